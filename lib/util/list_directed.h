@@ -1,0 +1,100 @@
+#pragma once
+// Free-format (Fortran list-directed) reading and writing.
+//
+// Reading: one read statement takes a list of items; values are separated by blanks or commas,
+// the read continues over as many records as it needs and ignores the rest of its last record;
+// "r*c" repeats c r times, "r*" is r null values, a null value (nothing between two commas)
+// leaves its item unchanged, and "/" ends the read leaving the remaining items unchanged.
+// An integer item given a non-integer token is an input error.
+#include <cstddef>
+#include <initializer_list>
+#include <ostream>
+#include <span>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "util/records.h"
+
+namespace tremo {
+
+// One item of a read list: a scalar, an array (each element one value) or a character item
+// (one token, quotes removed).
+class ListItem {
+ public:
+  ListItem(float& v) : ref_(&v) {}
+  ListItem(double& v) : ref_(&v) {}
+  ListItem(int& v) : ref_(&v) {}
+  ListItem(bool& v) : ref_(&v) {}
+  ListItem(std::string& v) : ref_(&v) {}
+  ListItem(std::span<float> v) : ref_(v) {}
+  ListItem(std::span<int> v) : ref_(v) {}
+
+  using Ref = std::variant<float*, double*, int*, bool*, std::string*, std::span<float>,
+                           std::span<int>>;
+  const Ref& ref() const { return ref_; }
+
+ private:
+  Ref ref_;
+};
+
+enum class ReadStatus { ok, end_of_file, error };
+
+struct ReadOutcome {
+  ReadStatus status = ReadStatus::ok;
+  int line = 0;         // record at which the read ended or failed
+  std::string detail;   // for errors: what was found, e.g. "\"2.5\" is not an integer"
+};
+
+// One list-directed read statement. Never stops the program: reports how it ended.
+ReadOutcome try_read_list(RecordReader& reader, std::initializer_list<ListItem> items);
+
+// One list-directed read statement; any failure stops the program with a message naming the
+// file, the line and `expected` (e.g. "5 numbers: rho, beta, prtitn, rtp, fs").
+void read_list(RecordReader& reader, std::string_view expected,
+               std::initializer_list<ListItem> items);
+
+// The console text of an input failure, shared by every reader of the suite:
+//   " Error reading file "NAME", line N: expected EXPECTED (DETAIL); QUITTING"
+std::string input_error_text(const RecordReader& reader, int line, std::string_view expected,
+                             std::string_view detail);
+[[noreturn]] void stop_input_error(const RecordReader& reader, int line,
+                                   std::string_view expected, std::string_view detail);
+
+// Reads the next record whole as a text value into a blank-padded buffer of `capacity`
+// characters (longer lines are cut). End of file stops with a message naming `expected`.
+void read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity,
+                    std::string_view expected);
+bool try_read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity);
+
+// Free-format output: each value preceded by one blank; integers unpadded, logicals T/F, reals in
+// their shortest round-trip single-precision form, text as it stands.
+void write_free_value(std::ostream& out, int v);
+void write_free_value(std::ostream& out, float v);
+void write_free_value(std::ostream& out, double v);  // rendered as the float it rounds to
+void write_free_value(std::ostream& out, bool v);
+void write_free_value(std::ostream& out, std::string_view v);
+inline void write_free_value(std::ostream& out, const char* v) {
+  write_free_value(out, std::string_view(v));
+}
+inline void write_free_value(std::ostream& out, const std::string& v) {
+  write_free_value(out, std::string_view(v));
+}
+template <class T>
+void write_free_value(std::ostream& out, std::span<T> values) {
+  for (const auto& v : values) write_free_value(out, v);
+}
+
+// One free-format line (values, then a line end).
+template <class... Ts>
+void write_free(std::ostream& out, const Ts&... values) {
+  (write_free_value(out, values), ...);
+  out << '\n';
+}
+
+// Shortest text that reads back as the same float ("0.1", "1.5E+10" style is not used:
+// plain decimal or an exponent "1.0E-05" whichever the shortest round-trip form gives).
+std::string shortest_float(float v);
+
+}  // namespace tremo

@@ -1,0 +1,73 @@
+#pragma once
+// Record-oriented reading of text files: one record per line, with a step back of one record, and
+// the channel table from which programs take their file channels.
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tremo {
+
+class RecordReader {
+ public:
+  RecordReader() = default;
+  // Reads the whole file; returns false (and stays closed) when it cannot be opened.
+  bool open(const std::string& path);
+  // A reader over text already in memory (an internal file), named for messages.
+  static RecordReader from_text(std::string_view text, std::string name);
+
+  bool is_open() const { return open_; }
+  const std::string& name() const { return name_; }
+
+  // Next record without its line end ("\r\n" or "\n"); false at end of file.
+  bool next(std::string& record);
+  // Steps back one record, so that the next call to next() reads the last record again.
+  void backspace();
+  // 1-based number of the record last read (0 before the first read).
+  int line_number() const { return static_cast<int>(pos_); }
+  bool at_end() const { return pos_ >= lines_.size(); }
+
+ private:
+  std::string name_;
+  std::vector<std::string> lines_;
+  std::size_t pos_ = 0;
+  bool open_ = false;
+};
+
+// True when a file of that name exists and can be read.
+bool file_exists(const std::string& path);
+
+// Channel table: channel numbers 10..99 handed out to open files. Console channels are not part
+// of it.
+class ChannelTable {
+ public:
+  bool is_open(int channel) const;
+  void mark_open(int channel);
+  void mark_closed(int channel);
+
+ private:
+  std::array<bool, 100> open_{};
+};
+
+// A channel in 10..99 that is not open, searched from 99 downwards, or -1.
+int get_lun(const ChannelTable& table);
+
+// Comment lines skipped by skipcmnt, each a blank-padded buffer of `capacity` characters.
+struct CommentList {
+  std::size_t capacity = 80;
+  std::vector<std::string> lines;  // lines[0..count-1] hold the stored comments
+  int count = 0;
+};
+
+// Skips the label/comment lines ahead of a data line (the first line read is always taken as a
+// label; then lines beginning with "!" or "|" after trimming). Leaves the reader at the data line.
+void skipcmnt(RecordReader& reader, CommentList& comments);
+// Same, when the comments are not needed.
+void skipcmnt(RecordReader& reader);
+
+// Reads and discards n records (nothing for n <= 0).
+void skip(RecordReader& reader, int n);
+
+}  // namespace tremo
