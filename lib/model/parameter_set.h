@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "util/numerics.h"
 #include "util/random.h"
 
 namespace tremo {
@@ -123,11 +124,8 @@ struct Clint {
   float clint_xi = 0, clint_ne = 0;
 };
 
-// Storage for intermediate points of the ODE integrator; the integrator never fills it.
-struct OdePath {
-  int max_saved = 0, n_saved = 0;
-  float dxsav = 0;
-};
+// Storage for intermediate points of the ODE integrator (tremo::OdePath of util/numerics.h);
+// the integrator never fills it.
 
 struct LowcutFilterParams {
   float fcut = 0;
