@@ -1,0 +1,30 @@
+#pragma once
+// Site and filter terms: crustal amplification, high-frequency diminution (Q, kappa, fmax), the
+// low-cut filter and the cosine high-cut taper.
+#include <span>
+
+#include "model/parameter_set.h"
+
+namespace tremo {
+
+// Amplification at f from the table (famp(1..namps), amp(1..namps)), end values outside it;
+// interpolation itype 1 lin-lin, 2 lin f / log amp, 3 log f / lin amp, 4 log-log (any other itype
+// gives the value at the lower table point).
+float crustal_amp_factor(float f, int namps, std::span<const float> famp,
+                         std::span<const float> amp, int itype);
+
+// exp(-pi f (t* + kappa)) / sqrt(1 + (f/fm)^8) (the fmax factor only when fm > 0), with
+// t* = R/(Q(f) c_q) and R = rrup when fr1 is -1, rmod otherwise.
+float dimin(ParameterSet& ps, float f);
+
+// Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
+float kappa_f(ParameterSet& ps, float amag);
+
+// Low-cut Butterworth factor 1/(1 + (fcut/f)^(2 norder)); 1 when fcut is 0, 0 at f = 0.
+float buttrlcf(float f, float fcut, int norder);
+
+// Cosine high-cut taper between fhc1 and fhc2 (itype_hcfilt 1 raised half cycle, 2 quarter cycle,
+// each to the power eta_hcfilt; 0 no taper). Stops for any other type.
+float high_cut_filter(ParameterSet& ps, float f);
+
+}  // namespace tremo
