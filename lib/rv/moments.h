@@ -1,0 +1,66 @@
+#pragma once
+// Spectral moments of the squared Fourier amplitude spectrum, m_i = 2 * integral over
+// [0, fup] of A(f)^2 (2 pi f)^i df, and the upper frequency fup that bounds them.
+//
+// The moments are integrated with the adaptive Runge-Kutta integrator, the integrand being
+// dy/df = A(f)^2 (2 pi f)^i with y(0) = 0. The spectrum A(f) is a template parameter: the
+// engine uses the model's spect_amp; a caller may wrap it (e.g. to count its calls) or replace
+// it by a spectrum with a closed-form moment. Nothing on this path allocates.
+#include <ostream>
+
+#include "model/parameter_set.h"
+#include "rv/pi_constants.h"
+#include "util/numerics.h"
+
+namespace tremo {
+
+// Upper limit of the moment integrals: the frequency at which the diminution falls to
+// amp_cutoff, from the fmax filter when akappa is 0 (fm / amp_cutoff^(1/4)), from kappa when
+// fm is 0 (-ln(amp_cutoff) / (pi akappa)), otherwise the smaller of the two. Stores it in fup
+// and writes " fup calculated in driver = " with fup as ES10.3 on `summary`.
+// With both akappa and fm zero there is no finite limit: the program stops.
+void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, float& fup);
+
+// The moment integrand at frequency f for the order held in ps.rv.mom_order: A(f)^2 times
+// (2 pi f)^mom_order, with f = 0 replaced by 0.001 Hz. y is not read.
+template <class Spectrum>
+void derivs(ParameterSet& ps, Spectrum&& spectrum, float f, const float* y, float* dydf) {
+  (void)y;
+  refresh_pi_constants(ps.const_params);
+  const float fe = (f == 0.0f) ? 0.001f : f;
+  const double a = spectrum(ps, fe);
+  double d = a * a;
+  if (ps.rv.mom_order != 0) {
+    const double w = static_cast<double>(ps.const_params.two_pi) * fe;
+    double wi = 1.0;
+    for (int k = 0; k < ps.rv.mom_order; ++k) wi *= w;
+    d *= wi;
+  }
+  dydf[0] = static_cast<float>(d);
+}
+
+// The same with the model spectrum spect_amp.
+void derivs(ParameterSet& ps, float f, const float* y, float* dydf);
+
+// The moment of order i of the squared spectrum described by ps (orders 0, 1, 2 and 4 are
+// used): integrates from 0 to ps.rv.fup to relative accuracy ps.rv.eps_int with a first trial
+// step of 0.1 Hz and no smallest step, and returns twice the integral. Sets ps.rv.mom_order.
+template <class Spectrum>
+float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
+  refresh_pi_constants(ps.const_params);
+  ps.rv.mom_order = i;
+  float y[1] = {0.0f};
+  int nok = 0, nbad = 0;
+  odeint(
+      y, 1, 0.0f, ps.rv.fup, ps.rv.eps_int, 0.1f, 0.0f, nok, nbad,
+      [&ps, &spectrum](float f, const float* yy, float* dydf) {
+        derivs(ps, spectrum, f, yy, dydf);
+      },
+      ps.path, *ps.err);
+  return static_cast<float>(2.0 * y[0]);
+}
+
+// The same with the model spectrum spect_amp.
+float amom_rv(ParameterSet& ps, int i);
+
+}  // namespace tremo
