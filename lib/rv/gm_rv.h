@@ -11,7 +11,7 @@
 // the evaluation ends there: the results it had not reached yet keep their previous values.
 #include "model/parameter_set.h"
 #include "rv/moments.h"
-#include "rv/pi_constants.h"
+#include "model/model_math.h"
 
 namespace tremo {
 
@@ -31,7 +31,7 @@ void motion_from_moments(ParameterSet& ps, float& gmim_out);
 // The evaluation proper, with the moments integrated over `spectrum`.
 template <class Spectrum>
 void get_motion(ParameterSet& ps, float& gmim_out, Spectrum&& spectrum) {
-  refresh_pi_constants(ps.const_params);
+  set_angle_constants(ps);
   ps.rv.amom0 = amom_rv(ps, 0, spectrum);
   ps.rv.amom1 = amom_rv(ps, 1, spectrum);
   ps.rv.amom2 = amom_rv(ps, 2, spectrum);

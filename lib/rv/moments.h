@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "model/parameter_set.h"
-#include "rv/pi_constants.h"
+#include "model/model_math.h"
 #include "util/numerics.h"
 
 namespace tremo {
@@ -26,7 +26,7 @@ void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, fl
 template <class Spectrum>
 void derivs(ParameterSet& ps, Spectrum&& spectrum, float f, const float* y, float* dydf) {
   (void)y;
-  refresh_pi_constants(ps.const_params);
+  set_angle_constants(ps);
   const float fe = (f == 0.0f) ? 0.001f : f;
   const double a = spectrum(ps, fe);
   double d = a * a;
@@ -47,7 +47,7 @@ void derivs(ParameterSet& ps, float f, const float* y, float* dydf);
 // step of 0.1 Hz and no smallest step, and returns twice the integral. Sets ps.rv.mom_order.
 template <class Spectrum>
 float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
-  refresh_pi_constants(ps.const_params);
+  set_angle_constants(ps);
   ps.rv.mom_order = i;
   float y[1] = {0.0f};
   int nok = 0, nbad = 0;
