@@ -1,0 +1,38 @@
+#pragma once
+// Ground motions of one case by time-domain simulation: nsims accelerograms, their peak
+// acceleration and velocity, Arias intensity, significant durations and oscillator responses,
+// averaged arithmetically and geometrically over the simulations.
+#include <span>
+#include <string>
+#include <vector>
+
+#include "model/parameter_set.h"
+#include "td/series.h"
+
+namespace tremo {
+
+struct TdResults {
+  float pga_am = 0, pga_gm = 0;              // cm/s^2
+  float pgv_am = 0, pgv_gm = 0;              // cm/s
+  float arias_am = 0, arias_gm = 0;          // cm/s
+  float dur_75_05_am = 0, dur_75_05_gm = 0;  // s
+  float dur_95_05_am = 0, dur_95_05_gm = 0;  // s
+  // Per period j = 0..nper-1 (left untouched when no oscillator is computed): PSV = omega*SD
+  // (cm/s), its arithmetic mean and sample standard deviation, geometric mean and factor.
+  std::vector<float> psv_am, psv_am_sdev, psv_gm, psv_gm_fctr;
+};
+
+// Evaluates the current case (set in ps, laid out by get_npts_for_td_calcs). When the
+// upper-cased flag is 'Y' the oscillators of the periods per[0..nper-1] (s) are computed with
+// damping ps.rs.damp and the spectral displacements of every simulation are written to the file
+// sd_sims_path (replaced). Resets ps.tdsim_params.iseed from seed, so every case draws the same
+// random sequence. Progress goes to *ps.out, one line rewritten in place per simulation.
+void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_flag,
+           const TdLayout& layout, TdResults& results,
+           const std::string& sd_sims_path = "SD_sims.out");
+
+// Nine-character column label of a period in "SD_sims.out": SD__0.100, SD_10.000, SD100.000;
+// asterisks in the number for periods of 1000 s or more.
+std::string sd_sims_label(float per);
+
+}  // namespace tremo

@@ -1,0 +1,31 @@
+#pragma once
+// Response of a damped single-degree-of-freedom oscillator to a sampled ground acceleration,
+// advanced exactly between samples for an acceleration that is linear between them.
+
+namespace tremo {
+
+// Coefficients of the exact one-step recurrence
+//   d' = a11 d + a12 v + b11 acc[i] + b12 acc[i+1]
+//   v' = a21 d + a22 v + b21 acc[i] + b22 acc[i+1]
+// for angular frequency omega (rad/s), damping ratio damp and step dt.
+struct OscillatorStep {
+  double a11, a12, a21, a22, b11, b12, b21, b22;
+};
+OscillatorStep oscillator_step(float omega, float damp, float dt);
+
+// Advances the oscillator over acc[0..n-1] from displacement d_start and velocity v_start at the
+// first sample; sd is the largest |relative displacement| (cm) met after the first sample.
+void rdrvaa(const float* acc, int n, float omega, float damp, float dt, float& sd,
+            float d_start, float v_start);
+
+// Peak relative displacement (cm) of the oscillator started with v_start, d_start.
+float rs_calc(const float* acc, int n, float omega, float damp, float dt, float v_start,
+              float d_start);
+
+// Peak relative displacements sd[0..nosc-1] of nosc oscillators omega[0..nosc-1], all from
+// rest, in one pass over the record (the same values as rs_calc for each, computed together so
+// the oscillators' recurrences overlap in the processor).
+void rs_calc_many(const float* acc, int n, const float* omega, int nosc, float damp, float dt,
+                  float* sd);
+
+}  // namespace tremo
