@@ -8,8 +8,9 @@
 // it by a spectrum with a closed-form moment. Nothing on this path allocates.
 #include <ostream>
 
-#include "model/parameter_set.h"
 #include "model/model_math.h"
+#include "model/parameter_set.h"
+#include "model/spectrum.h"
 #include "util/numerics.h"
 
 namespace tremo {
@@ -38,6 +39,11 @@ void derivs(ParameterSet& ps, Spectrum&& spectrum, float f, const float* y, floa
   }
   dydf[0] = static_cast<float>(d);
 }
+
+// The model spectrum, spect_amp, as the engine integrates it.
+struct ModelSpectrum {
+  float operator()(ParameterSet& ps, float f) const { return spect_amp(ps, f); }
+};
 
 // The same with the model spectrum spect_amp.
 void derivs(ParameterSet& ps, float f, const float* y, float* dydf);

@@ -1,0 +1,39 @@
+#include "rv/moments.h"
+
+#include <cmath>
+
+#include "util/fortran_format.h"
+#include "util/stop.h"
+
+namespace tremo {
+
+void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, float& fup) {
+  if (akappa == 0.0f && fm == 0.0f) {
+    stop_program(
+        " akappa = 0 and fm = 0: with neither kappa nor fmax the spectrum has no upper "
+        "frequency for the moment integrals; QUITTING");
+  }
+  const double pi = static_cast<float>(4.0 * std::atan(1.0));
+  // Frequencies at which the fmax filter, 1/sqrt(1 + (f/fm)^8), and the kappa filter,
+  // exp(-pi akappa f), fall to amp_cutoff.
+  auto fup_fm = [&] { return static_cast<float>(fm / rpow(amp_cutoff, 0.25)); };
+  auto fup_kappa = [&] {
+    return static_cast<float>(-std::log(static_cast<double>(amp_cutoff)) / (pi * akappa));
+  };
+  if (akappa == 0.0f) {
+    fup = fup_fm();
+  } else if (fm == 0.0f) {
+    fup = fup_kappa();
+  } else {
+    fup = std::fmin(fup_fm(), fup_kappa());
+  }
+  write_fmt(summary, "A,ES10.3", " fup calculated in driver = ", fup);
+}
+
+void derivs(ParameterSet& ps, float f, const float* y, float* dydf) {
+  derivs(ps, ModelSpectrum{}, f, y, dydf);
+}
+
+float amom_rv(ParameterSet& ps, int i) { return amom_rv(ps, i, ModelSpectrum{}); }
+
+}  // namespace tremo
