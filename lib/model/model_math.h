@@ -17,15 +17,28 @@ inline double rpow(double x, double y) { return std::exp(y * std::log(x)); }
 // 10 raised to a real power, as exp(y * ln 10).
 inline double pow10r(double y) { return rpow(10.0, y); }
 
-// pi = 4 atan(1), 2 pi and pi/2 in single precision.
-inline float model_pi() { return static_cast<float>(4.0 * std::atan(1.0)); }
+// x raised to an integer power by repeated multiplication (x^0 = 1).
+inline double ipow(double x, int n) {
+  unsigned k = n < 0 ? static_cast<unsigned>(-n) : static_cast<unsigned>(n);
+  double result = 1.0;
+  while (k != 0) {
+    if (k & 1u) result *= x;
+    x *= x;
+    k >>= 1u;
+  }
+  return n < 0 ? 1.0 / result : result;
+}
+
+// pi = 4 atan(1), 2 pi and pi/2 in single precision (4 atan(1) rounds to 3.14159274f).
+inline constexpr float kPi = static_cast<float>(3.14159265358979323846);
+inline constexpr float kTwoPi = 2.0f * kPi;
+inline constexpr float kHalfPi = 0.5f * kPi;
 
 // Refreshes pi, two_pi and half_pi of the parameter set, as every model routine does on entry.
 inline void set_angle_constants(ParameterSet& ps) {
-  const float pi = model_pi();
-  ps.const_params.pi = pi;
-  ps.const_params.two_pi = static_cast<float>(2.0 * pi);
-  ps.const_params.half_pi = static_cast<float>(0.5 * pi);
+  ps.const_params.pi = kPi;
+  ps.const_params.two_pi = kTwoPi;
+  ps.const_params.half_pi = kHalfPi;
 }
 
 }  // namespace tremo

@@ -1,0 +1,84 @@
+#include "model/site.h"
+
+#include <cmath>
+
+#include "model/model_math.h"
+#include "model/path.h"
+#include "util/numerics.h"
+#include "util/stop.h"
+
+namespace tremo {
+
+float crustal_amp_factor(float f, int namps, std::span<const float> famp,
+                         std::span<const float> amp, int itype) {
+  if (f <= famp[0]) return amp[0];
+  if (f >= famp[namps - 1]) return amp[namps - 1];
+  const int j = locate(famp, namps, f);  // famp(j) <= f < famp(j+1), 1-based
+  const double f0 = famp[j - 1], f1 = famp[j];
+  const double a0 = amp[j - 1], a1 = amp[j];
+  const double fd = f;
+  double a = a0;
+  switch (itype) {
+    case 1:  // linear in f and amp
+      a = a0 + (fd - f0) * (a1 - a0) / (f1 - f0);
+      break;
+    case 2:  // linear in f, logarithmic in amp
+      a = a0 * pow10r((fd - f0) * std::log10(a1 / a0) / (f1 - f0));
+      break;
+    case 3:  // logarithmic in f, linear in amp
+      a = a0 + std::log10(fd / f0) * (a1 - a0) / std::log10(f1 / f0);
+      break;
+    case 4:  // logarithmic in both
+      a = a0 * rpow(fd / f0, std::log10(a1 / a0) / std::log10(f1 / f0));
+      break;
+    default:
+      break;
+  }
+  return static_cast<float>(a);
+}
+
+float kappa_f(ParameterSet& ps, float amag) {
+  set_angle_constants(ps);
+  const auto& sd = ps.site_dimin_params;
+  return static_cast<float>(sd.akappa +
+                            static_cast<double>(sd.dkappadmag) * (static_cast<double>(amag) - sd.amagkref));
+}
+
+float dimin(ParameterSet& ps, float f) {
+  set_angle_constants(ps);
+  const auto& q = ps.q_params;
+  // Anelastic attenuation over Rrup for the magnitude-dependent Q form flagged by fr1 = -1.
+  const double r = q.fr1 == -1.0f ? ps.magdist.rrup : ps.magdist.rmod;
+  const float tstar = static_cast<float>(r / (static_cast<double>(q_(ps, f)) * q.c_q));
+  const float kappa = kappa_f(ps, ps.magdist.amag);
+  const float d = static_cast<float>(
+      std::exp(-static_cast<double>(ps.const_params.pi) * f * (static_cast<double>(tstar) + kappa)));
+  const float fm = ps.site_dimin_params.fm;
+  if (fm == 0.0f) return d;
+  return static_cast<float>(d / std::sqrt(1.0 + ipow(static_cast<double>(f) / fm, 8)));
+}
+
+float buttrlcf(float f, float fcut, int norder) {
+  if (fcut == 0.0f) return 1.0f;
+  if (f == 0.0f) return 0.0f;
+  return static_cast<float>(1.0 / (1.0 + ipow(static_cast<double>(fcut) / f, 2 * norder)));
+}
+
+float high_cut_filter(ParameterSet& ps, float f) {
+  set_angle_constants(ps);
+  const auto& hc = ps.highcut_filter__params;
+  if (hc.itype_hcfilt == 0) return 1.0f;
+  if (hc.itype_hcfilt != 1 && hc.itype_hcfilt != 2) {
+    stop_program(" ERROR: itype_hcfilt /= 0, 1, or 2; QUITTING!!");
+  }
+  if (f <= hc.fhc1) return 1.0f;
+  if (f >= hc.fhc2) return 0.0f;
+  const double x = (static_cast<double>(f) - hc.fhc1) / (static_cast<double>(hc.fhc2) - hc.fhc1);
+  const auto& cp = ps.const_params;
+  if (hc.itype_hcfilt == 1) {  // raised half cycle of a cosine
+    return static_cast<float>(rpow(0.5 * (1.0 + std::cos(cp.pi * x)), hc.eta_hcfilt));
+  }
+  return static_cast<float>(rpow(std::cos(cp.half_pi * x), hc.eta_hcfilt));  // quarter cycle
+}
+
+}  // namespace tremo
