@@ -1,0 +1,393 @@
+#include "model/params_reader.h"
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/records.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace tremo {
+namespace {
+
+// Capacities of the tables of the parameter set.
+constexpr int kMaxSegments = static_cast<int>(GsprdParams{}.rlow.size());
+constexpr int kMaxKnots = static_cast<int>(PathDurParams{}.rdur.size());
+constexpr int kMaxAmps = static_cast<int>(SiteAmpParams{}.famp.size());
+
+// The content of a text buffer after trim_c: leading blanks removed, tabs turned into blanks.
+std::string trimmed_content(std::string buf) {
+  const int n = trim_c(buf);
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
+// One fixed-layout line without its line end.
+template <class... Ts>
+std::string fixed_line(std::string_view descriptors, const Ts&... values) {
+  std::string s = format_line(descriptors, values...);
+  while (!s.empty() && s.back() == '\n') s.pop_back();
+  return s;
+}
+
+// Stops when a count just read exceeds the capacity of the table it fills.
+void check_capacity(const RecordReader& reader, const char* count_name, int count, int capacity,
+                    const char* what) {
+  if (count > capacity) {
+    stop_input_error(reader, reader.line_number(),
+                     std::string(count_name) + ", the number of " + what + ", at most " +
+                         std::to_string(capacity),
+                     "found " + std::to_string(count));
+  }
+}
+
+// "2 numbers for knot 3 of 7: rdur, dur"
+std::string row_expectation(const char* values, const char* row, int i, int n,
+                            const char* names) {
+  return std::string(values) + " for " + row + " " + std::to_string(i) + " of " +
+         std::to_string(n) + ": " + names;
+}
+
+void check_date(RecordReader& reader, const std::string& file_name) {
+  skipcmnt(reader);
+  std::string date;
+  read_text_line(reader, date, 20, "the date line of the params file (02/25/21)");
+  const std::string date_read = trimmed_content(date);
+  if (date_read != kParamsFileDate) {
+    stop_program(
+        " The program is stopping because you are using an outdated *.params file.\n"
+        " The parameters file you specified (" +
+        file_name + ") has the date " + date_read + "\n  The proper date is " +
+        std::string(kParamsFileDate));
+  }
+}
+
+void read_source(ParameterSet& ps, RecordReader& reader) {
+  auto& c = ps.const_params;
+  skipcmnt(reader);
+  read_list(reader, "5 numbers: rho, beta, prtitn, rtp, fs",
+            {c.rho, c.beta, c.prtitn, c.rtp, c.fs});
+
+  auto& sh = ps.source_shape_params;
+  skipcmnt(reader);
+  read_list(reader, "an integer and 4 numbers: numsource, pf_a, pd_a, pf_b, pd_b",
+            {sh.numsource, sh.pf_a, sh.pd_a, sh.pf_b, sh.pd_b});
+
+  auto& st = ps.stress_specification_params;
+  auto& sc = ps.source_scale_params;
+  skipcmnt(reader);
+  read_list(reader,
+            "an integer and 5 numbers: istress_model, scoeff01, scoeff02, scoeff03, scoeff04, "
+            "scoeff05",
+            {st.istress_model, st.scoeff01, st.scoeff02, st.scoeff03, st.scoeff04, st.scoeff05});
+  // Stress model 1: a stress at a reference magnitude with a constant log-slope, and the Joyner
+  // corner ratio, taken straight from the coefficients.
+  if (st.istress_model == 1) {
+    st.stressc = st.scoeff01;
+    st.stress_slope = st.scoeff02;
+    sc.amagc = st.scoeff03;
+    sc.fbdfa = st.scoeff04;
+  }
+
+  skipcmnt(reader);
+  read_list(reader, "6 numbers: c1_fa, c2_fa, amagc4fa, c1_eps, c2_eps, amagc4eps",
+            {sc.c1_fa, sc.c2_fa, sc.amagc4fa, sc.c1_eps, sc.c2_eps, sc.amagc4eps});
+  // Generalized additive two-corner model: the magnitude at which the weight of the second
+  // corner, c1_eps + c2_eps*M, reaches zero (a placeholder when the weight does not vary).
+  if (sh.numsource == 12) {
+    sc.mag4eps1 = (sc.c2_eps == 0.0f)
+                      ? -9.9f
+                      : static_cast<float>(-static_cast<double>(sc.c1_eps) / sc.c2_eps);
+  }
+  // Source models 3..10 fix their corners without a stress parameter.
+  if (sh.numsource >= 3 && sh.numsource <= 10) {
+    st.stressc = 0.0f;
+    st.stress_slope = 0.0f;
+  }
+}
+
+// The finite-fault factor h: log10 h is one line in M, two lines meeting at the hinge mh, two
+// lines joined by a cubic over DeltaM centred on the hinge, a single-equation approximation of
+// that (999), or Stafford's equation (1000).
+void read_finite_fault(ParameterSet& ps, RecordReader& reader) {
+  auto& f = ps.f_ff_params;
+  skipcmnt(reader);
+  read_list(reader,
+            "2 integers and 5 numbers: iflag_f_ff, nlines_f_ff, c1_f_ff, c2_f_ff, c3_f_ff, "
+            "c4_f_ff, dm_f_ff",
+            {f.iflag_f_ff, f.nlines_f_ff, f.c1_f_ff, f.c2_f_ff, f.c3_f_ff, f.c4_f_ff, f.dm_f_ff});
+
+  f.m1t_f_ff = f.m2t_f_ff = 0.0f;
+  f.c0t_f_ff = f.c1t_f_ff = f.c2t_f_ff = f.c3t_f_ff = 0.0f;
+  const double c1 = f.c1_f_ff, c2 = f.c2_f_ff, c3 = f.c3_f_ff, c4 = f.c4_f_ff;
+  const double dm = f.dm_f_ff;
+  auto hinge = [&] { return static_cast<float>((c1 - c3) / (c4 - c2)); };
+
+  switch (f.nlines_f_ff) {
+    case 0:
+      f.mh_f_ff = 0.0f;
+      break;
+    case 1:
+      f.mh_f_ff = 99.9f;  // one line: the hinge lies beyond any magnitude
+      break;
+    case 2:
+      f.mh_f_ff = hinge();
+      break;
+    case 3: {
+      f.mh_f_ff = hinge();
+      f.m1t_f_ff = static_cast<float>(f.mh_f_ff - dm / 2.0);
+      f.m2t_f_ff = static_cast<float>(f.mh_f_ff + dm / 2.0);
+      // Cubic in x = M - m1t with the value and slope of the first line at x = 0 and of the
+      // second line at x = DeltaM.
+      const float y1 = static_cast<float>(c1 + c2 * f.m1t_f_ff);
+      const float y2 = static_cast<float>(c3 + c4 * f.m2t_f_ff);
+      const float dy = y2 - y1;
+      f.c0t_f_ff = y1;
+      f.c1t_f_ff = f.c2_f_ff;
+      f.c2t_f_ff = static_cast<float>(3.0 * dy / (dm * dm) - (2.0 * c2 + c4) / dm);
+      f.c3t_f_ff = static_cast<float>((c2 + c4) / (dm * dm) - 2.0 * dy / (dm * dm * dm));
+      break;
+    }
+    case 999:
+      // The approximation divides by log10(DeltaM); DeltaM must be positive and not 1.
+      if (!(f.dm_f_ff > 0.0f) || f.dm_f_ff == 1.0f) {
+        stop_input_error(reader, reader.line_number(),
+                         "DeltaM (dm_f_ff) above 0 and not 1 with nlines_f_ff 999, whose "
+                         "single-equation form divides by log10(DeltaM)",
+                         "found DeltaM = " + shortest_float(f.dm_f_ff));
+      }
+      f.mh_f_ff = hinge();
+      f.m1t_f_ff = f.dm_f_ff;  // the single-equation form takes DeltaM from m1t
+      break;
+    case 1000:
+      f.mh_f_ff = f.dm_f_ff;  // Stafford's h_e
+      break;
+    default:
+      stop_program(fixed_line("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
+                              "is not a valid entry; QUITTING!!!"));
+  }
+}
+
+void read_spreading(ParameterSet& ps, RecordReader& reader) {
+  auto& g = ps.gsprd_params;
+  skipcmnt(reader);
+  read_list(reader, "an integer: i_gsprd_option", {g.i_gsprd_option});
+
+  auto& k = ps.kzt_gsprd_params;
+  skipcmnt(reader);
+  read_list(reader,
+            "6 numbers: r1_kzt_gsprd, pgsprd_r_le_r1_lf, pgsprd_r_le_r1_hf, pgsprd_r_gt_r1, "
+            "ft1_kzt_gsprd, ft2_kzt_gsprd",
+            {k.r1_kzt_gsprd, k.pgsprd_r_le_r1_lf, k.pgsprd_r_le_r1_hf, k.pgsprd_r_gt_r1,
+             k.ft1_kzt_gsprd, k.ft2_kzt_gsprd});
+
+  skipcmnt(reader);
+  read_list(reader, "a number: r_ref", {g.r_ref});
+  // nsegs and the spreading line(s) follow r_ref directly, without label lines.
+  read_list(reader, "an integer: nsegs (on the line after r_ref)", {g.nsegs});
+
+  auto& s = ps.stafford_gsprd_params;
+  switch (g.i_gsprd_option) {
+    case 6:
+      read_list(reader, "4 numbers: g1_gsprd, rt_gsprd, g2_gsprd, grat_gsprd",
+                {s.g1_gsprd, s.rt_gsprd, s.g2_gsprd, s.grat_gsprd});
+      // Sharpness of the transition between the near- and far-source exponents.
+      s.xi_gsprd = static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) *
+                                      std::log(2.0) / std::log(static_cast<double>(s.grat_gsprd)));
+      break;
+    case 7:
+      read_list(reader, "3 numbers: g1_gsprd, rt_gsprd, g2_gsprd",
+                {s.g1_gsprd, s.rt_gsprd, s.g2_gsprd});
+      break;
+    default:
+      check_capacity(reader, "nsegs", g.nsegs, kMaxSegments, "spreading segments");
+      for (int i = 0; i < g.nsegs; ++i) {
+        read_list(reader,
+                  row_expectation("4 numbers", "segment", i + 1, g.nsegs, "rlow, a_s, b_s, m_s"),
+                  {g.rlow[i], g.a_s[i], g.b_s[i], g.m_s[i]});
+      }
+  }
+}
+
+void read_attenuation_and_durations(ParameterSet& ps, RecordReader& reader) {
+  auto& q = ps.q_params;
+  skipcmnt(reader);
+  read_list(reader, "9 numbers: fr1, Qr1, s1, ft1, ft2, fr2, qr2, s2, c_q",
+            {q.fr1, q.Qr1, q.s1, q.ft1, q.ft2, q.fr2, q.qr2, q.s2, q.c_q});
+
+  auto& sd = ps.source_dur_params;
+  skipcmnt(reader);
+  read_list(reader, "2 numbers: wt_fa, wt_fb", {sd.wt_fa, sd.wt_fb});
+
+  auto& pd = ps.path_dur_params;
+  skipcmnt(reader);
+  read_list(reader, "an integer: nknots", {pd.nknots});
+  check_capacity(reader, "nknots", pd.nknots, kMaxKnots, "path-duration knots");
+  for (int i = 0; i < pd.nknots; ++i) {
+    read_list(reader, row_expectation("2 numbers", "knot", i + 1, pd.nknots, "rdur, dur"),
+              {pd.rdur[i], pd.dur[i]});
+  }
+  read_list(reader, "a number: slope_last (on the line after the last knot)", {pd.slope_last});
+}
+
+void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
+  auto& sa = ps.site_amp_params;
+  skipcmnt(reader);
+  read_list(reader, "an integer: namps", {sa.namps});
+  check_capacity(reader, "namps", sa.namps, kMaxAmps, "amplification points");
+  for (int i = 0; i < sa.namps; ++i) {
+    read_list(reader, row_expectation("2 numbers", "point", i + 1, sa.namps, "famp, amp"),
+              {sa.famp[i], sa.amp[i]});
+  }
+
+  auto& dm = ps.site_dimin_params;
+  skipcmnt(reader);
+  read_list(reader, "4 numbers: fm, akappa, dkappadmag, amagkref",
+            {dm.fm, dm.akappa, dm.dkappadmag, dm.amagkref});
+
+  // The low-cut Butterworth filter is applied as a product of second-order sections, so its
+  // slope is taken down to a multiple of 4 (and at least 4); its order is half the slope.
+  auto& lc = ps.lowcut_filter__params;
+  int nslope = 0;
+  skipcmnt(reader);
+  read_list(reader, "a number and an integer: fcut, nslope", {lc.fcut, nslope});
+  if (nslope < 4) {
+    *ps.out << " !!! nslope < 4; resetting it to 4\n";
+    nslope = 4;
+  } else {
+    const int nadj = 4 * (nslope / 4);
+    if (nadj != nslope) {
+      *ps.out << fixed_line("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
+              << '\n';
+      nslope = nadj;
+    }
+  }
+  lc.norder = nslope / 2;
+
+  auto& hc = ps.highcut_filter__params;
+  skipcmnt(reader);
+  read_list(reader, "an integer and 3 numbers: itype_hcfilt, fhc1, fhc2, eta_hcfilt",
+            {hc.itype_hcfilt, hc.fhc1, hc.fhc2, hc.eta_hcfilt});
+  if (hc.itype_hcfilt < 0 || hc.itype_hcfilt > 2) {
+    stop_program(" ERROR: itype_hcfilt /= 0, 1, or 2; QUITTING!!");
+  }
+}
+
+void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
+  auto& rv = ps.rv;
+  skipcmnt(reader);
+  read_list(reader, "3 numbers and an integer: zup, eps_int, amp_cutoff, osc_crrctn",
+            {rv.zup, rv.eps_int, rv.amp_cutoff, rv.osc_crrctn});
+  // Only the RV programs use the oscillator correction; any other value would leave their rms
+  // duration undefined.
+  if (!td_flag && (rv.osc_crrctn < 0 || rv.osc_crrctn > 5)) {
+    stop_input_error(reader, reader.line_number(), "osc_crrctn from 0 to 5",
+                     "found " + std::to_string(rv.osc_crrctn));
+  }
+
+  auto& t = ps.trms4osc_files;
+  skipcmnt(reader);
+  read_text_line(reader, t.trms4osc_wna_file, 200, "the name of the WNA Trms4osc coefficient file");
+  trim_c(t.trms4osc_wna_file);
+  skipcmnt(reader);
+  read_text_line(reader, t.trms4osc_ena_file, 200, "the name of the ENA Trms4osc coefficient file");
+  trim_c(t.trms4osc_ena_file);
+}
+
+void read_td_settings(ParameterSet& ps, RecordReader& reader) {
+  auto& w = ps.wind_params;
+  skipcmnt(reader);
+  read_list(reader,
+            "an integer and 5 numbers: indxwind, taper, eps_w, eta_w, f_tb2te, f_te_xtnd",
+            {w.indxwind, w.taper, w.eps_w, w.eta_w, w.f_tb2te, w.f_te_xtnd});
+  auto& td = ps.tdsim_params;
+  skipcmnt(reader);
+  read_list(reader, "4 numbers and 2 integers: dur_fctr, dt, tshift, seed, nsims, iran_type",
+            {td.dur_fctr, td.dt, td.tshift, td.seed, td.nsims, td.iran_type});
+}
+
+// Reads the next record as a header line that is not used.
+void skip_header_line(RecordReader& reader, const char* what) {
+  std::string line;
+  if (!reader.next(line)) {
+    stop_input_error(reader, reader.line_number() + 1, what, "end of file");
+  }
+}
+
+}  // namespace
+
+void read_trms4osc_file(std::string_view region, const std::string& file_name,
+                        Kw12OscPars& pars) {
+  if (!file_exists(file_name)) {
+    stop_program(" ******* " + std::string(region) + " Trms4Osc Coefficient file " + file_name +
+                 " DOES NOT EXIST, QUIT!!!!!!!");
+  }
+  RecordReader reader;
+  if (!reader.open(file_name)) {
+    stop_program(" Error opening file \"" + file_name + "\": the " + std::string(region) +
+                 " Trms4osc coefficient file cannot be read; QUITTING");
+  }
+  pars = Kw12OscPars{};
+  skip_header_line(reader, "the first header line of the Trms4osc file");
+  skip_header_line(reader, "the second header line of the Trms4osc file");
+  read_list(reader, "2 integers: the numbers of magnitudes and of distances",
+            {pars.nm4kw12osc, pars.nr4kw12osc});
+  const int max_m = static_cast<int>(pars.m4kw12osc.size());
+  const int max_r = static_cast<int>(pars.logr4kw12osc.size());
+  check_capacity(reader, "nm4kw12osc", pars.nm4kw12osc, max_m, "magnitudes");
+  check_capacity(reader, "nr4kw12osc", pars.nr4kw12osc, max_r, "distances");
+  skip_header_line(reader, "the column headings of the Trms4osc file");
+
+  // One line per table point, the magnitude index running fastest.
+  for (int i = 0; i < pars.nr4kw12osc; ++i) {
+    for (int j = 0; j < pars.nm4kw12osc; ++j) {
+      float m = 0, r = 0;
+      std::array<float, 9> coef{};
+      read_list(reader,
+                "11 numbers: M, R, c1..c9 for distance " + std::to_string(i + 1) + " of " +
+                    std::to_string(pars.nr4kw12osc) + ", magnitude " + std::to_string(j + 1) +
+                    " of " + std::to_string(pars.nm4kw12osc),
+                {m, r, std::span<float>(coef)});
+      pars.m4kw12osc[j] = m;
+      pars.logr4kw12osc[i] = static_cast<float>(std::log10(static_cast<double>(r)));
+      for (int k = 0; k < 9; ++k) pars.c[k][j][i] = coef[k];
+    }
+  }
+}
+
+void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_flag) {
+  auto& cp = ps.const_params;
+  cp.pi = static_cast<float>(4.0 * std::atan(1.0));
+  cp.two_pi = 2.0f * cp.pi;
+  cp.half_pi = cp.pi * 0.5f;
+
+  const std::string file_name = trimmed_content(params_file_name);
+  RecordReader reader;
+  if (!reader.open(file_name)) {
+    stop_program(" Error opening file \"" + file_name +
+                 "\": the params file does not exist or cannot be read; QUITTING");
+  }
+
+  check_date(reader, file_name);
+  skipcmnt(reader);
+  read_text_line(reader, ps.title.title, 70, "the title line");
+  read_source(ps, reader);
+  read_finite_fault(ps, reader);
+  read_spreading(ps, reader);
+  read_attenuation_and_durations(ps, reader);
+  read_site_and_filters(ps, reader);
+  read_rv_settings(ps, reader, td_flag);
+
+  if (!td_flag && ps.rv.osc_crrctn >= 3 && ps.rv.osc_crrctn <= 5) {
+    read_trms4osc_file("WNA", trimmed_content(ps.trms4osc_files.trms4osc_wna_file),
+                       ps.kw12wna_pars);
+    read_trms4osc_file("ENA", trimmed_content(ps.trms4osc_files.trms4osc_ena_file),
+                       ps.kw12ena_pars);
+  }
+  if (td_flag) read_td_settings(ps, reader);
+}
+
+}  // namespace tremo
