@@ -1,11 +1,15 @@
 #pragma once
 // Free-format (Fortran list-directed) reading and writing.
 //
-// Reading: one read statement takes a list of items; values are separated by blanks or commas,
-// the read continues over as many records as it needs and ignores the rest of its last record;
-// "r*c" repeats c r times, "r*" is r null values, a null value (nothing between two commas)
-// leaves its item unchanged, and "/" ends the read leaving the remaining items unchanged.
-// An integer item given a non-integer token is an input error.
+// Reading: one read statement takes a list of items; values are separated by blanks, tabs or
+// commas, the read starts on a new record, continues over as many records as it needs (empty ones
+// included) and ignores the rest of its last record; "r*c" repeats c r times, "r*" is r null
+// values, a null value (nothing but blanks between two commas, or before a first comma) leaves
+// its item unchanged, and "/" ends the read leaving the remaining items unchanged.
+// Integers are a sign and digits only: an integer item given "2.5" or "abc" is an input error.
+// Reals take the Fortran forms 1, 1., .5, 1e3, 1.5D-2, +2, 1.5-3 (and inf, nan); logicals T, F,
+// .TRUE., .f and the like. A read with an empty list consumes one record.
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <ostream>
@@ -14,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "util/records.h"
 
@@ -30,6 +35,12 @@ class ListItem {
   ListItem(std::string& v) : ref_(&v) {}
   ListItem(std::span<float> v) : ref_(v) {}
   ListItem(std::span<int> v) : ref_(v) {}
+  template <std::size_t N>
+  ListItem(std::array<float, N>& v) : ref_(std::span<float>(v)) {}
+  template <std::size_t N>
+  ListItem(std::array<int, N>& v) : ref_(std::span<int>(v)) {}
+  ListItem(std::vector<float>& v) : ref_(std::span<float>(v)) {}
+  ListItem(std::vector<int>& v) : ref_(std::span<int>(v)) {}
 
   using Ref = std::variant<float*, double*, int*, bool*, std::string*, std::span<float>,
                            std::span<int>>;
@@ -43,11 +54,12 @@ enum class ReadStatus { ok, end_of_file, error };
 
 struct ReadOutcome {
   ReadStatus status = ReadStatus::ok;
-  int line = 0;         // record at which the read ended or failed
-  std::string detail;   // for errors: what was found, e.g. "\"2.5\" is not an integer"
+  int line = 0;         // record at which the read ended or failed (end of file: last record + 1)
+  std::string detail;   // what was found, e.g. "\"2.5\" is not an integer", or "end of file"
 };
 
-// One list-directed read statement. Never stops the program: reports how it ended.
+// One list-directed read statement. Never stops the program: reports how it ended. Items filled
+// before an error or the end of file keep their new values.
 ReadOutcome try_read_list(RecordReader& reader, std::initializer_list<ListItem> items);
 
 // One list-directed read statement; any failure stops the program with a message naming the

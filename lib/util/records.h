@@ -57,17 +57,19 @@ int get_lun(const ChannelTable& table);
 // Comment lines skipped by skipcmnt, each a blank-padded buffer of `capacity` characters.
 struct CommentList {
   std::size_t capacity = 80;
-  std::vector<std::string> lines;  // lines[0..count-1] hold the stored comments
+  std::vector<std::string> lines;  // the stored comments, in file order (count of them)
   int count = 0;
 };
 
 // Skips the label/comment lines ahead of a data line (the first line read is always taken as a
 // label; then lines beginning with "!" or "|" after trimming). Leaves the reader at the data line.
+// Only the first 80 characters of a line are looked at and stored. End of file ends it quietly.
 void skipcmnt(RecordReader& reader, CommentList& comments);
 // Same, when the comments are not needed.
 void skipcmnt(RecordReader& reader);
 
-// Reads and discards n records (nothing for n <= 0).
-void skip(RecordReader& reader, int n);
+// Reads and discards n records (nothing for n <= 0). Returns false when the file ended first;
+// the shortage is left to the caller's next read to report.
+bool skip(RecordReader& reader, int n);
 
 }  // namespace tremo
