@@ -95,7 +95,8 @@ void rkck(const float* y, const float* dydx, int n, float x, float h, float* you
                   c6 = 512.0f / 1771.0f;
   constexpr float dc1 = c1 - 2825.0f / 27648.0f, dc3 = c3 - 18575.0f / 48384.0f,
                   dc4 = c4 - 13525.0f / 55296.0f, dc5 = -277.0f / 14336.0f, dc6 = c6 - 0.25f;
-  std::array<float, kOdeMaxEquations> ak2, ak3, ak4, ak5, ak6, ytemp;
+  std::array<float, kOdeMaxEquations> ak2, ak3, ak4, ak5, ak6;
+  std::array<float, kOdeMaxEquations> ytemp{};  // zeroed: derivs sees it through a const pointer
   for (int i = 0; i < n; ++i) ytemp[i] = y[i] + b21 * h * dydx[i];
   derivs(x + a2 * h, ytemp.data(), ak2.data());
   for (int i = 0; i < n; ++i) ytemp[i] = y[i] + h * (b31 * dydx[i] + b32 * ak2[i]);

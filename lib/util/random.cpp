@@ -1,0 +1,63 @@
+#include "util/random.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tremo {
+
+namespace {
+
+constexpr int kIa = 16807;
+constexpr int kIm = 2147483647;
+constexpr float kAm = 1.0f / static_cast<float>(kIm);  // 2^-31 in single precision
+constexpr int kIq = 127773;
+constexpr int kIr = 2836;
+constexpr int kNtab = 32;
+constexpr int kNdiv = 1 + (kIm - 1) / kNtab;  // 67108864
+constexpr float kRnmx = 0.99999988f;           // 1 - 2^-23
+
+// One step of the minimal standard generator by Schrage's method (no 32-bit overflow).
+void advance(int& seed) {
+  const int k = seed / kIq;
+  seed = kIa * (seed - k * kIq) - kIr * k;
+  if (seed < 0) seed += kIm;
+}
+
+}  // namespace
+
+float ran1(int& seed_state, RandomState& state) {
+  if (seed_state <= 0 || state.iy == 0) {
+    seed_state = std::max(-seed_state, 1);
+    // Eight warm-up steps, then fill the shuffle table from its top.
+    for (int j = kNtab + 8; j >= 1; --j) {
+      advance(seed_state);
+      if (j <= kNtab) state.iv[j - 1] = seed_state;
+    }
+    state.iy = state.iv[0];
+  }
+  advance(seed_state);
+  const int j = state.iy / kNdiv;  // 0-based slot of the table
+  state.iy = state.iv[j];
+  state.iv[j] = seed_state;
+  return std::min(kAm * static_cast<float>(state.iy), kRnmx);
+}
+
+float gasdev(int& seed_state, RandomState& state) {
+  if (seed_state < 0) state.have_spare = false;
+  if (state.have_spare) {
+    state.have_spare = false;
+    return state.spare;
+  }
+  float x = 0.0f, y = 0.0f, rsq = 0.0f;
+  do {
+    x = 2.0f * ran1(seed_state, state) - 1.0f;
+    y = 2.0f * ran1(seed_state, state) - 1.0f;
+    rsq = x * x + y * y;
+  } while (rsq >= 1.0f || rsq == 0.0f);
+  const float fac = std::sqrt(-2.0f * std::log(rsq) / rsq);
+  state.spare = x * fac;
+  state.have_spare = true;
+  return y * fac;
+}
+
+}  // namespace tremo

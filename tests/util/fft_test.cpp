@@ -1,0 +1,76 @@
+#include "util/fft.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace tremo {
+namespace {
+
+using cdouble = std::complex<double>;
+
+// Direct DFT in double precision: H(k) = sum_j h(j) exp(sign * 2 pi i j k / n).
+std::vector<cdouble> direct_dft(const std::vector<cdouble>& h, int sign) {
+  const int n = static_cast<int>(h.size());
+  std::vector<cdouble> out(n);
+  for (int k = 0; k < n; ++k) {
+    for (int j = 0; j < n; ++j) {
+      const double phase = sign * 2.0 * M_PI * static_cast<double>(j) * k / n;
+      out[k] += h[j] * cdouble(std::cos(phase), std::sin(phase));
+    }
+  }
+  return out;
+}
+
+std::vector<float> test_series(int n) {
+  std::vector<float> x(n);
+  for (int j = 0; j < n; ++j) x[j] = std::sin(0.7f * j) + 0.3f * std::cos(2.1f * j * j) + 0.1f * j;
+  return x;
+}
+
+TEST(Four1, MatchesDirectDftBothDirections) {
+  for (int nn : {1, 2, 8, 64}) {
+    for (int sign : {1, -1}) {
+      std::vector<float> x = test_series(2 * nn);
+      std::vector<cdouble> h(nn);
+      for (int j = 0; j < nn; ++j) h[j] = cdouble(x[2 * j], x[2 * j + 1]);
+      const std::vector<cdouble> ref = direct_dft(h, sign);
+      four1(x.data(), nn, sign);
+      for (int k = 0; k < nn; ++k) {
+        EXPECT_NEAR(x[2 * k], ref[k].real(), 2e-6 * nn) << "nn " << nn << " k " << k;
+        EXPECT_NEAR(x[2 * k + 1], ref[k].imag(), 2e-6 * nn) << "nn " << nn << " k " << k;
+      }
+    }
+  }
+}
+
+TEST(Realft, ForwardMatchesDirectDftInPackedForm) {
+  for (int n : {4, 8, 16, 256}) {
+    std::vector<float> x = test_series(n);
+    std::vector<cdouble> h(x.begin(), x.end());
+    const std::vector<cdouble> ref = direct_dft(h, 1);
+    realft(x.data(), n, 1);
+    const double tol = 2e-6 * n;
+    EXPECT_NEAR(x[0], ref[0].real(), tol) << n;
+    EXPECT_NEAR(x[1], ref[n / 2].real(), tol) << n;
+    for (int k = 1; k < n / 2; ++k) {
+      EXPECT_NEAR(x[2 * k], ref[k].real(), tol) << "n " << n << " k " << k;
+      EXPECT_NEAR(x[2 * k + 1], ref[k].imag(), tol) << "n " << n << " k " << k;
+    }
+  }
+}
+
+TEST(Realft, InverseOfForwardScaledByTwoOverNIsTheSeries) {
+  for (int n : {4, 16, 1024, 8192}) {
+    const std::vector<float> orig = test_series(n);
+    std::vector<float> x = orig;
+    realft(x.data(), n, 1);
+    realft(x.data(), n, -1);
+    for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j] * 2.0f / n, orig[j], 2e-5f * (1 + 0.1f * n)) << n << " " << j;
+  }
+}
+
+}  // namespace
+}  // namespace tremo
