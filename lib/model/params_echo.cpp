@@ -1,6 +1,8 @@
 #include "model/params_echo.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,12 @@ namespace tremo {
 namespace {
 
 void text_line(std::ostream& out, std::string_view text) { out << text << '\n'; }
+
+// Number of table rows to echo: the count read, kept within the table's capacity (the reader
+// rejects larger counts; a hand-filled set must not make the echo read past a table).
+int count_within(int count, std::size_t capacity) {
+  return std::min(count, static_cast<int>(capacity));
+}
 
 void text_lines(std::ostream& out, std::initializer_list<std::string_view> lines) {
   for (auto line : lines) text_line(out, line);
@@ -127,7 +135,7 @@ void echo_spreading(const ParameterSet& ps, std::ostream& out) {
                 " gsprd: r_ref, nsegs, (rlow(i), a_s, b_s, m_s(i))  (Usually set r_ref = 1.0 km)");
       write_fmt(out, "2X,F6.2", g.r_ref);
       write_fmt(out, "2X,I3", g.nsegs);
-      for (int i = 0; i < g.nsegs; ++i) {
+      for (int i = 0; i < count_within(g.nsegs, g.rlow.size()); ++i) {
         write_fmt(out, "2X,F7.2,1X,ES10.3,1X,ES10.3,1X,F4.2", g.rlow[i], g.a_s[i], g.b_s[i],
                   g.m_s[i]);
       }
@@ -156,13 +164,13 @@ void echo_durations_site_filters(const ParameterSet& ps, std::ostream& out) {
   const auto& pd = ps.path_dur_params;
   text_line(out, " path duration: nknots, (rdur(i), dur(i), slope of last segment");
   write_fmt(out, "2X,I3", pd.nknots);
-  for (int i = 0; i < pd.nknots; ++i) write_fmt(out, "2X,F6.1,1X,F6.2", pd.rdur[i], pd.dur[i]);
+  for (int i = 0; i < count_within(pd.nknots, pd.rdur.size()); ++i) write_fmt(out, "2X,F6.1,1X,F6.2", pd.rdur[i], pd.dur[i]);
   write_fmt(out, "2X,ES10.3", pd.slope_last);
 
   const auto& sa = ps.site_amp_params;
   text_line(out, " site amplification: namps, (famp(i), amp(i))");
   write_fmt(out, "2X,I3", sa.namps);
-  for (int i = 0; i < sa.namps; ++i) write_fmt(out, "2X,F7.3,1X,F6.3", sa.famp[i], sa.amp[i]);
+  for (int i = 0; i < count_within(sa.namps, sa.famp.size()); ++i) write_fmt(out, "2X,F7.3,1X,F6.3", sa.famp[i], sa.amp[i]);
 
   const auto& dm = ps.site_dimin_params;
   text_line(out, " site diminution parameters: fm, akappa, dkappadmag, amagkref");
