@@ -1,0 +1,124 @@
+#include "td/series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "model/model_math.h"
+#include "model/source.h"
+#include "model/spectrum.h"
+#include "util/list_directed.h"
+#include "util/stop.h"
+
+namespace tremo {
+
+namespace {
+
+// Stops with one free-format console line: text, value, text, value, text.
+[[noreturn]] void stop_duration_below_dt(const char* what, float duration, float dt) {
+  std::ostringstream line;
+  write_free(line, what, duration, ") < dt (= ", dt, "); QUIT!!!");
+  std::string text = line.str();
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  stop_program(text);
+}
+
+}  // namespace
+
+int npw2_for_duration(float t_total, float dt) {
+  const double td = t_total;
+  const double dtd = dt;
+  const float log_count = static_cast<float>(std::log10(td / dtd + 1.0));
+  const float log_two = static_cast<float>(std::log10(2.0));
+  const int k = static_cast<int>(static_cast<double>(log_count) / static_cast<double>(log_two));
+  const int p = static_cast<int>(std::exp2(k));
+  return td > dtd * (p - 1) ? 2 * p : p;
+}
+
+TdLayout get_npts_for_td_calcs(ParameterSet& ps) {
+  set_angle_constants(ps);
+  TdLayout layout;
+  layout.ntaper = 0;
+
+  spect_scale(ps);
+  const SourceScaleParams& sc = ps.source_scale_params;
+  const PathDurParams& pd = ps.path_dur_params;
+  Misc& misc = ps.misc;
+  misc.dur_source = dursource(ps.source_dur_params.wt_fa, sc.fa, ps.source_dur_params.wt_fb,
+                              sc.fb, ps.source_shape_params.numsource, ps.magdist.amag);
+  misc.dur_path = durpath(ps.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
+                          ps.source_shape_params.numsource, ps.magdist.amag);
+  misc.durex = static_cast<float>(static_cast<double>(misc.dur_source) + misc.dur_path);
+
+  const WindParams& w = ps.wind_params;
+  TdsimParams& td = ps.tdsim_params;
+  const double dt = td.dt;
+  int nwindow = 0;
+  if (w.indxwind == 0) {
+    if (td.dt > misc.durex) stop_duration_below_dt(" durex (= ", misc.durex, td.dt);
+    const int nbox = static_cast<int>(misc.durex / dt);
+    layout.ntaper = static_cast<int>(static_cast<double>(w.taper) * nbox);
+    nwindow = nbox + layout.ntaper;
+    layout.te = 0.0f;
+  } else {
+    layout.te = static_cast<float>(static_cast<double>(w.f_tb2te) * misc.durex);
+    const float tw = static_cast<float>(static_cast<double>(layout.te) * w.f_te_xtnd);
+    if (td.dt > tw) stop_duration_below_dt(" tw (= ", tw, td.dt);
+    nwindow = static_cast<int>(tw / dt);
+  }
+
+  // Time for the low-cut filter to act before the motion arrives.
+  const LowcutFilterParams& lc = ps.lowcut_filter__params;
+  const float tlc =
+      lc.fcut == 0.0f ? 0.0f : static_cast<float>(1.5 * (lc.norder / 2) / lc.fcut);
+  td.tshift = std::max(td.tshift, tlc);
+
+  layout.nstart = static_cast<int>(td.tshift / dt + 1.0);
+  layout.nstop = layout.nstart + nwindow;
+  const float t_total = static_cast<float>(tlc + dt * layout.nstart +
+                                           static_cast<double>(td.dur_fctr) * dt * nwindow);
+  layout.npw2 = npw2_for_duration(t_total, td.dt);
+  // A series shorter than the window (dur_fctr < 1) is doubled until the whole noise segment
+  // lies inside it.
+  while (layout.npw2 < layout.nstop) layout.npw2 *= 2;
+  return layout;
+}
+
+void get_npts_for_td_calcs(ParameterSet& ps, int& nstart, int& nstop, int& npw2, float& te,
+                           int& ntaper) {
+  const TdLayout layout = get_npts_for_td_calcs(ps);
+  nstart = layout.nstart;
+  nstop = layout.nstop;
+  npw2 = layout.npw2;
+  te = layout.te;
+  ntaper = layout.ntaper;
+}
+
+float wind_box(int i, int nstart, int nstop, int ntaper) {
+  if (i < nstart || i > nstop) return 0.0f;
+  if (i >= nstart + ntaper && i <= nstop - ntaper) return 1.0f;
+  const double pi = 4.0 * static_cast<double>(static_cast<float>(std::atan(1.0)));
+  const double from_flat =
+      std::fabs(i - 0.5 * (nstart + nstop)) - 0.5 * (nstop - nstart - ntaper);
+  const float s = static_cast<float>(std::sin(pi * from_flat / ntaper));
+  return static_cast<float>(0.5 * (1.0 - s));
+}
+
+float wind_exp(float t, float te, float eps_w, float eta_w, int& new_mr,
+               WindExpCoefficients& coef) {
+  if (new_mr != 0) {
+    const double ln_eta = static_cast<float>(std::log(static_cast<double>(eta_w)));
+    const double ln_eps = static_cast<float>(std::log(static_cast<double>(eps_w)));
+    const double e = static_cast<float>(std::exp(1.0));
+    coef.b = static_cast<float>(-eps_w * ln_eta / (1.0 + eps_w * (ln_eps - 1.0)));
+    coef.c = static_cast<float>(static_cast<double>(coef.b) / eps_w);
+    coef.a = static_cast<float>(rpow(e / eps_w, coef.b));
+    new_mr = 0;
+  }
+  if (t < 0.0f) return 0.0f;
+  const double x = static_cast<double>(t) / te;
+  return static_cast<float>(coef.a * rpow(x, coef.b) * std::exp(-coef.c * x));
+}
+
+}  // namespace tremo
