@@ -652,6 +652,57 @@ TEST_F(ParamsReader, MissingShortOrUnreadableParamsFileNamesFileLineAndExpectati
   }
 }
 
+// The example params file shipped with the suite: the western-North-America model its label
+// lines describe, read by an RV and by the time-domain program.
+TEST_F(ParamsReader, ExampleFileHoldsTheWnaModel) {
+  const std::string example = std::string(TREMO_SOURCE_DIR) + "/examples/wna.params";
+  for (bool td_flag : {false, true}) {
+    SCOPED_TRACE(td_flag ? "TD" : "RV");
+    ps_ = std::make_unique<ParameterSet>();
+    ps_->out = &out_;
+    ASSERT_EQ(stop_text([&] { get_params(*ps_, example, td_flag); }), "");
+    const ParameterSet& ps = *ps_;
+    EXPECT_EQ(out_.str(), "");
+    const auto& c = ps.const_params;
+    EXPECT_EQ(std::vector<float>({c.rho, c.beta, c.prtitn, c.rtp, c.fs}),
+              std::vector<float>({2.8f, 3.5f, 0.707f, 0.55f, 2.0f}));
+    EXPECT_EQ(ps.source_shape_params.numsource, 1);
+    EXPECT_EQ(ps.stress_specification_params.istress_model, 1);
+    EXPECT_EQ(ps.stress_specification_params.stressc, 100.0f);
+    EXPECT_EQ(ps.stress_specification_params.stress_slope, 0.0f);
+    // 1/R to 40 km, R^-0.5 beyond.
+    const auto& g = ps.gsprd_params;
+    EXPECT_EQ(g.i_gsprd_option, 0);
+    EXPECT_EQ(g.r_ref, 1.0f);
+    EXPECT_EQ(g.nsegs, 2);
+    EXPECT_EQ(std::vector<float>({g.rlow[0], g.a_s[0], g.b_s[0], g.rlow[1], g.a_s[1], g.b_s[1]}),
+              std::vector<float>({1.0f, -1.0f, 0.0f, 40.0f, -0.5f, 0.0f}));
+    // Q = 180 f^0.45 everywhere.
+    const auto& q = ps.q_params;
+    EXPECT_EQ(std::vector<float>({q.fr1, q.Qr1, q.s1, q.fr2, q.qr2, q.s2, q.c_q}),
+              std::vector<float>({1.0f, 180.0f, 0.45f, 1.0f, 180.0f, 0.45f, 3.5f}));
+    // Path duration 0.05 s per km from zero at zero distance.
+    const auto& pd = ps.path_dur_params;
+    EXPECT_EQ(pd.nknots, 1);
+    EXPECT_EQ(pd.rdur[0], 0.0f);
+    EXPECT_EQ(pd.dur[0], 0.0f);
+    EXPECT_EQ(pd.slope_last, 0.05f);
+    const auto& sa = ps.site_amp_params;
+    ASSERT_GE(sa.namps, 2);
+    for (int i = 1; i < sa.namps; ++i) EXPECT_LT(sa.famp[i - 1], sa.famp[i]) << i;
+    EXPECT_EQ(sa.famp[static_cast<std::size_t>(sa.namps)], 0.0f);
+    EXPECT_EQ(ps.site_dimin_params.fm, 0.0f);
+    EXPECT_EQ(ps.site_dimin_params.akappa, 0.04f);
+    EXPECT_EQ(ps.lowcut_filter__params.fcut, 0.0f);
+    EXPECT_EQ(ps.highcut_filter__params.itype_hcfilt, 0);
+    EXPECT_EQ(std::vector<float>({ps.rv.zup, ps.rv.eps_int, ps.rv.amp_cutoff}),
+              std::vector<float>({10.0f, 1.0e-5f, 1.0e-3f}));
+    EXPECT_EQ(ps.rv.osc_crrctn, 2);
+    EXPECT_EQ(ps.tdsim_params.nsims > 0, td_flag);
+    EXPECT_EQ(ps.tdsim_params.dt > 0.0f, td_flag);
+  }
+}
+
 class Trms4oscFiles : public ParamsReader {};
 
 TEST_F(Trms4oscFiles, ReadMagnitudeFastestWithLog10OfDistance) {
