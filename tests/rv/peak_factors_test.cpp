@@ -1,0 +1,183 @@
+#include "rv/peak_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+namespace tremo {
+namespace {
+
+// Der Kiureghian (1980) eq. 2 distribution of the normalised peak, in double precision.
+double dk80_cdf(double x, double deltay, double anz) {
+  if (x == 0.0) return 0.0;
+  const double c = std::sqrt(M_PI / 2.0) * std::pow(deltay, 1.2);
+  return -std::expm1(-x * x / 2.0) * std::exp(-anz * -std::expm1(-c * x) / std::expm1(x * x / 2.0));
+}
+
+// Mean of x over [0, 6] without the density: integral of x dF = 6 F(6) - integral of F (Simpson).
+double dk80_mean_reference(double deltay, double anz) {
+  const int n = 60000;
+  const double h = 6.0 / n;
+  double s = dk80_cdf(0.0, deltay, anz) + dk80_cdf(6.0, deltay, anz);
+  for (int i = 1; i < n; ++i) s += (i % 2 ? 4.0 : 2.0) * dk80_cdf(i * h, deltay, anz);
+  return 6.0 * dk80_cdf(6.0, deltay, anz) - s * h / 3.0;
+}
+
+class PeakFactors : public ::testing::Test {
+ protected:
+  PeakFactors() { ps.err = &err; }
+  ParameterSet ps;
+  std::ostringstream err;
+};
+
+struct DkCase {
+  float anz, deltay;
+};
+
+TEST_F(PeakFactors, VanmarckeFactorIsTheMeanOfTheDk80DensityOverZeroToSix) {
+  // eps = -1 is never met (the estimates are positive): every pass that fits the abscissa table
+  // is made, the bound is reported and the finest estimate is kept.
+  const DkCase cases[] = {{1.33f, 0.5f}, {5.0f, 0.3f}, {30.0f, 0.1f}, {100.0f, 0.8f},
+                          {1000.0f, 0.5f}, {5000.0f, 1.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "anz " << c.anz << " deltay " << c.deltay);
+    int n = 0;
+    float pk = 0;
+    err.str("");
+    pf_dk80eq2pdf(ps, c.anz, c.deltay, -1.0f, n, pk);
+    EXPECT_NEAR(pk, dk80_mean_reference(c.deltay, c.anz), 2e-5 * pk);
+    EXPECT_EQ(n, 5120);
+    EXPECT_NE(err.str().find("did not reach the relative accuracy"), std::string::npos);
+    EXPECT_NE(err.str().find("5120"), std::string::npos);
+  }
+}
+
+TEST_F(PeakFactors, ZeroBandwidthGivesTheRayleighMean) {
+  // c = 0 makes F the Rayleigh distribution 1 - e^(-x^2/2): mean over [0, 6] is
+  // sqrt(pi/2) erf(6/sqrt 2) - 6 e^-18, whatever the number of zero crossings.
+  const double rayleigh = std::sqrt(M_PI / 2.0) * std::erf(6.0 / std::sqrt(2.0)) -
+                          6.0 * std::exp(-18.0);
+  for (float anz : {2.0f, 500.0f}) {
+    int n = 0;
+    float pk = 0;
+    pf_dk80eq2pdf(ps, anz, 0.0f, 1e-6f, n, pk);
+    EXPECT_NEAR(pk, rayleigh, 1e-5 * rayleigh);
+    EXPECT_GT(n, 20);
+  }
+}
+
+TEST_F(PeakFactors, VanmarckeFactorToTheUsualAccuracy) {
+  // With eps 1e-3 the refinement stops early, sometimes on a shrinking estimate, but stays close.
+  const DkCase cases[] = {{10.0f, 0.3f}, {300.0f, 0.5f}, {1000.0f, 0.1f}, {5000.0f, 0.8f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "anz " << c.anz << " deltay " << c.deltay);
+    int n = 0;
+    float pk = 0;
+    pf_dk80eq2pdf(ps, c.anz, c.deltay, 1e-3f, n, pk);
+    EXPECT_NEAR(pk, dk80_mean_reference(c.deltay, c.anz), 1e-3 * pk);
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
+TEST_F(PeakFactors, LargeEpsStopsAfterTheFirstRefinement) {
+  int n = 0;
+  float pk = 0;
+  pf_dk80eq2pdf(ps, 50.0f, 0.4f, 10.0f, n, pk);
+  EXPECT_EQ(n, 20);
+  double sum = 0;
+  for (int k = 2; k <= 18; ++k) sum += 0.3 * k * dk80eq2pdf(0.3f * k, 0.4f, 50.0f);
+  EXPECT_NEAR(pk, 0.3 * sum, 1e-6 * pk);
+  // The abscissae of that pass are k h, h = 6/20.
+  EXPECT_FLOAT_EQ(ps.pf_abscissae[0], 0.3f);
+  EXPECT_FLOAT_EQ(ps.pf_abscissae[19], 6.0f);
+}
+
+// The first estimate, 0.6 times the sum over x = 1.2 .. 4.8 in steps of 0.6.
+double first_estimate(float anz, float deltay) {
+  double sum = 0;
+  for (int k = 2; k <= 8; ++k) sum += 0.6 * k * dk80eq2pdf(0.6f * k, deltay, anz);
+  return 0.6 * sum;
+}
+
+TEST_F(PeakFactors, ShrinkingSecondEstimateEndsTheRefinement) {
+  // At anz 10, deltay 0.5 the n = 20 estimate is below the n = 10 one: the signed test stops
+  // there even for a tiny eps. At deltay 0.3 it grows, and refinement goes on.
+  int n = 0;
+  float pk = 0;
+  pf_dk80eq2pdf(ps, 10.0f, 0.5f, 1e-9f, n, pk);
+  EXPECT_EQ(n, 20);
+  EXPECT_LT(pk, first_estimate(10.0f, 0.5f));
+
+  pf_dk80eq2pdf(ps, 10.0f, 0.3f, 1e-9f, n, pk);
+  EXPECT_GT(n, 20);
+}
+
+TEST_F(PeakFactors, Dk80DensityIsTheDerivativeOfItsDistribution) {
+  for (double x : {0.5, 1.5, 2.5, 3.7, 5.0}) {
+    const double h = 1e-5;
+    const double fd = (dk80_cdf(x + h, 0.6, 40.0) - dk80_cdf(x - h, 0.6, 40.0)) / (2 * h);
+    EXPECT_NEAR(dk80eq2pdf(static_cast<float>(x), 0.6f, 40.0f), fd, 1e-5 + 1e-5 * std::fabs(fd))
+        << "x " << x;
+  }
+}
+
+// Integral over [0, inf) of 1 - (1 - xi e^(-z^2))^N for integer N, by the binomial expansion:
+// sqrt(pi)/2 * sum_k C(N,k) (-1)^(k+1) xi^k / sqrt(k).
+double clh_integral_integer_ne(int ne, double xi) {
+  double sum = 0, binom = 1;
+  for (int k = 1; k <= ne; ++k) {
+    binom = binom * (ne - k + 1) / k;
+    sum += (k % 2 ? 1.0 : -1.0) * binom * std::pow(xi, k) / std::sqrt(static_cast<double>(k));
+  }
+  return std::sqrt(M_PI) / 2.0 * sum;
+}
+
+TEST_F(PeakFactors, ClhFactorForOneExtremumIsAnErrorFunction) {
+  // Ne = 1: the integrand is 2 xi e^(-z^2), so the factor is sqrt(2) xi (sqrt(pi)/2) erf(zup).
+  // Started at 10, zup comes down to just above the point where e^(-z^2) is lost beside 1.
+  float zup = 10.0f;
+  const float pk = cl68_numrcl_int(ps, 1.0f, 0.6f, zup);
+  EXPECT_GT(zup, 5.5f);
+  EXPECT_LT(zup, 6.5f);
+  EXPECT_NE(cl68_integrand(ps.clint, zup - 0.1f), 0.0f);
+  EXPECT_NEAR(pk, std::sqrt(2.0) * 0.6 * std::sqrt(M_PI) / 2.0 * std::erf(zup), 2e-6);
+  EXPECT_FLOAT_EQ(ps.clint.clint_ne, 1.0f);
+  EXPECT_FLOAT_EQ(ps.clint.clint_xi, 0.6f);
+
+  // A limit where the integrand is still non-zero is only raised by one step.
+  zup = 1.5f;
+  const float pk_short = cl68_numrcl_int(ps, 1.0f, 0.6f, zup);
+  EXPECT_FLOAT_EQ(zup, 1.6f);
+  EXPECT_NEAR(pk_short, std::sqrt(2.0) * 0.6 * std::sqrt(M_PI) / 2.0 * std::erf(1.6), 2e-6);
+}
+
+TEST_F(PeakFactors, ClhFactorForIntegerNeMatchesTheBinomialSum) {
+  struct {
+    int ne;
+    float xi;
+  } const cases[] = {{2, 0.9f}, {5, 0.7f}, {10, 1.0f}, {20, 0.3f}};
+  for (const auto& c : cases) {
+    float zup = 8.0f;
+    const float pk = cl68_numrcl_int(ps, static_cast<float>(c.ne), c.xi, zup);
+    const double expect = std::sqrt(2.0) * clh_integral_integer_ne(c.ne, c.xi);
+    EXPECT_NEAR(pk, expect, 1e-5 * expect) << "Ne " << c.ne << " xi " << c.xi;
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(PeakFactors, ClhFactorVanishesWithTheRegularity) {
+  // For xi -> 0, 1 - (1 - xi e^(-z^2))^Ne -> Ne xi e^(-z^2): the factor tends to Ne xi sqrt(pi/2).
+  float zup = 8.0f;
+  const float pk = cl68_numrcl_int(ps, 20.0f, 1e-5f, zup);
+  EXPECT_NEAR(pk / (20.0 * 1e-5 * std::sqrt(M_PI / 2.0)), 1.0, 2e-4);
+  EXPECT_NEAR(cl68_integrand(ps.clint, 0.0f), 2.0 * 20.0 * 1e-5, 2e-4 * 4e-4);
+
+  // xi = 0 exactly: an integrand that is 0 everywhere ends the descent of zup at 0.
+  zup = 8.0f;
+  EXPECT_EQ(cl68_numrcl_int(ps, 20.0f, 0.0f, zup), 0.0f);
+  EXPECT_LT(zup, 0.11f);
+}
+
+}  // namespace
+}  // namespace tremo
