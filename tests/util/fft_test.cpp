@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 namespace tremo {
@@ -17,7 +18,7 @@ std::vector<cdouble> direct_dft(const std::vector<cdouble>& h, int sign) {
   std::vector<cdouble> out(n);
   for (int k = 0; k < n; ++k) {
     for (int j = 0; j < n; ++j) {
-      const double phase = sign * 2.0 * M_PI * static_cast<double>(j) * k / n;
+      const double phase = sign * 2.0 * std::numbers::pi * static_cast<double>(j) * k / n;
       out[k] += h[j] * cdouble(std::cos(phase), std::sin(phase));
     }
   }
