@@ -95,8 +95,8 @@ void read_source(ParameterSet& ps, RecordReader& reader) {
   skipcmnt(reader);
   read_list(reader, "6 numbers: c1_fa, c2_fa, amagc4fa, c1_eps, c2_eps, amagc4eps",
             {sc.c1_fa, sc.c2_fa, sc.amagc4fa, sc.c1_eps, sc.c2_eps, sc.amagc4eps});
-  // Generalized additive two-corner model: the magnitude at which the weight of the second
-  // corner, c1_eps + c2_eps*M, reaches zero (a placeholder when the weight does not vary).
+  // Generalized additive two-corner model: below mag4eps1 = -c1_eps/c2_eps the source has a
+  // single corner (eps = 1); when eps does not vary with M, -9.9 lies below any magnitude.
   if (sh.numsource == 12) {
     sc.mag4eps1 = (sc.c2_eps == 0.0f)
                       ? -9.9f
@@ -248,8 +248,9 @@ void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
   read_list(reader, "4 numbers: fm, akappa, dkappadmag, amagkref",
             {dm.fm, dm.akappa, dm.dkappadmag, dm.amagkref});
 
-  // The low-cut Butterworth filter is applied as a product of second-order sections, so its
-  // slope is taken down to a multiple of 4 (and at least 4); its order is half the slope.
+  // The low-cut factor 1/(1 + (fcut/f)^nslope) takes slopes 4, 8, 12, ...: another slope is
+  // taken down to the multiple of 4 below it (at least 4), with a notice. The order kept is
+  // half the slope.
   auto& lc = ps.lowcut_filter__params;
   int nslope = 0;
   skipcmnt(reader);

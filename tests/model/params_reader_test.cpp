@@ -135,7 +135,10 @@ class ParamsReader : public ::testing::Test {
   std::string file_;
 };
 
-std::string padded(const std::string& s, std::size_t n) { return s + std::string(n - s.size(), ' '); }
+// `s` blank-padded to n characters, as a text buffer holds it.
+std::string padded(const std::string& s, std::size_t n) {
+  return s + std::string(n - s.size(), ' ');
+}
 
 TEST_F(ParamsReader, SegmentedFileFillsEveryRowInOrder) {
   ParamsText p;
