@@ -13,6 +13,29 @@ struct OscillatorStep {
 };
 OscillatorStep oscillator_step(float omega, float damp, float dt);
 
+// Advances the state (d, v), held in double, over the samples acc[0..n-1] (d, v belong to
+// acc[0] on entry and to acc[n-1] on return) and returns the largest |d| met after the first
+// sample (0 when n < 2).
+template <class Sample>
+double advance_oscillator(const OscillatorStep& c, const Sample* acc, int n, double& d,
+                          double& v) {
+  double peak = 0.0;
+  double dd = d, vv = v;
+  for (int i = 0; i + 1 < n; ++i) {
+    const double a0 = acc[i];
+    const double a1 = acc[i + 1];
+    const double dn = c.a11 * dd + c.a12 * vv + c.b11 * a0 + c.b12 * a1;
+    const double vn = c.a21 * dd + c.a22 * vv + c.b21 * a0 + c.b22 * a1;
+    dd = dn;
+    vv = vn;
+    const double mag = dd < 0.0 ? -dd : dd;
+    peak = mag > peak ? mag : peak;
+  }
+  d = dd;
+  v = vv;
+  return peak;
+}
+
 // Advances the oscillator over acc[0..n-1] from displacement d_start and velocity v_start at the
 // first sample; sd is the largest |relative displacement| (cm) met after the first sample.
 void rdrvaa(const float* acc, int n, float omega, float damp, float dt, float& sd,
