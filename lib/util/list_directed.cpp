@@ -1,7 +1,6 @@
 // List-directed (free-format) reading, with the rules of a Fortran list-directed READ.
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <limits>
 #include <string>
 #include <type_traits>

@@ -13,7 +13,8 @@ namespace tremo {
 class RecordReader {
  public:
   RecordReader() = default;
-  // Reads the whole file; returns false (and stays closed) when it cannot be opened.
+  // Reads the whole file; returns false (and stays closed) when it cannot be opened. The reader
+  // is named by the path for messages.
   bool open(const std::string& path);
   // A reader over text already in memory (an internal file), named for messages.
   static RecordReader from_text(std::string_view text, std::string name);
@@ -36,7 +37,7 @@ class RecordReader {
   bool open_ = false;
 };
 
-// True when a file of that name exists and can be read.
+// True when a file of that name exists and can be read (a directory does not count).
 bool file_exists(const std::string& path);
 
 // Channel table: channel numbers 10..99 handed out to open files. Console channels are not part

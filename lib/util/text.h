@@ -9,8 +9,10 @@ namespace tremo {
 // A buffer of `capacity` characters holding `text` (cut to the capacity, padded with blanks).
 std::string make_buf(std::string_view text, std::size_t capacity);
 
-// Removes tabs among the content, moves the content to the front and returns its length
-// (0 for an all-blank buffer, which is left unchanged).
+// Turns the tabs among the content into blanks, moves the content (from its first to its last
+// non-blank character) to the front, blanks the positions after it and returns its length
+// (0 for an all-blank buffer, which is left unchanged). The second form first makes the buffer
+// exactly `capacity` characters long (cut, or padded with blanks).
 int trim_c(std::string& buf);
 int trim_c(std::string& buf, std::size_t capacity);
 
