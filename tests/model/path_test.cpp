@@ -1,0 +1,210 @@
+#include "model/path.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "model/model_test_support.h"
+
+namespace tremo {
+namespace {
+
+using testing::near_rel;
+using testing::stop_text;
+
+TEST(GsprdSub, SegmentsAndTheirExponents) {
+  // Segments from 1, 40 and 80 km with exponents -1, 0 + 0.1 (M - 6.5) and -0.5, at M 6.
+  const std::array<float, 3> rlow = {1.0f, 40.0f, 80.0f};
+  const std::array<float, 3> a_s = {-1.0f, 0.0f, -0.5f};
+  const std::array<float, 3> b_s = {0.0f, 0.1f, 0.0f};
+  const std::array<float, 3> m_s = {6.5f, 6.5f, 6.5f};
+  struct Case {
+    float r, r_ref;
+    double exponent, gsprd;
+  };
+  const Case cases[] = {
+      {0.5f, 1.0f, -1, 2},  // below rlow(1): first segment, (r_ref/rlow(1)) (r/rlow(1))^s1
+      {0.5f, 2.0f, -1, 4},
+      {20.0f, 1.0f, -1, 0.0500000007},
+      {40.0f, 1.0f, -0.0500000007, 0.0250000004},  // exactly at rlow(2): second segment
+      {60.0f, 1.0f, -0.0500000007, 0.0244982727},
+      {80.0f, 1.0f, -0.5, 0.0241484083},  // at the last start: last segment
+      {120.0f, 1.0f, -0.5, 0.0197170936},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "r " << c.r << " r_ref " << c.r_ref);
+    float exponent = 0, gsprd = 0;
+    gsprd_sub(c.r, c.r_ref, 3, rlow, a_s, b_s, m_s, 6.0f, exponent, gsprd);
+    EXPECT_TRUE(near_rel(exponent, c.exponent));
+    EXPECT_TRUE(near_rel(gsprd, c.gsprd));
+  }
+}
+
+TEST(GsprdStafford, GeneralizedAndOptimal) {
+  // g1 -1, rt 50, g2 -0.5; xi = 0.5 ln 2 / ln 1.5.
+  float g = 0;
+  gsprd_generalized_stafford(10.0f, 1.0f, -1.0f, 50.0f, -0.5f, 0.85475564f, g);
+  EXPECT_TRUE(near_rel(g, 0.1117936));
+  gsprd_generalized_stafford(100.0f, 1.0f, -1.0f, 50.0f, -0.5f, 0.85475564f, g);
+  EXPECT_TRUE(near_rel(g, 0.017927628));
+  // The first factor uses rmod itself; the second rrup and r_ref.
+  gsprd_optimal_stafford(20.0f, 18.0f, 1.0f, -1.0f, 50.0f, -0.5f, g);
+  EXPECT_TRUE(near_rel(g, 0.0515415817));
+  gsprd_optimal_stafford(20.0f, 18.0f, 2.0f, -1.0f, 50.0f, -0.5f, g);
+  EXPECT_TRUE(near_rel(g, 0.0515261367));
+}
+
+// r1 15 km (options 4, 5) or 40 km (option 2); exponents -1 up to 1 Hz, -1.3 from 5 Hz, -0.5
+// beyond r1.
+KztGsprdParams kzt_fixture(float r1) {
+  KztGsprdParams k;
+  k.r1_kzt_gsprd = r1;
+  k.pgsprd_r_le_r1_lf = -1.0f;
+  k.pgsprd_r_le_r1_hf = -1.3f;
+  k.pgsprd_r_gt_r1 = -0.5f;
+  k.ft1_kzt_gsprd = 1.0f;
+  k.ft2_kzt_gsprd = 5.0f;
+  return k;
+}
+
+TEST(GsprdFreq, FrequencyDependentOptions) {
+  struct Case {
+    int option;
+    float f, r, r1;
+    double gsprd;
+  };
+  const Case cases[] = {
+      {1, 0.5f, 30.0f, 15, 0.0217073075},
+      {1, 2.0f, 30.0f, 15, 0.0217013024},
+      {1, 5.0f, 100.0f, 15, 0.00554623734},
+      {1, 2.0f, 0.5f, 15, 3.03143311},
+      {2, 2.0f, 1.0f, 40, 1},  // 1/r at r = 1
+      {2, 2.0f, 0.5f, 40, 2},
+      {2, 2.0f, 40.0f, 40, 0.0155220516},  // r = r1, exponent interpolated in ln f
+      {2, 0.5f, 40.0f, 40, 0.0250000004},
+      {2, 8.0f, 20.0f, 40, 0.0203545261},
+      {2, 2.0f, 100.0f, 40, 0.009817007},
+      {3, 2.0f, 60.0f, 15, 0.00487981597},  // rc = 70 at 2 Hz
+      {3, 2.0f, 80.0f, 15, 0.0037357402},
+      {3, 1.0f, 80.0f, 15, 0.0037357402},
+      {3, 20.0f, 25.0f, 15, 0.0152292335},  // rc = 30 at 20 Hz
+      {3, 20.0f, 40.0f, 15, 0.0104057426},
+      {3, 5.0f, 50.0f, 15, 0.00647266489},  // rc = 47.24 at 5 Hz
+      {4, 5.02f, 20.0f, 15, 0.0203545298},  // no bump from 5.02 Hz: (1/r)^1.3
+      {4, 10.0f, 20.0f, 15, 0.0203545298},
+      {4, 1.0f, 15.0f, 15, 0.0468901284},  // largest bump, 10^0.2, at r1
+      {4, 1.0f, 30.0f, 15, 0.0172229987},
+      {4, 1.0f, 5.0f, 15, 0.150700897},
+      {4, 1.0f, 70.0f, 15, 0.00522727147},
+      {4, 2.0f, 1.0f, 15, 1.0},
+      {5, 10.0f, 10.0f, 15, 0.100000016},  // continuous at 10 km: 10^0.3 10^-1.3 = 0.1
+      {5, 10.0f, 9.999f, 15, 0.100010008},
+      {5, 1.0f, 5.0f, 15, 0.244234368},
+      {5, 1.0f, 30.0f, 15, 0.0343643986},
+      {5, 10.0f, 60.0f, 15, 0.0112654483},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "option " << c.option << " f " << c.f << " r " << c.r);
+    KztGsprdParams k = kzt_fixture(c.r1);
+    float r_ref = 1.0f;
+    EXPECT_TRUE(near_rel(gsprd_freq(c.f, c.r, r_ref, c.option, k), c.gsprd));
+  }
+}
+
+TEST(GsprdFreq, Options1And2WriteBack) {
+  KztGsprdParams k = kzt_fixture(15.0f);
+  float r_ref = 2.0f;
+  gsprd_freq(1.0f, 100.0f, r_ref, 1, k);
+  EXPECT_EQ(k.r1_kzt_gsprd, 60.0f);  // min(rmod, 60)
+  gsprd_freq(1.0f, 30.0f, r_ref, 1, k);
+  EXPECT_EQ(k.r1_kzt_gsprd, 30.0f);
+  EXPECT_EQ(r_ref, 2.0f);
+  gsprd_freq(1.0f, 30.0f, r_ref, 2, k);
+  EXPECT_EQ(r_ref, 1.0f);
+}
+
+TEST(GsprdFreq, InvalidOptionsStop) {
+  KztGsprdParams k = kzt_fixture(15.0f);
+  float r_ref = 1.0f;
+  EXPECT_EQ(stop_text([&] { gsprd_freq(1.0f, 10.0f, r_ref, 0, k); }),
+            " i_gsprd_option = 0 in call to gsprd_freq, which is not supposed to occur; QUITTING!");
+  EXPECT_EQ(stop_text([&] { gsprd_freq(1.0f, 10.0f, r_ref, 6, k); }),
+            " i_gsprd_option =  6 in call to gsprd_freq, for which there is no CASE; QUITTING!");
+}
+
+TEST(GsprdPwrKzt, ExponentBranches) {
+  EXPECT_EQ(gsprd_pwr_kzt(2.0f, 41.0f, 40.0f, -1.0f, -1.3f, -0.5f, 1.0f, 5.0f), -0.5f);
+  EXPECT_EQ(gsprd_pwr_kzt(1.0f, 40.0f, 40.0f, -1.0f, -1.3f, -0.5f, 1.0f, 5.0f), -1.0f);
+  EXPECT_EQ(gsprd_pwr_kzt(5.0f, 40.0f, 40.0f, -1.0f, -1.3f, -0.5f, 1.0f, 5.0f), -1.3f);
+  EXPECT_EQ(gsprd_pwr_kzt(5.1f, 40.0f, 40.0f, -1.0f, -1.3f, -0.5f, 1.0f, 5.0f), -1.3f);
+  EXPECT_TRUE(near_rel(gsprd_pwr_kzt(2.0f, 40.0f, 40.0f, -1.0f, -1.3f, -0.5f, 1.0f, 5.0f),
+                       -1.12920296));
+}
+
+TEST(DeltaGma, ZeroNearTheSourceGrowingTowards07) {
+  EXPECT_EQ(delta_gma_nov2011(2.0f, 1.0f), 0.0f);
+  EXPECT_EQ(delta_gma_nov2011(0.5f, 0.5f), 0.0f);
+  EXPECT_TRUE(near_rel(delta_gma_nov2011(2.0f, 30.0f), 0.699879825));
+  // c = -0.1 from 3.162 Hz: 0.7 (1 - e^(-0.1 (r - 1))).
+  EXPECT_TRUE(near_rel(delta_gma_nov2011(10.0f, 11.0f), 0.7 * (1 - std::exp(-0.1 * 10)), 1e-5));
+}
+
+// Three segments: Q = 180 (f/1)^0.45 up to 2 Hz, 700 (f/10)^0.5 from 5 Hz.
+void set_three_segment_q(ParameterSet& ps, float ft1, float ft2) {
+  auto& q = ps.q_params;
+  q.fr1 = 1.0f, q.Qr1 = 180.0f, q.s1 = 0.45f, q.ft1 = ft1, q.ft2 = ft2;
+  q.fr2 = 10.0f, q.qr2 = 700.0f, q.s2 = 0.5f;
+}
+
+TEST(Q, ThreeSegmentsWithFirstCallValuesKept) {
+  ParameterSet ps;
+  set_three_segment_q(ps, 2.0f, 5.0f);
+  const std::pair<float, double> cases[] = {
+      {1.5f, 216.029755}, {2.0f, 245.887238}, {3.0f, 335.112366}, {5.0f, 494.974762},
+      {8.0f, 626.09906}};
+  for (const auto& [f, q] : cases) EXPECT_TRUE(near_rel(q_(ps, f), q)) << "f " << f;
+  EXPECT_TRUE(ps.q_first_call.done);
+  EXPECT_TRUE(near_rel(ps.q_first_call.qt1, 245.887238));
+  EXPECT_TRUE(near_rel(ps.q_first_call.qt2, 494.974762));
+  EXPECT_TRUE(near_rel(ps.q_first_call.st, 0.763549924));
+  // Later changes of the Q fields do not update the transition segment.
+  ps.q_params.Qr1 = 1000.0f;
+  EXPECT_TRUE(near_rel(q_(ps, 3.0f), 335.112366));
+  EXPECT_TRUE(near_rel(q_(ps, 1.5f), 1200.16528));
+  EXPECT_TRUE(near_rel(ps.q_first_call.qt1, 245.887238));
+}
+
+TEST(Q, EqualTransitionFrequenciesGiveZeroSlope) {
+  ParameterSet ps;
+  set_three_segment_q(ps, 3.0f, 3.0f);
+  EXPECT_TRUE(near_rel(q_(ps, 3.0f), 295.105347));  // f <= ft1: the low segment
+  EXPECT_EQ(ps.q_first_call.st, 0.0f);
+  EXPECT_TRUE(near_rel(ps.q_first_call.qt1, 295.105347));
+  EXPECT_TRUE(near_rel(ps.q_first_call.qt2, 383.405792));
+  EXPECT_TRUE(near_rel(q_(ps, 4.0f), 700.0 * std::sqrt(0.4)));  // f > ft2: the high segment
+  EXPECT_TRUE(near_rel(q_(ps, 2.0f), 245.887238));
+}
+
+TEST(Q, MagnitudeDependentForm) {
+  // fr1 < 0: Q = 170 f^(0.4 + 0.1 tanh(M - 6)).
+  ParameterSet ps;
+  auto& q = ps.q_params;
+  q.fr1 = -1.0f, q.Qr1 = 170.0f, q.s1 = 0.4f, q.ft1 = 0.1f, q.ft2 = 6.0f;
+  ps.magdist.amag = 5.0f;
+  EXPECT_TRUE(near_rel(q_(ps, 2.0f), 212.781891));
+  ps.magdist.amag = 7.0f;
+  EXPECT_TRUE(near_rel(q_(ps, 2.0f), 236.476059));
+  EXPECT_FALSE(ps.q_first_call.done);
+}
+
+TEST(Q, ZeroFrequency) {
+  ParameterSet ps;
+  set_three_segment_q(ps, 2.0f, 5.0f);
+  EXPECT_EQ(q_(ps, 0.0f), 9999.0f);
+  EXPECT_EQ(ps.q_params.q_at_f0, 9999.0f);
+  EXPECT_FALSE(ps.q_first_call.done);  // the first call that counts is one at f > 0
+}
+
+}  // namespace
+}  // namespace tremo
