@@ -1,0 +1,302 @@
+#include "rv/gm_rv.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+
+#include "rv/simple_model.h"
+#include "util/stop.h"
+
+namespace tremo {
+namespace {
+
+// Spectrum flat at 1 over [0, fup] (fup = 20 Hz below). Its moments are
+// m_i = 2 (2 pi)^i F^(i+1)/(i+1), so deltay = 1/2, xi = sqrt(5)/3, fz = F/sqrt 3 and the
+// extrema frequency is F sqrt(3/5); with m0 = 2F and a 10 s excitation, y_rms = sqrt(2F/durrms).
+struct FlatBand {
+  float operator()(ParameterSet&, float) const { return 1.0f; }
+};
+constexpr double kF = 20.0;
+constexpr double kDurex = 10.0;
+
+double dk80_cdf(double x, double deltay, double anz) {
+  const double c = std::sqrt(M_PI / 2.0) * std::pow(deltay, 1.2);
+  return -std::expm1(-x * x / 2.0) * std::exp(-anz * -std::expm1(-c * x) / std::expm1(x * x / 2.0));
+}
+
+// Mean of the DK80 eq. 2 peak over [0, 6]: 6 F(6) - integral of F, by Simpson's rule.
+double dk80_mean(double deltay, double anz) {
+  const int n = 60000;
+  const double h = 6.0 / n;
+  double s = dk80_cdf(6.0, deltay, anz);
+  for (int i = 1; i < n; ++i) s += (i % 2 ? 4.0 : 2.0) * dk80_cdf(i * h, deltay, anz);
+  return 6.0 * dk80_cdf(6.0, deltay, anz) - s * h / 3.0;
+}
+
+// sqrt(2) * integral over [0, 7] of 1 - (1 - xi e^(-z^2))^ne, by Simpson's rule.
+double clh_factor(double ne, double xi) {
+  const int n = 20000;
+  const double h = 7.0 / n;
+  auto g = [&](double z) { return -std::expm1(ne * std::log1p(-xi * std::exp(-z * z))); };
+  double s = g(0.0) + g(7.0);
+  for (int i = 1; i < n; ++i) s += (i % 2 ? 4.0 : 2.0) * g(i * h);
+  return std::sqrt(2.0) * s * h / 3.0;
+}
+
+// Trms4osc tables of a 3 x 3 grid (M 5, 6, 7; R 1, 10, 100 km) with constant values.
+void fill_table(Kw12OscPars& t, float duration_ratio, float pga_ratio, float pgv_ratio) {
+  t.nm4kw12osc = 3;
+  t.nr4kw12osc = 3;
+  t.m4kw12osc = {5, 6, 7};
+  t.logr4kw12osc = {0, 1, 2};
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) {
+      t.c[0][j][k] = duration_ratio;  // c2 = c4 = 0: the ratio is c1
+      t.c[7][j][k] = pga_ratio;
+      t.c[8][j][k] = pgv_ratio;
+    }
+}
+
+class GmRv : public ::testing::Test {
+ protected:
+  GmRv() {
+    ps.out = &out;
+    ps.err = &err;
+    configure_kappa_only_model(ps, 0.04f);
+    ps.rv.fup = static_cast<float>(kF);
+    ps.rv.eps_int = 1e-4f;
+    ps.magdist.rmod = 20.0f;  // path duration stays 10 s
+    ps.magdist.amag = 6.5f;
+    fill_table(ps.kw12wna_pars, 2.0f, 1.2f, 0.8f);
+    fill_table(ps.kw12ena_pars, 3.0f, 1.4f, 0.6f);
+  }
+  float run() {
+    float g = 0;
+    gm_rv(ps, g, FlatBand{});
+    return g;
+  }
+  void set_oscillator(float perosc, float damp, int osc_crrctn) {
+    ps.const_params.iaorins = 2;
+    ps.const_params.idva = 0;
+    ps.rs.perosc = perosc;
+    ps.rs.damp = damp;
+    ps.rv.osc_crrctn = osc_crrctn;
+  }
+  ParameterSet ps;
+  std::ostringstream out, err;
+};
+
+TEST_F(GmRv, GroundMotionOfAFlatBand) {
+  ps.rv.osc_crrctn = 1;  // not used for ground motion
+  const float g = run();
+  const RvParams& rv = ps.rv;
+  EXPECT_NEAR(rv.amom0, 2 * kF, 1e-4 * 2 * kF);
+  EXPECT_NEAR(rv.amom4, 2 * std::pow(2 * M_PI, 4) * std::pow(kF, 5) / 5, 1e-4 * rv.amom4);
+  EXPECT_NEAR(rv.deltay, 0.5, 1e-4);
+  EXPECT_NEAR(rv.xi_rv, std::sqrt(5.0) / 3, 1e-4);
+  EXPECT_NEAR(ps.misc.fz, kF / std::sqrt(3.0), 1e-4 * kF);
+  EXPECT_FLOAT_EQ(ps.misc.dur_source, 0.0f);
+  EXPECT_FLOAT_EQ(ps.misc.dur_path, 10.0f);
+  EXPECT_FLOAT_EQ(ps.misc.durex, 10.0f);
+  EXPECT_FLOAT_EQ(ps.misc.durrms, 10.0f);
+  const double anz = 2 * kF / std::sqrt(3.0) * kDurex, ane = 2 * kF * std::sqrt(0.6) * kDurex;
+  EXPECT_NEAR(rv.anz, anz, 1e-4 * anz);
+  EXPECT_NEAR(rv.ane, ane, 1e-4 * ane);
+  EXPECT_NEAR(rv.y_rms, 2.0, 1e-4);
+  EXPECT_NEAR(rv.pk_rms_v76, dk80_mean(0.5, anz), 1e-3 * rv.pk_rms_v76);
+  EXPECT_GE(rv.n_v76, 20);
+  EXPECT_NEAR(rv.pk_rms_cl_eq68, clh_factor(ane, std::sqrt(5.0) / 3), 1e-4 * rv.pk_rms_cl_eq68);
+  EXPECT_FLOAT_EQ(rv.zup, 10.0f);  // only the working copy is lowered
+  EXPECT_LT(rv.zup_cl68, 7.0f);
+  EXPECT_FLOAT_EQ(g, rv.pk_rms_v76 * rv.y_rms);
+  EXPECT_EQ(rv.gmim, g);
+  // Ground motion leaves the oscillator-correction factors alone.
+  EXPECT_EQ(rv.avib_used, 0.0f);
+  EXPECT_EQ(rv.avib_qv84, 0.0f);
+  EXPECT_EQ(ps.rs.freq_osc, 1.0f);
+  EXPECT_EQ(ps.const_params.idva, 2);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(GmRv, OscillatorRmsDurationByCorrection) {
+  // Period 10 s, 5 % damping: To = 1/(2 pi 0.05 0.1) = 31.8310 s, gamma = durex f_osc = 1.
+  // alpha of Liu and Pezeshk: 0.5 sqrt(2 pi) = 1.2533141.
+  struct {
+    int osc_crrctn;
+    double durrms, avib_used;
+  } const cases[] = {
+      {0, 10.0, 1.0},
+      {1, 10.0 + 31.830989 / (1.0 + 1.0 / 3.0), 1.0 / 3.0},
+      {2, 10.0 + 31.830989 / (1.0 + 1.2533141), 1.2533141},
+      {3, 20.0, 1.0},   // WNA duration ratio 2
+      {4, 30.0, 1.0},   // ENA duration ratio 3
+      {5, 25.0, 1.0},   // their mean
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "osc_crrctn " << c.osc_crrctn);
+    set_oscillator(10.0f, 0.05f, c.osc_crrctn);
+    const float g = run();
+    EXPECT_FLOAT_EQ(ps.rs.freq_osc, 0.1f);
+    EXPECT_NEAR(ps.misc.durrms, c.durrms, 2e-6 * c.durrms);
+    EXPECT_NEAR(ps.rv.avib_used, c.avib_used, 1e-4);
+    EXPECT_NEAR(ps.rv.avib_qv84, 1.0 / 3.0, 1e-7);
+    EXPECT_NEAR(ps.rv.avib_lp99, ps.rv.deltay * std::sqrt(2 * M_PI), 1e-6);
+    // y_rms uses the rms duration; the counts use the excitation duration.
+    EXPECT_NEAR(ps.rv.y_rms, std::sqrt(2 * kF / c.durrms), 1e-4 * ps.rv.y_rms);
+    EXPECT_NEAR(ps.rv.anz, 2 * kF / std::sqrt(3.0) * kDurex, 1e-2);
+    EXPECT_FLOAT_EQ(g, ps.rv.pk_rms_v76 * ps.rv.y_rms);
+  }
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(GmRv, CubicCorrectionLimits) {
+  // gamma -> infinity (period 0.01 s): durrms -> durex + To, To = 1/(2 pi 0.05 100) = 0.0318310 s.
+  set_oscillator(0.01f, 0.05f, 1);
+  run();
+  EXPECT_NEAR(ps.misc.durrms, 10.0 + 0.0318310, 1e-5);
+  // gamma -> 0 (period 10^4 s): durrms -> durex (the added term is 3 To gamma^3 ~ 1e-4 s).
+  set_oscillator(1e4f, 0.05f, 1);
+  run();
+  EXPECT_NEAR(ps.misc.durrms, 10.0, 2e-4);
+}
+
+TEST_F(GmRv, InstrumentResponseFrequencies) {
+  ps.const_params.iaorins = 3;
+  ps.const_params.idva = 2;
+  ps.rv.osc_crrctn = 0;
+  run();
+  EXPECT_FLOAT_EQ(ps.rs.freq_osc, 1.1666667f);
+  EXPECT_EQ(ps.const_params.idva, 0);
+  ps.const_params.iaorins = 4;
+  run();
+  EXPECT_FLOAT_EQ(ps.rs.freq_osc, 1.0f);
+}
+
+TEST_F(GmRv, TdRvRatioScalesGroundMotion) {
+  struct {
+    int osc_crrctn, idva;
+    double ratio;
+  } const cases[] = {{3, 2, 1.2}, {4, 2, 1.4}, {5, 2, 1.3}, {3, 1, 0.8}, {5, 1, 0.7}, {5, 0, 1.0},
+                     {1, 2, 1.0}};
+  for (const auto& c : cases) {
+    ps.rv.osc_crrctn = c.osc_crrctn;
+    ps.const_params.idva = c.idva;
+    const float g = run();
+    EXPECT_NEAR(g, c.ratio * ps.rv.pk_rms_v76 * ps.rv.y_rms, 1e-6 * g)
+        << "osc_crrctn " << c.osc_crrctn << " idva " << c.idva;
+  }
+}
+
+TEST_F(GmRv, VeryShortExcitationRaisesTheCounts) {
+  ps.path_dur_params.dur[0] = 0.01f;  // 2 fz durex = 0.23 and 2 fe durex = 0.31
+  run();
+  EXPECT_FLOAT_EQ(ps.rv.anz, 1.33f);
+  EXPECT_FLOAT_EQ(ps.rv.ane, 1.002f);
+}
+
+TEST_F(GmRv, MissingDurationRatioEndsTheEvaluationKeepingLaterResults) {
+  set_oscillator(1.0f, 0.05f, 0);
+  run();
+  const RvParams before = ps.rv;
+  const Misc misc_before = ps.misc;
+
+  set_oscillator(0.5f, 0.05f, 3);
+  ps.magdist.amag = 7.5f;  // beyond the last tabulated magnitude
+  ps.path_dur_params.dur[0] = 12.0f;
+  ps.rv.fup = 15.0f;
+  float g = 1;
+  gm_rv(ps, g, FlatBand{});
+  EXPECT_EQ(g, -9.99f);
+  EXPECT_EQ(ps.rv.gmim, -9.99f);
+  EXPECT_EQ(out.str().rfind(" In drms_dex_f, m is out of range: m, j,  m4kw12osc = \n"
+                            " 7.5 3 5.0 6.0 7.0",
+                            0),
+            0u);
+  // Reached: moments, bandwidth, durations; not reached: rms duration, counts, peak factors.
+  EXPECT_FLOAT_EQ(ps.misc.durex, 12.0f);
+  EXPECT_NEAR(ps.rv.amom0, 30.0, 1e-3);
+  EXPECT_NE(ps.rv.deltay, 0.0f);
+  EXPECT_EQ(ps.misc.durrms, misc_before.durrms);
+  EXPECT_EQ(ps.rv.ane, before.ane);
+  EXPECT_EQ(ps.rv.anz, before.anz);
+  EXPECT_EQ(ps.rv.y_rms, before.y_rms);
+  EXPECT_EQ(ps.rv.pk_rms_v76, before.pk_rms_v76);
+  EXPECT_EQ(ps.rv.pk_rms_cl_eq68, before.pk_rms_cl_eq68);
+  EXPECT_EQ(ps.rv.n_v76, before.n_v76);
+}
+
+TEST_F(GmRv, MissingTdRvRatioGivesAMissingEstimate) {
+  // PGA, mean of both tables: WNA has no ratio at the cell's lower corner, ENA has one.
+  ps.kw12wna_pars.c[7][1][1] = 0;
+  ps.rv.osc_crrctn = 5;
+  ps.const_params.idva = 2;
+  ps.magdist.rmod = 20.0f;  // cell (2, 2) at M 6.5
+  EXPECT_EQ(run(), -9.99f);
+  EXPECT_EQ(out.str(),
+            " For M, R, j, k, kw12_td_rv(j,k), kw12_td_rv_for_pga_or_pgv_f = \n"
+            " 6.5 20.0 2 2 0.0 -9.99\n");
+  // A distance below the table gives a missing ratio without a message.
+  out.str("");
+  ps.magdist.rmod = 0.5f;
+  ps.rv.osc_crrctn = 4;
+  EXPECT_EQ(run(), -9.99f);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(GmRv, InvalidIdvaForTableCorrectedGroundMotionStops) {
+  ps.rv.osc_crrctn = 3;
+  ps.const_params.idva = 3;
+  try {
+    run();
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.text(), " ERROR: iaorins=1, but idva != 0, 1, or 2; QUIT!");
+  }
+}
+
+TEST_F(GmRv, UnknownOscillatorCorrectionStops) {
+  set_oscillator(1.0f, 0.05f, 7);
+  try {
+    run();
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_NE(stop.text().find("osc_crrctn = 7"), std::string::npos);
+  }
+}
+
+TEST_F(GmRv, NegativeBandwidthArgumentIsReportedAndClamped) {
+  ps.rv.amom0 = 1.0f;
+  ps.rv.amom1 = 1.001f;  // 1 - 1.001^2 = -2.001e-3
+  ps.rv.amom2 = 1.0f;
+  ps.rv.amom4 = 1.0f;
+  float g = 0;
+  motion_from_moments(ps, g);
+  EXPECT_EQ(out.str(), " !!! arg1 in deltay calc =  -2.001E-03; .lt. 0, so setting = 0.0\n");
+  EXPECT_EQ(ps.rv.deltay, 0.0f);
+}
+
+TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
+  // The default gm_rv integrates spect_amp: its m0 is the incomplete-gamma closed form
+  // 2 K^2 (2 pi)^4 * 4!/a^5 [1 - e^(-aF) sum_{k<=4} (aF)^k/k!], a = 2 pi kappa.
+  ParameterSet ps;
+  std::ostringstream sink;
+  ps.out = ps.err = &sink;
+  configure_kappa_only_model(ps, 0.04f);
+  float fup = 0;
+  get_fup(0.0f, 0.04f, 1e-3f, sink, fup);
+  ps.rv.fup = fup;
+  float g = 0;
+  gm_rv(ps, g);
+  const double k = ps.const_params.amp_const_gsprd, a = 2 * M_PI * 0.04, af = a * fup;
+  double term = 1, sum = 1;
+  for (int i = 1; i <= 4; ++i) sum += (term *= af / i);
+  const double m0 = 2 * k * k * std::pow(2 * M_PI, 4) * 24 / std::pow(a, 5) * (1 - std::exp(-af) * sum);
+  EXPECT_NEAR(ps.rv.amom0, m0, 1e-5 * m0);
+  EXPECT_NEAR(g, ps.rv.pk_rms_v76 * std::sqrt(m0 / 10.0), 2e-5 * g);
+}
+
+}  // namespace
+}  // namespace tremo

@@ -1,0 +1,111 @@
+#include "rv/moments.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "model/source.h"
+#include "rv/simple_model.h"
+#include "util/stop.h"
+
+namespace tremo {
+namespace {
+
+TEST(GetFup, FrequencyWhereTheDiminutionFallsToTheCutoff) {
+  // fm 20 Hz alone: 20 / 0.001^0.25 = 112.468; kappa 0.04 s alone: ln(1000)/(0.04 pi) = 54.9703.
+  struct {
+    float fm, akappa;
+    double expect;
+    const char* line;
+  } const cases[] = {
+      {20.0f, 0.0f, 112.468, " fup calculated in driver =  1.125E+02\n"},
+      {0.0f, 0.04f, 54.9703, " fup calculated in driver =  5.497E+01\n"},
+      {20.0f, 0.04f, 54.9703, " fup calculated in driver =  5.497E+01\n"},
+      {40.0f, 0.3f, 7.32937, " fup calculated in driver =  7.329E+00\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream summary;
+    float fup = 0;
+    get_fup(c.fm, c.akappa, 1e-3f, summary, fup);
+    EXPECT_NEAR(fup, c.expect, 1e-5 * c.expect) << "fm " << c.fm << " kappa " << c.akappa;
+    EXPECT_EQ(summary.str(), c.line);
+  }
+}
+
+TEST(GetFup, NeitherKappaNorFmaxStops) {
+  std::ostringstream summary;
+  float fup = 7;
+  try {
+    get_fup(0.0f, 0.0f, 1e-3f, summary, fup);
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_NE(stop.text().find("akappa = 0 and fm = 0"), std::string::npos);
+    EXPECT_NE(stop.text().find("QUITTING"), std::string::npos);
+  }
+  EXPECT_EQ(summary.str(), "");
+  EXPECT_EQ(fup, 7.0f);
+}
+
+TEST(MomentIntegrand, OrderPowerAndTheZeroFrequencyRule) {
+  ParameterSet ps;
+  float seen = -1;
+  auto ramp = [&seen](ParameterSet&, float f) {
+    seen = f;
+    return 3.0f * f;
+  };
+  float dydf = 0;
+  ps.rv.mom_order = 0;
+  derivs(ps, ramp, 0.0f, nullptr, &dydf);
+  EXPECT_EQ(seen, 0.001f);
+  EXPECT_FLOAT_EQ(dydf, 9e-6f);
+  ps.rv.mom_order = 4;
+  derivs(ps, ramp, 2.0f, nullptr, &dydf);
+  EXPECT_FLOAT_EQ(dydf, 36.0f * std::pow(4.0 * M_PI, 4.0));  // 6^2 (2 pi 2)^4
+}
+
+// integral over [0, F] of f^n e^(-a f): n!/a^(n+1) [1 - e^(-aF) sum_{k<=n} (aF)^k/k!].
+double incomplete_gamma_moment(int n, double a, double F) {
+  double term = 1, sum = 1, fact = 1;
+  for (int k = 1; k <= n; ++k) {
+    term *= a * F / k;
+    sum += term;
+    fact *= k;
+  }
+  return fact / std::pow(a, n + 1) * (1.0 - std::exp(-a * F) * sum);
+}
+
+TEST(Moments, FlatBandHasPolynomialMoments) {
+  // A = 2 on [0, 15 Hz]: m_i = 2 * 4 (2 pi)^i 15^(i+1)/(i+1).
+  ParameterSet ps;
+  ps.rv.fup = 15.0f;
+  ps.rv.eps_int = 1e-5f;
+  auto flat = [](ParameterSet&, float) { return 2.0f; };
+  for (int i : {0, 1, 2, 4}) {
+    const double expect = 8.0 * std::pow(2 * M_PI, i) * std::pow(15.0, i + 1) / (i + 1);
+    EXPECT_NEAR(amom_rv(ps, i, flat), expect, 1e-5 * expect) << "order " << i;
+    EXPECT_EQ(ps.rv.mom_order, i);
+  }
+}
+
+TEST(Moments, KappaOnlyAccelerationSpectrumMatchesTheIncompleteGamma) {
+  // A(f) = K (2 pi f)^2 e^(-pi kappa f): m_i = 2 K^2 (2 pi)^(4+i) * integral f^(4+i) e^(-2 pi kappa f).
+  for (float eps : {1e-3f, 1e-5f}) {
+    ParameterSet ps;
+    std::ostringstream summary;
+    configure_kappa_only_model(ps, 0.04f);
+    ps.rv.eps_int = eps;
+    get_fup(0.0f, 0.04f, 1e-3f, summary, ps.rv.fup);
+    spect_scale(ps);
+    const_am0_gsprd(ps);
+    const double k = ps.const_params.amp_const_gsprd;
+    for (int i : {0, 1, 2, 4}) {
+      const double expect = 2.0 * k * k * std::pow(2 * M_PI, 4 + i) *
+                            incomplete_gamma_moment(4 + i, 2 * M_PI * 0.04, ps.rv.fup);
+      EXPECT_NEAR(amom_rv(ps, i), expect, eps * expect) << "order " << i << " eps " << eps;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tremo
