@@ -1,0 +1,107 @@
+#include "td/accelerogram.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/model_math.h"
+#include "model/source.h"
+#include "model/spectrum.h"
+#include "util/fft.h"
+#include "util/random.h"
+
+namespace tremo {
+
+void prepare_shaping(ParameterSet& ps, const TdLayout& layout, ShapingTables& tables) {
+  set_angle_constants(ps);
+  const int nstart = layout.nstart;
+  const int nstop = layout.nstop;
+  const WindParams& w = ps.wind_params;
+  const double dt = ps.tdsim_params.dt;
+
+  tables.window.resize(static_cast<std::size_t>(nstop - nstart + 1));
+  for (int i = nstart; i <= nstop; ++i) {
+    float weight;
+    if (w.indxwind == 0) {
+      weight = wind_box(i, nstart, nstop, layout.ntaper);
+    } else {
+      const float t = static_cast<float>(dt * (i - nstart));
+      weight = wind_exp(t, layout.te, w.eps_w, w.eta_w, ps.misc.new_mr, ps.wind_exp_coefficients);
+    }
+    tables.window[static_cast<std::size_t>(i - nstart)] = weight;
+  }
+
+  // The acceleration spectrum of the case, with no oscillator or instrument factor.
+  const_am0_gsprd(ps);
+  ps.const_params.iaorins = 1;
+  ps.const_params.idva = 2;
+  const int nhalf = layout.npw2 / 2;
+  const float df = static_cast<float>(1.0 / (layout.npw2 * dt));
+  tables.fas.assign(static_cast<std::size_t>(nhalf), 0.0f);
+  for (int j = 1; j < nhalf; ++j) {
+    const float f = static_cast<float>(static_cast<double>(j) * df);
+    tables.fas[static_cast<std::size_t>(j)] = spect_amp(ps, f);
+  }
+  tables.fas_nyquist = spect_amp(ps, static_cast<float>(1.0 / (2.0 * dt)));
+}
+
+float avgsq_realft(const float* work, int n) {
+  const int nharm = n / 2 - 1;
+  double sum = 0.0;
+  for (int j = 1; j <= nharm; ++j) {
+    const double re = work[2 * j];
+    const double im = work[2 * j + 1];
+    sum += re * re + im * im;
+  }
+  return static_cast<float>(sum / nharm);
+}
+
+void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingTables& tables) {
+  set_angle_constants(ps);
+  const int npw2 = layout.npw2;
+  const int nstart = layout.nstart;
+  const int nstop = layout.nstop;
+  TdsimParams& td = ps.tdsim_params;
+
+  // Windowed noise in samples nstart..nstop (1-based), zero elsewhere.
+  std::fill(acc, acc + npw2, 0.0f);
+  float* segment = acc + (nstart - 1);
+  const int nnoise = nstop - nstart + 1;
+  if (td.iran_type == 0) {
+    for (int k = 0; k < nnoise; ++k) segment[k] = gasdev(td.iseed, ps.random_state);
+  } else {
+    for (int k = 0; k < nnoise; ++k) segment[k] = ran1(td.iseed, ps.random_state) - 0.5f;
+  }
+  const float* window = tables.window.data();
+  for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
+
+  realft(acc, npw2, 1);
+
+  // Keep the phase of the noise, give each harmonic the model amplitude.
+  const float sqavg = static_cast<float>(std::sqrt(static_cast<double>(avgsq_realft(acc, npw2))));
+  const int nhalf = npw2 / 2;
+  const float* fas = tables.fas.data();
+  for (int j = 1; j < nhalf; ++j) {
+    const float g = static_cast<float>(static_cast<double>(fas[j]) / sqavg);
+    acc[2 * j] *= g;
+    acc[2 * j + 1] *= g;
+  }
+  acc[0] = 0.0f;
+  acc[1] = static_cast<float>(static_cast<double>(tables.fas_nyquist) * acc[1] / sqavg);
+
+  realft(acc, npw2, -1);
+
+  // The inverse returns npw2/2 times the series: 2*df*s is df times the sum over all positive
+  // and negative harmonics, the discrete inverse Fourier integral of a spectrum in cm/s.
+  const double dt = td.dt;
+  const float df = static_cast<float>(1.0 / (npw2 * dt));
+  const float scale = 2.0f * df;
+  for (int i = 0; i < npw2; ++i) acc[i] *= scale;
+}
+
+void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout) {
+  ShapingTables tables;
+  prepare_shaping(ps, layout, tables);
+  acc_ts(ps, acc, layout, tables);
+}
+
+}  // namespace tremo
