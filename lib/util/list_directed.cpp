@@ -286,10 +286,22 @@ class ListReader {
 
   ReadOutcome run(std::initializer_list<ListItem> items) {
     if (!scan_.start()) return end_of_file();
+    started_ = true;
+    return more(items);
+  }
+
+  // Further items of the same read statement (the first call starts the statement). After a
+  // slash the items are left unchanged; after a failure the outcome stays the failure.
+  ReadOutcome more(std::initializer_list<ListItem> items) {
+    if (!started_) return run(items);
+    if (outcome_.status != ReadStatus::ok || ended_) return outcome_;
     for (const ListItem& item : items) {
       const Step step = std::visit([this](auto ref) { return fill(ref); }, item.ref());
       if (step == Step::failed) return outcome_;
-      if (step == Step::done) break;
+      if (step == Step::done) {
+        ended_ = true;
+        break;
+      }
     }
     outcome_.line = reader_.line_number();
     return outcome_;
@@ -359,9 +371,31 @@ class ListReader {
   RecordReader& reader_;
   Scanner scan_;
   ReadOutcome outcome_;
+  bool started_ = false;
+  bool ended_ = false;
 };
 
 }  // namespace
+
+struct ListStatement::Impl {
+  explicit Impl(RecordReader& r) : reader(r) {}
+  ListReader reader;
+};
+
+ListStatement::ListStatement(RecordReader& reader)
+    : reader_(reader), impl_(std::make_unique<Impl>(reader)) {}
+ListStatement::~ListStatement() = default;
+
+ReadOutcome ListStatement::read(std::initializer_list<ListItem> items) {
+  return impl_->reader.more(items);
+}
+
+void ListStatement::read(std::string_view expected, std::initializer_list<ListItem> items) {
+  const ReadOutcome outcome = impl_->reader.more(items);
+  if (outcome.status != ReadStatus::ok) {
+    stop_input_error(reader_, outcome.line, expected, outcome.detail);
+  }
+}
 
 ReadOutcome try_read_list(RecordReader& reader, std::initializer_list<ListItem> items) {
   return ListReader(reader).run(items);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <sstream>
@@ -61,6 +62,30 @@ struct ReadOutcome {
 // One list-directed read statement. Never stops the program: reports how it ended. Items filled
 // before an error or the end of file keep their new values.
 ReadOutcome try_read_list(RecordReader& reader, std::initializer_list<ListItem> items);
+
+// One list-directed read statement whose items are given in steps, for lists whose length is
+// read first ("nper followed by nper periods"):
+//   ListStatement read(ctl);
+//   read.read(expected, {n});
+//   values.resize(n);
+//   read.read(expected, {std::span<float>(values)});
+// The statement begins with the first read() and ends when the object goes.
+class ListStatement {
+ public:
+  explicit ListStatement(RecordReader& reader);
+  ~ListStatement();
+  ListStatement(const ListStatement&) = delete;
+  ListStatement& operator=(const ListStatement&) = delete;
+
+  ReadOutcome read(std::initializer_list<ListItem> items);
+  // Same, stopping the program on a failure (message as read_list's).
+  void read(std::string_view expected, std::initializer_list<ListItem> items);
+
+ private:
+  struct Impl;
+  RecordReader& reader_;
+  std::unique_ptr<Impl> impl_;
+};
 
 // One list-directed read statement; any failure stops the program with a message naming the
 // file, the line and `expected` (e.g. "5 numbers: rho, beta, prtitn, rtp, fs").

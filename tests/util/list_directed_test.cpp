@@ -283,3 +283,55 @@ TEST(ReadList, ReadsTheDataLineLeftBySkipcmnt) {
 
 }  // namespace
 }  // namespace tremo
+
+namespace tremo {
+namespace {
+
+// A count followed by that many values in one statement: the values may follow the count on its
+// line or run over the next records, and the rest of the last record is ignored.
+TEST(ListStatement, CountThenValuesInOneStatement) {
+  struct Case {
+    const char* text;
+    std::vector<float> expected;
+    float next_value;
+  };
+  const Case cases[] = {
+      {"3 0.1 0.2 0.3 99\n7\n", {0.1f, 0.2f, 0.3f}, 7.0f},
+      {"3\n0.1,\n0.2 0.3\n7\n", {0.1f, 0.2f, 0.3f}, 7.0f},
+      {"2, 1.5 2.5 /\n7\n", {1.5f, 2.5f}, 7.0f},
+  };
+  for (const Case& c : cases) {
+    RecordReader r = RecordReader::from_text(c.text, "list.ctl");
+    {
+      ListStatement read(r);
+      int n = 0;
+      read.read("a count and values", {n});
+      std::vector<float> values(static_cast<std::size_t>(n));
+      read.read("a count and values", {std::span<float>(values)});
+      EXPECT_EQ(values, c.expected) << c.text;
+    }
+    float next = 0;
+    read_list(r, "the next value", {next});
+    EXPECT_EQ(next, c.next_value) << c.text;
+  }
+}
+
+TEST(ListStatement, ShortListStopsWithFileAndLine) {
+  RecordReader r = RecordReader::from_text("! label\n3 1.0 2.0\n", "short.ctl");
+  skipcmnt(r);
+  ListStatement read(r);
+  int n = 0;
+  read.read("nper followed by nper periods", {n});
+  std::vector<float> values(3);
+  try {
+    read.read("nper followed by nper periods", {std::span<float>(values)});
+    FAIL() << "no stop";
+  } catch (const ProgramStop& stop) {
+    EXPECT_EQ(stop.text(),
+              " Error reading file \"short.ctl\", line 3: expected nper followed by nper periods"
+              " (end of file); QUITTING");
+  }
+}
+
+}  // namespace
+}  // namespace tremo
