@@ -1,0 +1,69 @@
+// Nanoseconds per spect_amp call on a realistic case: a single-corner source at M 6.5 and 100 bars,
+// two-segment spreading, three-segment Q, a 12-point crustal amplification curve, kappa 0.04 s,
+// a low-cut filter, and a 5 %-damped oscillator (the RV engine's integrand).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+
+#include "model/spectral_model.h"
+
+namespace {
+
+tremo::ParameterSet realistic_case(int iaorins) {
+  tremo::ParameterSet ps;
+  auto& cp = ps.const_params;
+  cp.rho = 2.8f, cp.beta = 3.7f, cp.prtitn = 0.707f, cp.rtp = 0.55f, cp.fs = 2.0f;
+  ps.source_shape_params.numsource = 1;
+  ps.source_shape_params.pf_a = 2.0f, ps.source_shape_params.pd_a = 1.0f;
+  ps.stress_specification_params.istress_model = 1;
+  ps.stress_specification_params.stressc = 100.0f;
+  ps.magdist.amag = 6.5f;
+  ps.magdist.rrup = 30.0f, ps.magdist.rmod = 32.0f;
+  auto& g = ps.gsprd_params;
+  g.r_ref = 1.0f, g.i_gsprd_option = 0, g.nsegs = 2;
+  g.rlow[0] = 1.0f, g.rlow[1] = 40.0f;
+  g.a_s[0] = -1.3f, g.a_s[1] = -0.5f;
+  auto& q = ps.q_params;
+  q.fr1 = 1.0f, q.Qr1 = 180.0f, q.s1 = 0.45f, q.ft1 = 2.0f, q.ft2 = 5.0f;
+  q.fr2 = 10.0f, q.qr2 = 700.0f, q.s2 = 0.5f, q.c_q = 3.7f;
+  const std::array<float, 12> famp = {0.01f, 0.09f, 0.16f, 0.51f, 0.84f, 1.25f,
+                                      2.26f, 3.17f, 6.05f, 16.6f, 61.2f, 100.0f};
+  const std::array<float, 12> amp = {1.0f,  1.10f, 1.18f, 1.42f, 1.58f, 1.74f,
+                                     2.06f, 2.25f, 2.58f, 3.13f, 4.00f, 4.40f};
+  ps.site_amp_params.namps = 12;
+  for (int i = 0; i < 12; ++i) ps.site_amp_params.famp[i] = famp[i], ps.site_amp_params.amp[i] = amp[i];
+  ps.site_dimin_params.akappa = 0.04f;
+  ps.lowcut_filter__params.fcut = 0.05f, ps.lowcut_filter__params.norder = 4;
+  cp.iaorins = iaorins, cp.idva = 2;
+  ps.rs.perosc = 0.2f, ps.rs.freq_osc = 5.0f, ps.rs.damp = 0.05f;
+  tremo::spect_scale(ps);
+  tremo::const_am0_gsprd(ps);
+  return ps;
+}
+
+void run(benchmark::State& state, int iaorins) {
+  tremo::ParameterSet ps = realistic_case(iaorins);
+  constexpr int kFreqs = 256;  // log-spaced from 0.01 to 100 Hz
+  std::array<float, kFreqs> freq{};
+  for (int i = 0; i < kFreqs; ++i) {
+    freq[i] = static_cast<float>(0.01 * std::pow(1.0e4, i / (kFreqs - 1.0)));
+  }
+  int i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tremo::spect_amp(ps, freq[i]));
+    i = (i + 1) % kFreqs;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_SpectAmpOscillator(benchmark::State& state) { run(state, 2); }
+void BM_SpectAmpGroundMotion(benchmark::State& state) { run(state, 1); }
+void BM_SpectAmpTwoPoleInstrument(benchmark::State& state) { run(state, 3); }
+
+}  // namespace
+
+BENCHMARK(BM_SpectAmpOscillator);
+BENCHMARK(BM_SpectAmpGroundMotion);
+BENCHMARK(BM_SpectAmpTwoPoleInstrument);
+BENCHMARK_MAIN();
