@@ -1,0 +1,160 @@
+#include "td/gm_td.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <vector>
+
+#include "model/model_math.h"
+#include "td/accelerogram.h"
+#include "td/measures.h"
+#include "td/oscillator.h"
+#include "util/fortran_format.h"
+#include "util/stats.h"
+#include "util/stop.h"
+
+namespace tremo {
+
+namespace {
+
+// Values per line of "SD_sims.out": every period of a simulation stays on its one line.
+std::string sd_sims_layout(const char* head, const char* group, int nper) {
+  return std::string(head) + "," + std::to_string(std::max(410, nper)) + "(" + group + ")";
+}
+
+// format_line's text without its final line end.
+std::string field(std::string_view descriptor, float value) {
+  std::string text = format_line(descriptor, value);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+}  // namespace
+
+std::string sd_sims_label(float per) {
+  std::string label = "SD_______";
+  if (per < 10.0f) {
+    label.replace(4, 5, field("F5.3", per));
+  } else if (per < 100.0f) {
+    label.replace(3, 6, field("F6.3", per));
+  } else {
+    label.replace(2, 7, field("F7.3", per));
+  }
+  return label;
+}
+
+void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_flag,
+           const TdLayout& layout, TdResults& results, const std::string& sd_sims_path) {
+  set_angle_constants(ps);
+  const bool with_oscillators = std::toupper(static_cast<unsigned char>(sd_sims_flag)) == 'Y';
+  const int nper_used = with_oscillators ? nper : 0;
+  TdsimParams& td = ps.tdsim_params;
+  const int nsims = td.nsims;
+  const int npw2 = layout.npw2;
+  const float dt = td.dt;
+  const float damp = ps.rs.damp;
+  std::ostream& console = *ps.out;
+
+  std::ofstream sd_sims;
+  if (with_oscillators) {
+    sd_sims.open(sd_sims_path, std::ios::out | std::ios::trunc);
+    if (!sd_sims) stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
+    std::vector<FmtValue> head{std::string_view("isim")};
+    std::vector<std::string> labels;
+    labels.reserve(static_cast<std::size_t>(nper_used));
+    for (int j = 0; j < nper_used; ++j) labels.push_back(sd_sims_label(per[j]));
+    for (const std::string& label : labels) head.emplace_back(std::string_view(label));
+    sd_sims << format_fmt(sd_sims_layout("1X,A4", "4X,A9", nper_used), head);
+  }
+
+  const auto n_sims = static_cast<std::size_t>(std::max(nsims, 0));
+  std::vector<float> pga4avg(n_sims), pgv4avg(n_sims), asqint4avg(n_sims);
+  std::vector<float> dur75_5array(n_sims), dur95_5array(n_sims);
+  // psv4avg[isim + nsims*j]: the simulation index varies fastest.
+  std::vector<float> psv4avg(n_sims * static_cast<std::size_t>(nper_used));
+
+  td.iseed = static_cast<int>(-std::fabs(td.seed));
+
+  const auto n_series = static_cast<std::size_t>(npw2);
+  std::vector<float> acc(n_series), vel(n_series), sq_int(n_series);
+  ShapingTables shaping;
+  prepare_shaping(ps, layout, shaping);
+
+  std::vector<float> omega(static_cast<std::size_t>(nper_used));
+  for (int j = 0; j < nper_used; ++j) {
+    omega[static_cast<std::size_t>(j)] = static_cast<float>(ps.const_params.two_pi / per[j]);
+  }
+  std::vector<float> sd(static_cast<std::size_t>(nper_used));
+  const std::string row_layout = sd_sims_layout("1X,I4", "1X,ES12.5", nper_used);
+  std::vector<FmtValue> row;
+  row.reserve(static_cast<std::size_t>(nper_used) + 1);
+
+  console << '\n';
+  for (int isim = 1; isim <= nsims; ++isim) {
+    // The progress line overwrites the previous one.
+    std::string progress = format_line("3(A,I4),A", "+ Compute accelerogram # ", isim, " of ",
+                                       nsims, " and rs at ", nper, " periods.");
+    progress.front() = '\r';
+    progress.pop_back();
+    console << progress << std::flush;
+
+    acc_ts(ps, acc.data(), layout, shaping);
+    acc2vd(acc.data(), npw2, dt, 0.0f, vel.data());
+    accsqint(acc.data(), npw2, dt, sq_int.data());
+
+    const auto k = static_cast<std::size_t>(isim - 1);
+    const SignificantDurations dur = significant_durations(sq_int.data(), npw2, dt);
+    dur75_5array[k] = dur.dur_75_05;
+    dur95_5array[k] = dur.dur_95_05;
+    float vmin = 0.0f, vmax = 0.0f;
+    mnmax(acc.data(), 1, npw2, 1, vmin, vmax);
+    pga4avg[k] = std::max(std::fabs(vmin), std::fabs(vmax));
+    mnmax(vel.data(), 1, npw2, 1, vmin, vmax);
+    pgv4avg[k] = std::max(std::fabs(vmin), std::fabs(vmax));
+    asqint4avg[k] = sq_int[n_series - 1];
+
+    if (with_oscillators) {
+      rs_calc_many(acc.data(), npw2, omega.data(), nper_used, damp, dt, sd.data());
+      row.clear();
+      row.emplace_back(isim);
+      for (int j = 0; j < nper_used; ++j) {
+        const auto jj = static_cast<std::size_t>(j);
+        psv4avg[k + n_sims * jj] = static_cast<float>(static_cast<double>(sd[jj]) * omega[jj]);
+        row.emplace_back(sd[jj]);
+      }
+      sd_sims << format_fmt(row_layout, row);
+    }
+  }
+  console << '\n';
+  if (with_oscillators) sd_sims.close();
+
+  float sdev = 0.0f;
+  avg_std(pga4avg.data(), nsims, results.pga_am, sdev, 1);
+  avg_std(pgv4avg.data(), nsims, results.pgv_am, sdev, 1);
+  float asqint_am = 0.0f, asqint_gm = 0.0f;
+  avg_std(asqint4avg.data(), nsims, asqint_am, sdev, 1);
+  avg_std(dur75_5array.data(), nsims, results.dur_75_05_am, sdev, 1);
+  avg_std(dur95_5array.data(), nsims, results.dur_95_05_am, sdev, 1);
+  avg_std(pga4avg.data(), nsims, results.pga_gm, sdev, 2);
+  avg_std(pgv4avg.data(), nsims, results.pgv_gm, sdev, 2);
+  avg_std(asqint4avg.data(), nsims, asqint_gm, sdev, 2);
+  avg_std(dur75_5array.data(), nsims, results.dur_75_05_gm, sdev, 2);
+  avg_std(dur95_5array.data(), nsims, results.dur_95_05_gm, sdev, 2);
+  if (with_oscillators) {
+    const auto np = static_cast<std::size_t>(nper_used);
+    results.psv_am.resize(np);
+    results.psv_am_sdev.resize(np);
+    results.psv_gm.resize(np);
+    results.psv_gm_fctr.resize(np);
+    for (std::size_t j = 0; j < np; ++j) {
+      const float* column = psv4avg.data() + n_sims * j;
+      avg_std(column, nsims, results.psv_am[j], results.psv_am_sdev[j], 1);
+      avg_std(column, nsims, results.psv_gm[j], results.psv_gm_fctr[j], 2);
+    }
+  }
+  results.arias_am = arias_intensity(asqint_am, ps.const_params.pi);
+  results.arias_gm = arias_intensity(asqint_gm, ps.const_params.pi);
+}
+
+}  // namespace tremo

@@ -1,0 +1,181 @@
+#include "td/gm_td.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "td/accelerogram.h"
+#include "td/oscillator.h"
+#include "td/td_model_fixture.h"
+
+namespace tremo {
+namespace {
+
+struct GmTd : ::testing::Test {
+  ParameterSet ps = td_test::simple_model(5.0f);
+  std::ostringstream console;
+  std::string sd_path = ::testing::TempDir() + "tremo_td_SD_sims.out";
+
+  void SetUp() override {
+    ps.tdsim_params.tshift = 2.0f;  // 1024-sample records
+    ps.out = &console;
+    std::filesystem::remove(sd_path);
+  }
+
+  TdResults run(const std::vector<float>& per, char flag) {
+    ps.misc.new_mr = 1;
+    const TdLayout layout = get_npts_for_td_calcs(ps);
+    TdResults r;
+    gm_td(ps, per, static_cast<int>(per.size()), flag, layout, r, sd_path);
+    return r;
+  }
+
+  std::vector<std::string> sd_lines() const {
+    std::ifstream in(sd_path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+};
+
+TEST_F(GmTd, SdSimsColumnsAverageToThePsvResults) {
+  ps.tdsim_params.nsims = 6;
+  const std::vector<float> per = {0.1f, 1.0f, 10.0f, 100.0f};
+  const TdResults r = run(per, 'y');  // the flag is upper-cased
+  const std::vector<std::string> lines = sd_lines();
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], " isim    SD__0.100    SD__1.000    SD_10.000    SD100.000");
+  for (std::size_t j = 0; j < per.size(); ++j) {
+    const double omega = static_cast<float>(2.0 * std::numbers::pi_v<float> / per[j]);
+    double sum = 0.0, sum2 = 0.0, sum_log = 0.0;
+    for (int isim = 1; isim <= 6; ++isim) {
+      const std::string& line = lines[static_cast<std::size_t>(isim)];
+      ASSERT_EQ(line.size(), 5u + 13u * per.size()) << line;
+      EXPECT_EQ(std::stoi(line.substr(1, 4)), isim);
+      const double psv = omega * std::stod(line.substr(5 + 13 * j, 13));
+      sum += psv;
+      sum2 += psv * psv;
+      sum_log += std::log10(psv);
+    }
+    const double mean = sum / 6.0;
+    // Six significant digits in the file.
+    EXPECT_NEAR(r.psv_am[j], mean, 1e-5 * mean) << per[j];
+    EXPECT_NEAR(r.psv_am_sdev[j], std::sqrt((sum2 - 6.0 * mean * mean) / 5.0), 1e-3 * mean)
+        << per[j];
+    EXPECT_NEAR(r.psv_gm[j], std::pow(10.0, sum_log / 6.0), 1e-5 * mean) << per[j];
+    EXPECT_GT(r.psv_gm_fctr[j], 1.0f);
+    EXPECT_LE(r.psv_gm[j], r.psv_am[j]);
+  }
+  // The console reports every simulation.
+  EXPECT_NE(console.str().find(" Compute accelerogram #    6 of    6 and rs at    4 periods."),
+            std::string::npos);
+  EXPECT_LE(r.pga_gm, r.pga_am);
+  EXPECT_LE(r.pgv_gm, r.pgv_am);
+  EXPECT_LE(r.arias_gm, r.arias_am);
+  EXPECT_LT(r.dur_75_05_am, r.dur_95_05_am);
+}
+
+TEST_F(GmTd, OneSimulationHasNoSpread) {
+  ps.tdsim_params.nsims = 1;
+  const std::vector<float> per = {0.2f, 2.0f};
+  const TdResults r = run(per, 'Y');
+  for (std::size_t j = 0; j < per.size(); ++j) {
+    EXPECT_EQ(r.psv_am_sdev[j], 0.0f);
+    EXPECT_EQ(r.psv_gm_fctr[j], 1.0f);
+    EXPECT_FLOAT_EQ(r.psv_gm[j], r.psv_am[j]);
+  }
+  EXPECT_FLOAT_EQ(r.pga_gm, r.pga_am);
+  EXPECT_FLOAT_EQ(r.pgv_gm, r.pgv_am);
+  EXPECT_FLOAT_EQ(r.arias_gm, r.arias_am);
+  EXPECT_FLOAT_EQ(r.dur_95_05_gm, r.dur_95_05_am);
+
+  // The one record, made again from the start of the sequence: its peaks are the results.
+  ParameterSet again = td_test::simple_model(5.0f);
+  again.tdsim_params.tshift = 2.0f;
+  const TdLayout layout = get_npts_for_td_calcs(again);
+  again.tdsim_params.iseed = -123;
+  std::vector<float> acc(static_cast<std::size_t>(layout.npw2));
+  acc_ts(again, acc.data(), layout);
+  double pga = 0.0, pgv = 0.0, v = 0.0, sq = 0.0;
+  for (std::size_t i = 0; i < acc.size(); ++i) {
+    pga = std::max(pga, std::fabs(static_cast<double>(acc[i])));
+    if (i > 0) {
+      v += 0.005 * (static_cast<double>(acc[i - 1]) + acc[i]);
+      sq += 0.01 / 3.0 *
+            (static_cast<double>(acc[i - 1]) * acc[i - 1] +
+             static_cast<double>(acc[i - 1]) * acc[i] + static_cast<double>(acc[i]) * acc[i]);
+    }
+    pgv = std::max(pgv, std::fabs(v));
+  }
+  EXPECT_EQ(r.pga_am, static_cast<float>(pga));
+  EXPECT_NEAR(r.pgv_am, pgv, 1e-5 * pgv);
+  EXPECT_NEAR(r.arias_am, std::numbers::pi / 1962.0 * sq, 1e-5 * r.arias_am);
+  const float omega = static_cast<float>(2.0 * std::numbers::pi_v<float> / 2.0f);
+  EXPECT_FLOAT_EQ(r.psv_am[1],
+                  omega * rs_calc(acc.data(), layout.npw2, omega, 0.05f, 0.01f, 0.0f, 0.0f));
+}
+
+TEST_F(GmTd, NoPeriodsMeansNoOscillatorsAndNoFile) {
+  ps.tdsim_params.nsims = 2;
+  TdResults r;
+  r.psv_am = {-1.0f};
+  ps.misc.new_mr = 1;
+  const TdLayout layout = get_npts_for_td_calcs(ps);
+  gm_td(ps, {}, 0, 'N', layout, r, sd_path);
+  EXPECT_FALSE(std::filesystem::exists(sd_path));
+  EXPECT_EQ(r.psv_am, std::vector<float>{-1.0f});  // untouched
+  EXPECT_TRUE(r.psv_gm.empty());
+  EXPECT_NE(console.str().find(" Compute accelerogram #    2 of    2 and rs at    0 periods."),
+            std::string::npos);
+  // The oscillators do not change the records: PGA and PGV as without them.
+  const TdResults with = run({1.0f}, 'Y');
+  EXPECT_EQ(with.pga_am, r.pga_am);
+  EXPECT_EQ(with.pgv_gm, r.pgv_gm);
+  EXPECT_EQ(with.dur_75_05_am, r.dur_75_05_am);
+}
+
+TEST_F(GmTd, EveryCaseStartsTheSameRandomSequence) {
+  ps.tdsim_params.nsims = 3;
+  ps.wind_params.indxwind = 1;
+  ps.wind_params.f_tb2te = 0.5f;
+  const std::vector<float> per = {0.3f, 3.0f};
+  const TdResults first = run(per, 'Y');
+  const std::vector<std::string> first_file = sd_lines();
+  // Another case between: same layout (durex is fixed), another distance and spectrum.
+  ps.magdist.rmod = 30.0f;
+  const TdResults other = run(per, 'Y');
+  EXPECT_NE(other.pga_am, first.pga_am);
+  ps.magdist.rmod = 10.0f;
+  const TdResults repeat = run(per, 'Y');
+  EXPECT_EQ(sd_lines(), first_file);
+  EXPECT_EQ(repeat.psv_am, first.psv_am);
+  EXPECT_EQ(repeat.psv_gm_fctr, first.psv_gm_fctr);
+  EXPECT_EQ(repeat.pga_am, first.pga_am);
+  EXPECT_EQ(repeat.pgv_am, first.pgv_am);
+  EXPECT_EQ(repeat.arias_gm, first.arias_gm);
+  EXPECT_EQ(repeat.dur_95_05_gm, first.dur_95_05_gm);
+  // Same noise, spectrum scaled by the 1/R spreading and Q only: the records differ in level.
+  EXPECT_LT(other.pga_am, first.pga_am);
+}
+
+TEST(SdSimsLabel, PeriodInTheTailOfTheLabel) {
+  struct Case {
+    float per;
+    const char* label;
+  };
+  const Case cases[] = {
+      {0.1f, "SD__0.100"},   {0.0125f, "SD__0.013"}, {9.5f, "SD__9.500"},
+      {10.0f, "SD_10.000"},  {99.5f, "SD_99.500"},   {100.0f, "SD100.000"},
+      {999.5f, "SD999.500"}, {1000.0f, "SD*******"}, {2500.0f, "SD*******"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sd_sims_label(c.per), c.label) << c.per;
+}
+
+}  // namespace
+}  // namespace tremo
