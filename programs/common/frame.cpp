@@ -1,0 +1,196 @@
+#include "common/frame.h"
+
+#include <cmath>
+
+#include "model/banner.h"
+#include "model/params_echo.h"
+#include "model/params_reader.h"
+#include "util/clock.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/stats.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace tremo {
+namespace {
+
+// The trimmed content of a buffer of `capacity` characters filled from `text`.
+std::string trimmed_buf(const std::string& text, std::size_t capacity) {
+  std::string buf = make_buf(text, capacity);
+  int n = trim_c(buf);
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
+std::string upper_prefix(const std::string& text, std::size_t n) {
+  std::string s = text.substr(0, std::min(n, text.size()));
+  upstr(s);
+  return s;
+}
+
+std::string two_digits(int v) {
+  std::string s = std::to_string(v);
+  return s.size() < 2 ? "0" + s : s;
+}
+
+}  // namespace
+
+std::string make_col_tag(const std::string& line) {
+  std::string text = trimmed(line);
+  std::string tag = "____";
+  std::size_t k = std::min<std::size_t>(text.size(), 4);
+  tag.replace(4 - k, k, text.substr(0, k));
+  return tag;
+}
+
+std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
+  skipcmnt(ctl, ctl_cmmnts);
+  std::string buf;
+  read_text_line(ctl, buf, capacity, what);
+  int n = trim_c(buf);
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
+void Frame::run(FrameSteps& steps) {
+  using M = FrameConfig::Messages;
+  const M msgs = config.messages;
+  const std::size_t cap = config.name_capacity;
+
+  // 1-2. Constants and the greeting.
+  ps.const_params.pi = static_cast<float>(4.0 * std::atan(1.0));
+  ps.const_params.two_pi = static_cast<float>(2.0 * ps.const_params.pi);
+  ps.const_params.half_pi = static_cast<float>(ps.const_params.pi * 0.5);
+  banner(con.out);
+
+  // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
+  //    default name.
+  for (;;) {
+    con.out << " Enter name of control file (\"Enter\" = " << config.default_ctl
+            << "; ctl-brk to quit): \n";
+    con.out.flush();
+    std::string reply = make_buf(read_console_line(con), cap);
+    if (reply.compare(0, 4, "    ") == 0) reply = make_buf(config.default_ctl, cap);
+    f_ctl = trimmed_buf(reply, cap);
+    if (file_exists(f_ctl)) break;
+    switch (msgs) {
+      case M::tracesweep:
+        con.out << " ******* FILE DOES NOT EXIST ******* ENTER A VALID FILE NAME ******* \n";
+        break;
+      case M::specsweep:
+        con.out << " ******* FILE " << f_ctl << " DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n";
+        break;
+      case M::standard:
+        con.out << " ******* FILE DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n";
+        break;
+    }
+  }
+
+  // 4. The control file.
+  RecordReader ctl;
+  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  const int nu_ctl = get_lun(channels);
+  channels.mark_open(nu_ctl);
+  if (msgs == M::tracesweep) con.out << " Control file: " << f_ctl << '\n';
+
+  // 5. Date check.
+  const std::string date_ctl_correct = make_buf(config.ctl_date, 8);
+  const std::string date_ctl_in = read_ctl_text(ctl, 30, "the date line of the control file");
+  if (trimmed(date_ctl_correct) != date_ctl_in) {
+    stop_program(" The control file has the wrong date (" + date_ctl_in +
+                 "); the proper date is " + date_ctl_correct + "\n STOP!");
+  }
+
+  // 6. Summary name, run title, params name.
+  f_sum = read_ctl_text(ctl, cap, "the summary-file name");
+  if (msgs == M::tracesweep) con.out << " Desired summary file: " << f_sum << '\n';
+  run_title = read_ctl_text(ctl, 80, "the run title");
+  f_params = read_ctl_text(ctl, cap, "the params-file name");
+  if (!file_exists(f_params)) {
+    if (msgs == M::specsweep) {
+      stop_program(" ******* FILE " + f_params + " DOES NOT EXIST, QUITTING ******* ");
+    }
+    stop_program(" ******* PARAMS FILE " + f_params + " DOES NOT EXIST, QUITTING !!! ******* ");
+  }
+  if (msgs == M::tracesweep) con.out << " params file: " << f_params << '\n';
+
+  // 7, 9. A summary or column name equal to the params name (ignoring case) gets ".sum" or ".col".
+  const std::string params_upper = upper_prefix(f_params, config.name_compare);
+  auto rename_rule = [&](std::string& name, const char* ext, const char* kind) {
+    if (upper_prefix(name, config.name_compare) != params_upper) return;
+    name = trimmed_buf(name + ext, cap);
+    if (msgs == M::tracesweep) con.out << '\n';
+    con.out << " Desired name of " << kind << " file is the same as the params file; \n"
+            << " rename the " << kind << " file by appending \"" << ext
+            << "\" to the params file name.\n\n";
+  };
+  rename_rule(f_sum, ".sum", "summary");
+
+  // 8. Summary file and its head.
+  const int nu_sum = get_lun(channels);
+  sum.open(f_sum, std::ios::out | std::ios::trunc);
+  if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  channels.mark_open(nu_sum);
+  banner(sum);
+  if (msgs == M::specsweep) {
+    sum << " summary file: " << f_sum << '\n'
+        << " control file: " << f_ctl << '\n'
+        << " parameter file: " << f_params << '\n'
+        << run_title << '\n';
+  } else {
+    sum << " Summary file: " << f_sum << '\n'
+        << " Control file: " << f_ctl << '\n'
+        << run_title << '\n'
+        << " Parameter file: " << f_params << '\n';
+  }
+
+  f_col = read_ctl_text(ctl, cap, "the column-file name");
+  rename_rule(f_col, ".col", "column");
+
+  // 10-11. The program's own control values; then the control file is closed.
+  steps.read_control(*this, ctl);
+  channels.mark_closed(nu_ctl);
+
+  // 12-13. Results line, date and start time; processor time at the start.
+  sum << " *** Results computed using " << config.program << " ***\n";
+  const ClockReading start = clock_now();
+  time_start_text = time_hhmmss(start);
+  if (msgs != M::tracesweep) {
+    sum << '\n'
+        << " Date: " << start.year << '/' << two_digits(start.month) << '/'
+        << two_digits(start.day) << '\n'
+        << " Time Start: " << two_digits(start.hour) << ':' << two_digits(start.minute) << ':'
+        << time_start_text.substr(4) << '\n'
+        << '\n';
+  }
+  const float time_start = static_cast<float>(processor_seconds());
+
+  // 14-15. The model.
+  get_params(ps, f_params, config.td_flag);
+  write_params(ps, sum, config.td_flag);
+  steps.after_params(*this);
+
+  // 16-17. Column file, its head, the loops.
+  const int nu_col = get_lun(channels);
+  col.open(f_col, std::ios::out | std::ios::trunc);
+  if (!col) stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
+  channels.mark_open(nu_col);
+  steps.write_column_head(*this);
+  steps.run_loops(*this);
+
+  // 18. Elapsed time.
+  float elapsed = 0.0f;
+  if (config.timing == FrameConfig::Timing::wall_clock) {
+    elapsed = time_diff(time_start_text, time_hhmmss(clock_now()));
+  } else {
+    const float time_stop = static_cast<float>(processor_seconds());
+    elapsed = time_stop - time_start;
+  }
+  sum << '\n';
+  write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
+  col.close();
+  sum.close();
+  channels.mark_closed(nu_col);
+  channels.mark_closed(nu_sum);
+}
+
+}  // namespace tremo

@@ -1,0 +1,74 @@
+#pragma once
+// The driver frame shared by the five model programs: banner, control-file prompt, date check,
+// frame file names, summary head, params read and echo, column file, elapsed-time report.
+// A program describes how its frame differs in a FrameConfig and supplies its own steps
+// (control values, post-params steps, column head, loops) through FrameSteps.
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+#include "model/parameter_set.h"
+#include "util/console.h"
+#include "util/records.h"
+
+namespace tremo {
+
+struct FrameConfig {
+  std::string program;             // name in the banner prompt and the results line
+  std::string default_ctl;         // "peaksweep.ctl"
+  std::string ctl_date;            // proper control-file date, 8 characters
+  std::size_t name_capacity = 200; // buffers of the control, summary, params and column names
+  std::size_t name_compare = 200;  // leading characters compared by the summary/column name rules
+  bool td_flag = false;            // params file holds the window and timing lines
+
+  enum class Messages { standard, tracesweep, specsweep };
+  Messages messages = Messages::standard;  // wording of the frame's console and summary lines
+
+  enum class Timing { processor, wall_clock };
+  Timing timing = Timing::processor;
+};
+
+class Frame;
+
+// The program's own steps, called by the frame at their places in the run.
+class FrameSteps {
+ public:
+  virtual ~FrameSteps() = default;
+  // Control-file values after the column-file name; the control file closes after this.
+  virtual void read_control(Frame& frame, RecordReader& ctl) = 0;
+  // Steps after the params file was read and echoed, before the column file is opened.
+  virtual void after_params(Frame&) {}
+  // The column-file head, written right after the column file is opened.
+  virtual void write_column_head(Frame& frame) = 0;
+  // The loops over the cases.
+  virtual void run_loops(Frame& frame) = 0;
+};
+
+class Frame {
+ public:
+  Frame(Console& con, ParameterSet& ps, const FrameConfig& config)
+      : con(con), ps(ps), config(config) {}
+
+  Console& con;
+  ParameterSet& ps;
+  const FrameConfig& config;
+
+  std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
+  CommentList ctl_cmmnts{100, {}, 0};
+  std::ofstream sum;  // summary file, open from the summary head to the end
+  std::ofstream col;  // column file, open from its head to the end
+  ChannelTable channels;
+  std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
+
+  // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
+  void run(FrameSteps& steps);
+
+  // Reads one whole control-file line as text (after skipping comment lines), trimmed.
+  std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
+};
+
+// "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the
+// trimmed text (n its trimmed length).
+std::string make_col_tag(const std::string& line);
+
+}  // namespace tremo
