@@ -13,6 +13,11 @@ namespace tremo {
 void gsprd_sub(float r, float r_ref, int nsegs, std::span<const float> rlow,
                std::span<const float> a_s, std::span<const float> b_s, std::span<const float> m_s,
                float amag, float& exponent, float& gsprd) {
+  if (nsegs <= 0) {  // no segments given: no spreading
+    exponent = 0.0f;
+    gsprd = 1.0f;
+    return;
+  }
   const double m = amag;
   int j = 1;  // segment holding r (1-based)
   if (r <= rlow[0]) {

@@ -8,7 +8,8 @@ namespace tremo {
 
 // Option 0: segmented power law. Segment j holds r (the first below rlow(1), the last from
 // rlow(nsegs) on); exponent = a_s(j) + b_s(j) (amag - m_s(j)); gsprd = g(j) (r/rlow(j))^exponent
-// with g(1) = r_ref/rlow(1) and g continuous at the segment starts.
+// with g(1) = r_ref/rlow(1) and g continuous at the segment starts. Without segments (nsegs <= 0)
+// the spreading is 1 with exponent 0.
 void gsprd_sub(float r, float r_ref, int nsegs, std::span<const float> rlow,
                std::span<const float> a_s, std::span<const float> b_s, std::span<const float> m_s,
                float amag, float& exponent, float& gsprd);

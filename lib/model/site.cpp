@@ -11,6 +11,7 @@ namespace tremo {
 
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int itype) {
+  if (namps <= 0) return 1.0f;  // no amplification table: no site amplification
   if (f <= famp[0]) return amp[0];
   if (f >= famp[namps - 1]) return amp[namps - 1];
   const int j = locate(famp, namps, f);  // famp(j) <= f < famp(j+1), 1-based

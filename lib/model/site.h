@@ -9,7 +9,7 @@ namespace tremo {
 
 // Amplification at f from the table (famp(1..namps), amp(1..namps)), end values outside it;
 // interpolation itype 1 lin-lin, 2 lin f / log amp, 3 log f / lin amp, 4 log-log (any other itype
-// gives the value at the lower table point).
+// gives the value at the lower table point). An empty table (namps <= 0) gives 1.
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int itype);
 

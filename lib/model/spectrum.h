@@ -35,7 +35,7 @@ float dursource(float wt_fa, float fa, float wt_fb, float fb, int numsource, flo
 float dursource(const ParameterSet& ps);
 
 // Path duration at r: dur(1) up to rdur(1), linear between knots, and beyond rdur(nknots) the last
-// value plus slope_last per km. numsource and amag are not used.
+// value plus slope_last per km; 0 without knots. numsource and amag are not used.
 float durpath(float r, int nknots, std::span<const float> rdur, std::span<const float> dur,
               float slope_last, int numsource, float amag);
 // The same at rmod from the fields of the parameter set.

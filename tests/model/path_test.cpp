@@ -39,6 +39,10 @@ TEST(GsprdSub, SegmentsAndTheirExponents) {
     EXPECT_TRUE(near_rel(exponent, c.exponent));
     EXPECT_TRUE(near_rel(gsprd, c.gsprd));
   }
+  float exponent = 5, gsprd = 5;
+  gsprd_sub(30.0f, 1.0f, 0, rlow, a_s, b_s, m_s, 6.0f, exponent, gsprd);  // no segments
+  EXPECT_EQ(exponent, 0.0f);
+  EXPECT_EQ(gsprd, 1.0f);
 }
 
 TEST(GsprdStafford, GeneralizedAndOptimal) {

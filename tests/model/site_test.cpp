@@ -33,6 +33,8 @@ TEST(CrustalAmpFactor, EndsAndInterpolationTypes) {
   // One point: every frequency gives it.
   EXPECT_EQ(crustal_amp_factor(0.01f, 1, famp, amp, 2), 1.0f);
   EXPECT_EQ(crustal_amp_factor(50.0f, 1, famp, amp, 2), 1.0f);
+  // No table: no amplification.
+  EXPECT_EQ(crustal_amp_factor(3.0f, 0, famp, amp, 2), 1.0f);
 }
 
 // Q three segments (180 f^0.45 ... 700 (f/10)^0.5), c_q 3.5, rmod 30, rrup 20, M 7,

@@ -184,6 +184,7 @@ TEST(Durations, SourceAndPath) {
   for (const auto& c : cases) {
     EXPECT_NEAR(durpath(c.r, 4, rdur, dur, 0.04f, 1, 6.0f), c.d, 2e-6) << "r " << c.r;
   }
+  EXPECT_EQ(durpath(40.0f, 0, rdur, dur, 0.04f, 1, 6.0f), 0.0f);  // no knots
   ParameterSet ps;
   ps.path_dur_params.nknots = 4;
   ps.path_dur_params.rdur = {0.0f, 10.0f, 70.0f, 130.0f};
