@@ -122,7 +122,7 @@ def shape(ns, f, fa, fb, eps, pfa, pda, pfb, pdb):
 
 
 def source_section():
-    print("# Part: example corner frequency (numsource 1, 100 bars, beta 3.5, M 6)")
+    print("# example corner frequency (numsource 1, 100 bars, beta 3.5, M 6)")
     show("example fa", fc_single(100.0, am0_of(6.0), c(3.5)))
     show("am0 M6", am0_of(6.0))
     print("# stress models (beta 3.7)")
