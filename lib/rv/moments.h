@@ -57,10 +57,25 @@ float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
   ps.rv.mom_order = i;
   float y[1] = {0.0f};
   int nok = 0, nbad = 0;
+  // The fifth Cash-Karp stage of an accepted step is evaluated at the end of the step, where the
+  // integrator asks for the slope again to begin the next one (the sixth stage comes between).
+  // The integrand does not depend on y and the spectrum of the case does not change during the
+  // integration, so the last two values are kept and one spectrum evaluation per step is saved.
+  float kept_f[2] = {-1.0f, -1.0f}, kept_dydf[2] = {0.0f, 0.0f};
+  int newest = 0;
   odeint(
       y, 1, 0.0f, ps.rv.fup, ps.rv.eps_int, 0.1f, 0.0f, nok, nbad,
-      [&ps, &spectrum](float f, const float* yy, float* dydf) {
+      [&](float f, const float* yy, float* dydf) {
+        for (int s = 0; s < 2; ++s) {
+          if (f == kept_f[s]) {
+            dydf[0] = kept_dydf[s];
+            return;
+          }
+        }
         derivs(ps, spectrum, f, yy, dydf);
+        newest ^= 1;
+        kept_f[newest] = f;
+        kept_dydf[newest] = dydf[0];
       },
       ps.path, *ps.err);
   return static_cast<float>(2.0 * y[0]);
