@@ -134,6 +134,26 @@ TEST(SpectAmp, FrequencyIndependentSpreadingIsInTheConstant) {
   EXPECT_TRUE(near_rel(a7 / a3, g7 / g3, 1e-6));
 }
 
+TEST(SpectAmp, WritesBackIntoTheParameterSet) {
+  ParameterSet ps = full_case();
+  ps.source_shape_params.numsource = 13;
+  ps.source_shape_params.pf_b = 3.0f, ps.source_shape_params.pd_b = 0.7f;
+  ps.gsprd_params.i_gsprd_option = 2;
+  ps.gsprd_params.r_ref = 2.0f;
+  float fas = 0;
+  const float f = 3.0f;
+  tremofas(ps, {&fas, 1}, {&f, 1}, 1);
+  const auto& sh = ps.source_shape_params;
+  EXPECT_EQ(sh.pf_a, 4.0f);
+  EXPECT_EQ(sh.pd_a, 0.25f);
+  EXPECT_EQ(sh.pf_b, 4.0f);
+  EXPECT_EQ(sh.pd_b, 0.25f);
+  EXPECT_EQ(ps.gsprd_params.r_ref, 1.0f);  // option 2 works with r_ref 1
+  ps.gsprd_params.i_gsprd_option = 1;
+  spect_amp(ps, f);
+  EXPECT_EQ(ps.kzt_gsprd_params.r1_kzt_gsprd, 30.0f);  // option 1 keeps min(rmod, 60)
+}
+
 TEST(Tremofas, NoFrequenciesStillScalesTheSource) {
   ParameterSet ps = full_case();
   tremofas(ps, {}, {}, 0);
