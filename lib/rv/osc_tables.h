@@ -1,11 +1,11 @@
 #pragma once
-// Trms4osc tables (Kottke-style WNA and ENA coefficient tables): the ratio of the rms duration
+// Trms4osc tables (the WNA and ENA coefficient tables): the ratio of the rms duration
 // of an oscillator response to the excitation duration, and the TD/RV ratios of PGA and PGV,
 // as functions of magnitude and distance, interpolated bilinearly in magnitude and log10 distance.
 //
 // A magnitude or distance outside the table, or a table point without coefficients, is not an
-// error: the routines return the `missing` marker the caller passes (with a console message
-// where the text of that case calls for one).
+// error: the routines return the `missing` marker the caller passes, with a console message for
+// a magnitude or distance outside the duration table and for an empty point of a ratio table.
 #include <array>
 #include <ostream>
 
