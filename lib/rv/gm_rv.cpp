@@ -148,7 +148,7 @@ void motion_from_moments(ParameterSet& ps, float& gmim_out) {
 
   if (ps.const_params.iaorins == 1) {
     misc.durrms = misc.durex;
-  } else if (!set_oscillator_rms_duration(ps)) {
+  } else if (ps.const_params.iaorins >= 2 && !set_oscillator_rms_duration(ps)) {
     set_missing(ps, gmim_out);
     return;
   }
