@@ -4,6 +4,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tremo {
 
 OscillatorStep oscillator_step(float omega, float damp, float dt) {
@@ -49,51 +53,92 @@ float rs_calc(const float* acc, int n, float omega, float damp, float dt, float 
 
 namespace {
 
-// kLanes oscillators from rest advanced together: the same arithmetic, in the same order, as
-// advance_oscillator for each one, with the independent recurrences interleaved.
-template <int kLanes>
+// Several oscillators from rest advanced together: for each one the same arithmetic, in the
+// same order, as advance_oscillator, so every peak is bit for bit that of rs_calc; interleaving
+// the independent recurrences keeps the floating-point units busy.
+#if defined(__SSE2__)
+
+// kVectors pairs of oscillators, one pair per SSE2 register.
+template <int kVectors>
 void peaks_from_rest(const float* acc, int n, const OscillatorStep* c, double* peak_out) {
-  std::array<double, kLanes> a11, a12, a21, a22, b11, b12, b21, b22;
-  for (int k = 0; k < kLanes; ++k) {
-    a11[k] = c[k].a11;
-    a12[k] = c[k].a12;
-    a21[k] = c[k].a21;
-    a22[k] = c[k].a22;
-    b11[k] = c[k].b11;
-    b12[k] = c[k].b12;
-    b21[k] = c[k].b21;
-    b22[k] = c[k].b22;
+  __m128d a11[kVectors], a12[kVectors], a21[kVectors], a22[kVectors];
+  __m128d b11[kVectors], b12[kVectors], b21[kVectors], b22[kVectors];
+  __m128d d[kVectors], v[kVectors], peak[kVectors];
+  for (int k = 0; k < kVectors; ++k) {
+    const OscillatorStep& lo = c[2 * k];
+    const OscillatorStep& hi = c[2 * k + 1];
+    a11[k] = _mm_set_pd(hi.a11, lo.a11);
+    a12[k] = _mm_set_pd(hi.a12, lo.a12);
+    a21[k] = _mm_set_pd(hi.a21, lo.a21);
+    a22[k] = _mm_set_pd(hi.a22, lo.a22);
+    b11[k] = _mm_set_pd(hi.b11, lo.b11);
+    b12[k] = _mm_set_pd(hi.b12, lo.b12);
+    b21[k] = _mm_set_pd(hi.b21, lo.b21);
+    b22[k] = _mm_set_pd(hi.b22, lo.b22);
+    d[k] = _mm_setzero_pd();
+    v[k] = _mm_setzero_pd();
+    peak[k] = _mm_setzero_pd();
   }
-  std::array<double, kLanes> d{}, v{}, peak{};
+  const __m128d sign = _mm_set1_pd(-0.0);
   for (int i = 0; i + 1 < n; ++i) {
-    const double a0 = acc[i];
-    const double a1 = acc[i + 1];
-    for (int k = 0; k < kLanes; ++k) {
-      const double dn = a11[k] * d[k] + a12[k] * v[k] + b11[k] * a0 + b12[k] * a1;
-      const double vn = a21[k] * d[k] + a22[k] * v[k] + b21[k] * a0 + b22[k] * a1;
+    const __m128d x0 = _mm_set1_pd(static_cast<double>(acc[i]));
+    const __m128d x1 = _mm_set1_pd(static_cast<double>(acc[i + 1]));
+    for (int k = 0; k < kVectors; ++k) {
+      const __m128d dn = _mm_add_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(a11[k], d[k]), _mm_mul_pd(a12[k], v[k])),
+                     _mm_mul_pd(b11[k], x0)),
+          _mm_mul_pd(b12[k], x1));
+      const __m128d vn = _mm_add_pd(
+          _mm_add_pd(_mm_add_pd(_mm_mul_pd(a21[k], d[k]), _mm_mul_pd(a22[k], v[k])),
+                     _mm_mul_pd(b21[k], x0)),
+          _mm_mul_pd(b22[k], x1));
       d[k] = dn;
       v[k] = vn;
-      const double mag = dn < 0.0 ? -dn : dn;
-      peak[k] = mag > peak[k] ? mag : peak[k];
+      peak[k] = _mm_max_pd(peak[k], _mm_andnot_pd(sign, dn));
     }
   }
-  for (int k = 0; k < kLanes; ++k) peak_out[k] = peak[k];
+  for (int k = 0; k < kVectors; ++k) _mm_storeu_pd(peak_out + 2 * k, peak[k]);
+}
+
+#else
+
+template <int kVectors>
+void peaks_from_rest(const float* acc, int n, const OscillatorStep* c, double* peak_out) {
+  for (int k = 0; k < 2 * kVectors; ++k) {
+    double d = 0.0, v = 0.0;
+    peak_out[k] = advance_oscillator(c[k], acc, n, d, v);
+  }
+}
+
+#endif
+
+constexpr int kMaxVectors = 4;
+
+void peaks_of_group(const float* acc, int n, const OscillatorStep* c, int nvectors,
+                    double* peak_out) {
+  switch (nvectors) {
+    case 1: peaks_from_rest<1>(acc, n, c, peak_out); break;
+    case 2: peaks_from_rest<2>(acc, n, c, peak_out); break;
+    case 3: peaks_from_rest<3>(acc, n, c, peak_out); break;
+    default: peaks_from_rest<kMaxVectors>(acc, n, c, peak_out); break;
+  }
 }
 
 }  // namespace
 
 void rs_calc_many(const float* acc, int n, const float* omega, int nosc, float damp, float dt,
                   float* sd) {
-  constexpr int kLanes = 4;
-  std::array<OscillatorStep, kLanes> c;
-  std::array<double, kLanes> peak;
-  int j = 0;
-  for (; j + kLanes <= nosc; j += kLanes) {
-    for (int k = 0; k < kLanes; ++k) c[k] = oscillator_step(omega[j + k], damp, dt);
-    peaks_from_rest<kLanes>(acc, n, c.data(), peak.data());
-    for (int k = 0; k < kLanes; ++k) sd[j + k] = static_cast<float>(peak[k]);
+  constexpr int kGroup = 2 * kMaxVectors;
+  std::array<OscillatorStep, kGroup> c;
+  std::array<double, kGroup> peak;
+  for (int j = 0; j < nosc; j += kGroup) {
+    const int count = std::min(kGroup, nosc - j);
+    for (int k = 0; k < count; ++k) c[k] = oscillator_step(omega[j + k], damp, dt);
+    // An odd count fills its last pair with a copy.
+    if (count % 2 != 0) c[count] = c[count - 1];
+    peaks_of_group(acc, n, c.data(), (count + 1) / 2, peak.data());
+    for (int k = 0; k < count; ++k) sd[j + k] = static_cast<float>(peak[k]);
   }
-  for (; j < nosc; ++j) sd[j] = rs_calc(acc, n, omega[j], damp, dt, 0.0f, 0.0f);
 }
 
 }  // namespace tremo
