@@ -1,7 +1,7 @@
 // Time of one time-domain simulation at series of 8192 and 32768 samples, split into its parts:
-// the windowed noise, the FFT pair, the whole accelerogram (noise + FFT + shaping), the record
-// measures, and the oscillator passes (steps per second, one period at a time and several
-// together).
+// the windowed noise, the FFT pair, the whole accelerogram (noise + FFT + shaping), the window
+// and spectrum tables made once per case, the record measures, and the oscillator passes (steps
+// per second, one period at a time and several together).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -81,6 +81,16 @@ void BM_Accelerogram(benchmark::State& state) {
   }
 }
 
+// Once per case: window weights and the model spectrum at every harmonic.
+void BM_PrepareShaping(benchmark::State& state) {
+  BenchCase c(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    c.ps.misc.new_mr = 1;
+    prepare_shaping(c.ps, c.layout, c.tables);
+    benchmark::DoNotOptimize(c.tables.fas.data());
+  }
+}
+
 void BM_Measures(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
@@ -149,6 +159,7 @@ void BM_GmTdPerSimulation(benchmark::State& state) {
 BENCHMARK(BM_Noise)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FftPair)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Accelerogram)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareShaping)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Measures)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OscillatorOne)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Oscillator20)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
