@@ -26,7 +26,10 @@ struct TdResults {
 // upper-cased flag is 'Y' the oscillators of the periods per[0..nper-1] (s) are computed with
 // damping ps.rs.damp and the spectral displacements of every simulation are written to the file
 // sd_sims_path (replaced). Resets ps.tdsim_params.iseed from seed, so every case draws the same
-// random sequence. Progress goes to *ps.out, one line rewritten in place per simulation.
+// random sequence. On *ps.out: an empty line, then the progress line " Compute accelerogram #
+// isim of nsims and rs at nper periods." rewritten in place (a carriage return before it) for
+// every simulation, ended by one line end. Each line of the file holds one simulation, however
+// many periods there are.
 void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_flag,
            const TdLayout& layout, TdResults& results,
            const std::string& sd_sims_path = "SD_sims.out");

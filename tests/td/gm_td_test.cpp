@@ -164,6 +164,17 @@ TEST_F(GmTd, EveryCaseStartsTheSameRandomSequence) {
   EXPECT_LT(other.pga_am, first.pga_am);
 }
 
+TEST_F(GmTd, MoreThan410PeriodsStayOnOneLinePerSimulation) {
+  ps.tdsim_params.nsims = 2;
+  std::vector<float> per;
+  for (int j = 0; j < 415; ++j) per.push_back(0.01f * static_cast<float>(j + 1));
+  run(per, 'Y');
+  const std::vector<std::string> lines = sd_lines();
+  ASSERT_EQ(lines.size(), 3u);
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), 5u + 13u * 415u);
+  EXPECT_EQ(lines[0].substr(5 + 13 * 414), "    SD__4.150");
+}
+
 TEST(SdSimsLabel, PeriodInTheTailOfTheLabel) {
   struct Case {
     float per;
