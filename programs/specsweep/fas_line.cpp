@@ -1,0 +1,91 @@
+// The column file of specsweep: its head, and compute_write_fas, which evaluates the displacement
+// Fourier spectrum at one frequency and writes it with the acceleration spectrum in cm/s and in
+// g-s and with the path terms behind it (geometric spreading, Q, spreading times the anelastic
+// factor).
+#include <cmath>
+#include <span>
+
+#include "model/model_math.h"
+#include "model/path.h"
+#include "model/spectrum.h"
+#include "specsweep/specsweep.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/stop.h"
+
+namespace tremo {
+namespace {
+
+// Division by g (981 cm/s^2) as a multiplication by its single-precision reciprocal.
+constexpr float kOneOverG = 0.001019368f;
+
+constexpr std::string_view kFasLine =
+    "1X,ES11.4, 1X,ES11.4, 1X,F6.3, 1X,F8.3, 1X,F5.2, 1X,F8.3, 1X,F7.2, 1X,F8.3, 1X,F6.4, 8X,I2, "
+    "1X,ES12.5, 1X,ES14.7, 1X,ES14.7, 1X,ES13.6, 1X,ES11.4, 1X,ES11.4, 1X,ES11.4";
+
+bool uses_stress(int numsource) {
+  return numsource == 1 || numsource == 2 || numsource == 11 || numsource == 12 ||
+         numsource == 13;
+}
+
+}  // namespace
+
+void write_fas_column_head(std::ostream& col, const std::string& f_params,
+                           const SpecsweepControl& c) {
+  col << "! Parameter file: " << f_params << '\n';
+  switch (c.case_h4rjb2rrup) {
+    case 0:
+      col << "! No Rjb to Rrup conversion\n";
+      break;
+    case 1:
+      write_fmt(col, "A,7(1X,ES10.3)",
+                "! Parameters for Rjb2Rrup conversion: m1, h1, c1, c2, c3, m2, h2 = ", c.m1, c.h1,
+                c.c1, c.c2, c.c3, c.m2, c.h2);
+      break;
+    case 2:
+      col << "! Use CY14 Ztor as h4rjb2rrup in Rjb to Rrup conversion\n";
+      break;
+    default:
+      stop_program("! Invalid value of case_h4rjb2rrup; QUITTING");
+  }
+  // Each heading right-aligned over its data column.
+  const std::string& t = c.col_tag;
+  col << "      f:" << t << "      T:" << t << "      M" << "      Rjb" << "     h"
+      << "     Rrup" << "    F_FF" << "      Rps" << "     k0" << " numsource"
+      << "       S:" << t << " fds(cm-s):" << t << " fas(cm/s):" << t << " fas(g-s):" << t
+      << "       gsprd" << "           Q" << "   gsprd*Qop" << '\n';
+}
+
+void compute_write_fas(ParameterSet& ps, float f, std::ostream& col) {
+  set_angle_constants(ps);
+  const double pi = ps.const_params.pi;
+  const MagDist& md = ps.magdist;
+
+  write_free(*ps.out, " freq, amag, r, f_ff, rmod, stress, k0 = ", f, md.amag, md.r, md.f_ff,
+             md.rmod, ps.stress_specification_params.stressc, ps.site_dimin_params.akappa);
+
+  // Displacement spectrum (cm-s): iaorins 1 and idva 0.
+  float fds = 0.0f;
+  tremofas(ps, std::span<float>(&fds, 1), std::span<const float>(&f, 1), 1);
+  const double w = 2.0 * pi * f;
+  const float fas = static_cast<float>(w * w * fds);  // acceleration spectrum, cm/s
+  const float period = f == 0.0f ? 9999.0f : static_cast<float>(1.0 / f);
+
+  const float gsprd = ps.gsprd_params.gsprd;
+  float q = -999.0f;
+  float gsprd_qop = -999.0f;
+  if (f > 0.0f) {
+    q = q_(ps, f);
+    const float anelastic = static_cast<float>(
+        std::exp(-pi * f * md.rmod / (static_cast<double>(q) * ps.q_params.c_q)));
+    gsprd_qop = static_cast<float>(static_cast<double>(gsprd) * anelastic);
+  }
+  const int numsource = ps.source_shape_params.numsource;
+  const float s = uses_stress(numsource) ? ps.stress_specification_params.stress : 0.0f;
+  const float fas_g = static_cast<float>(static_cast<double>(fas) * kOneOverG);
+
+  write_fmt(col, kFasLine, f, period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
+            ps.site_dimin_params.akappa, numsource, s, fds, fas, fas_g, gsprd, q, gsprd_qop);
+}
+
+}  // namespace tremo

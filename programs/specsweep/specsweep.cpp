@@ -1,0 +1,95 @@
+// specsweep: the driver frame around the FAS loops. Kappa is the outermost loop, then stress,
+// magnitude, distance, and frequency innermost; every frequency gives one column line.
+#include "specsweep/specsweep.h"
+
+#include <cmath>
+#include <memory>
+
+#include "model/distance.h"
+#include "model/model_math.h"
+#include "util/list_directed.h"
+
+namespace tremo {
+namespace {
+
+FrameConfig specsweep_config() {
+  FrameConfig c;
+  c.program = "specsweep";
+  c.default_ctl = "specsweep.ctl";
+  c.ctl_date = "01/24/21";
+  c.messages = FrameConfig::Messages::specsweep;
+  c.timing = FrameConfig::Timing::wall_clock;
+  return c;
+}
+
+class SpecsweepSteps : public FrameSteps {
+ public:
+  void read_control(Frame& frame, RecordReader& ctl) override {
+    control_ = read_specsweep_control(frame, ctl);
+  }
+  void after_params(Frame& frame) override { specsweep_after_params(frame, control_); }
+  void write_column_head(Frame& frame) override {
+    write_fas_column_head(frame.col, frame.f_params, control_);
+  }
+  void run_loops(Frame& frame) override { run_fas_loops(frame, control_); }
+
+ private:
+  SpecsweepControl control_;
+};
+
+}  // namespace
+
+void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
+  ParameterSet& ps = frame.ps;
+  MagDist& md = ps.magdist;
+  auto& stress = ps.stress_specification_params;
+  auto& site = ps.site_dimin_params;
+  std::ostream& sum = frame.sum;
+
+  // No oscillator or instrument response; idva stays 0, so the spectrum is of displacement.
+  ps.const_params.iaorins = 1;
+
+  for (float k0 : c.k0_in) {
+    // Kappa as given, without the magnitude dependence of the params file.
+    site.akappa = k0;
+    site.dkappadmag = 0.0f;
+    site.amagkref = 0.0f;
+    for (float s : c.stress_in) {
+      if (!c.use_stress_from_params_file) {
+        stress.istress_model = 1;
+        stress.stressc = s;
+        stress.stress_slope = 0.0f;
+      }
+      for (float amag : c.amag_in) {
+        md.amag = amag;
+        ps.source_scale_params.am0 = static_cast<float>(pow10r(1.5 * amag + 16.05f));
+        for (float rjb : c.r_in) {
+          md.rjb = rjb;
+          h4rjb2rrup_f(md.rjb, md.amag, c.case_h4rjb2rrup, 1.0f, c.m1, c.h1, c.m2, c.h2, c.c1,
+                       c.c2, c.c3, md.h4rjb2rrup);
+          sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
+          write_free(sum, c.case_h4rjb2rrup, md.h4rjb2rrup);
+          md.rrup = static_cast<float>(std::sqrt(static_cast<double>(md.rjb) * md.rjb +
+                                                 static_cast<double>(md.h4rjb2rrup) *
+                                                     md.h4rjb2rrup));
+          md.r = md.rrup;
+          md.rmod = rmod_calc(md.r, md.amag, ps.f_ff_params, md.f_ff);
+          for (float f : c.freq) compute_write_fas(ps, f, frame.col);
+        }
+      }
+    }
+  }
+}
+
+void run_specsweep(Console& con) {
+  // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
+  auto ps = std::make_unique<ParameterSet>();
+  ps->out = &con.out;
+  ps->err = &con.err;
+  const FrameConfig config = specsweep_config();
+  Frame frame(con, *ps, config);
+  SpecsweepSteps steps;
+  frame.run(steps);
+}
+
+}  // namespace tremo

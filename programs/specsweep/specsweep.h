@@ -1,0 +1,63 @@
+#pragma once
+// specsweep: tables of the model Fourier amplitude spectrum with its path terms, for every
+// combination of kappa, stress parameter, magnitude, Rjb distance and frequency (kappa outermost,
+// frequency innermost), one column line per frequency.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "model/parameter_set.h"
+#include "util/console.h"
+#include "util/records.h"
+
+namespace tremo {
+
+// List capacities: counts above them stop the run.
+inline constexpr int kSpecsweepMaxFreqs = 3000;
+inline constexpr int kSpecsweepMaxMags = 500;
+inline constexpr int kSpecsweepMaxDists = 3000;
+inline constexpr int kSpecsweepMaxStresses = 3000;
+inline constexpr int kSpecsweepMaxKappas = 1000;
+
+// The control values after the column-file name, and the lists built from them.
+struct SpecsweepControl {
+  std::string col_tag = "____";
+  bool freqs_given = false;       // predictor values are frequencies (else periods)
+  std::vector<float> freq;        // Hz, in loop order
+  std::vector<float> amag_in;     // magnitudes
+  int ik0flag = 0;                // < 0 kappa from the params file, 0 log-spaced, > 0 a list
+  std::vector<float> k0_in;       // kappa (s)
+  std::vector<float> r_in;        // Rjb (km)
+  int case_h4rjb2rrup = 0;
+  float m1 = 0, h1 = 0, c1 = 0, c2 = 0, c3 = 0, m2 = 0, h2 = 0;
+  int istressflag = 0;            // < 0 stress from the params file, 0 log-spaced, > 0 a list
+  bool use_stress_from_params_file = false;
+  int nstress = 0;
+  float stress_start = 0, stress_stop = 0;
+  std::vector<float> stress_in;   // bars; a log-spaced request is filled after the params read
+};
+
+// Reads the control values after the column-file name with their checks, and writes their
+// summary echoes.
+SpecsweepControl read_specsweep_control(Frame& frame, RecordReader& ctl);
+
+// Steps after the params file was read: kappa from the params file when asked for, the
+// diagnostics lines, the stress check against the source model and the stress table.
+void specsweep_after_params(Frame& frame, SpecsweepControl& c);
+
+// The column-file head: params name, the Rjb-to-Rrup conversion line and the 17 headings.
+void write_fas_column_head(std::ostream& col, const std::string& f_params,
+                           const SpecsweepControl& c);
+
+// The loops over kappa, stress, magnitude, distance and frequency.
+void run_fas_loops(Frame& frame, const SpecsweepControl& c);
+
+// Evaluates the model at f (Hz) for the case held in the parameter set and writes one column
+// line to `col` and one line to the console (ps.out).
+void compute_write_fas(ParameterSet& ps, float f, std::ostream& col);
+
+// The whole program, from the control-file prompt to the elapsed-time line.
+void run_specsweep(Console& con);
+
+}  // namespace tremo
