@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 
 namespace tremo {
 namespace {

@@ -25,8 +25,9 @@
 // ends at the first data descriptor for which no value remains; literals, blanks and new lines
 // before it are still written.
 //
-// A malformed list, a value of the wrong kind for its descriptor, or values left over for a list
-// without data descriptors throws std::invalid_argument: these are faults of the calling code.
+// A malformed list (as far as the write reads it), a value of the wrong kind for its descriptor,
+// or values left over for a list without data descriptors throws std::invalid_argument: these
+// are faults of the calling code.
 #include <array>
 #include <concepts>
 #include <cstddef>
@@ -93,6 +94,10 @@ void push(std::vector<FmtValue>& v, std::span<T> xs) {
 }
 template <class T>
 void push(std::vector<FmtValue>& v, const std::vector<T>& xs) {
+  for (const auto& x : xs) v.push_back(to_value(x));
+}
+template <class T, std::size_t N>
+void push(std::vector<FmtValue>& v, const std::array<T, N>& xs) {
   for (const auto& x : xs) v.push_back(to_value(x));
 }
 

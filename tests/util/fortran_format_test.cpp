@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -153,8 +154,10 @@ TEST(FormatLists, MalformedListsAndWrongValuesThrow) {
 
 TEST(FormatLists, HelpersTakeScalarsContainersAndOtherIntegerTypes) {
   const std::vector<float> xs{1.0f, 2.0f};
+  const std::array<int, 2> ks{3, 4};
   const std::size_t n = 2;
-  EXPECT_EQ(format_line("I2,2F5.1,1X,A", n, xs, std::string("ab")), " 2  1.0  2.0 ab\n");
+  EXPECT_EQ(format_line("I2,2F5.1,1X,A,2I2", n, xs, std::string("ab"), ks),
+            " 2  1.0  2.0 ab 3 4\n");
   std::ostringstream out;
   write_fmt(out, "1X,F5.3,1X,ES11.5,1X,F6.3", 0.05f, 0.1f, 6.0f);
   EXPECT_EQ(out.str(), " 0.050 1.00000E-01  6.000\n");
@@ -349,6 +352,8 @@ OracleTable oracle_table() {
     t.add("(1X,I2,3(1X,F5.2))", 6, v);
     t.add("(1X,I3,':',2(1X,ES10.3),' end')", 6, v);
     t.add("(I4,3X,2(F6.1,2X))", 6, v);
+    t.add("((1X,I2),2(1X,F5.2))", 6, v);
+    t.add("(I3,(F6.2))", 6, v);
   }
   for (int m = 0; m <= 5; ++m) {
     std::vector<FmtValue> pairs;
@@ -396,6 +401,7 @@ OracleTable oracle_table() {
   t.add("('abc',I3,'def')", 3, {});
   t.add("(I1,//,I1,2/I1)", 3, {1, 2, 3});
   t.add("(I1,/)", 3, {1});
+  t.add("(I2,3X,/,'x')", 3, {1});
   t.add("(2I3,2X)", 3, {1, 2, 3, 4, 5});
   t.add("(I2,X,I2)", 3, {1, 2, 3});
   t.add("(1X,I2,2(1X,I1),'z',1X,I1)", 3, {1, 2, 3, 4, 5, 6, 7, 8});
