@@ -1,0 +1,94 @@
+#pragma once
+// Control values of the random-vibration sweep programs: the period, magnitude, kappa, distance
+// and stress lists with their checks and summary echoes, the depth-term settings of the Rjb to
+// Rrup conversion, and the steps that follow the params file (kappa from the params file, the
+// stress table, the source-model check).
+//
+// peaksweep reads the whole sequence (read_sweep_control); peakpairs reads the period, kappa,
+// depth-term and stress values with the same readers; peaksweep_qdraw reads the sequence of
+// peaksweep with its own wording of the stress echoes (RvEchoes).
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "util/records.h"
+
+namespace tremo {
+
+// Capacities of the value lists.
+inline constexpr int kMaxPeriods = 1000;
+inline constexpr int kMaxMagnitudes = 500;
+inline constexpr int kMaxKappas = 1000;
+inline constexpr int kMaxDistances = 1000;
+inline constexpr int kMaxStresses = 1000;
+
+// Which program's wording the summary echoes of the stress list and of the post-params steps
+// follow.
+enum class RvEchoes { peaksweep, peakpairs, qdraw };
+
+// Settings of the depth term h that turns Rjb into Rrup = sqrt(Rjb^2 + h^2).
+struct DepthTerm {
+  int case_h4rjb2rrup = 0;  // 0 none, 1 cubic in magnitude, 2 the CY14 depth to top of rupture
+  float fault_code = 0;
+  float m1 = 0, h1 = 0, c1 = 0, c2 = 0, c3 = 0, m2 = 0, h2 = 0;
+};
+
+struct KappaList {
+  int ik0flag = 0;                // < 0: the params-file kappa; 0: log-spaced; > 0: a list
+  int nk0 = 0;
+  std::vector<float> k0_in;       // at least nk0 entries (filled after the params file for ik0flag < 0)
+  bool from_params() const { return ik0flag < 0; }
+};
+
+struct StressList {
+  int istressflag = 0;            // < 0: stress from the params file; 0: log-spaced; > 0: a list
+  int nstress = 0;
+  std::vector<float> stress_in;   // the single entry is a placeholder when from the params file
+  bool from_params() const { return istressflag < 0; }
+};
+
+// Every control value of peaksweep after the frame's names (damp goes to ps.rs.damp).
+struct SweepControl {
+  bool short_col = false;
+  std::string col_tag = "____";
+  std::string loop_order;         // upper-cased and trimmed
+  int iperflag = 0;
+  bool add_pga_pgv = false;
+  int nper = 0;
+  std::vector<float> per_in;      // -1 PGV, 0 PGA, -2 and -3 the instruments, > 0 oscillators
+  int imagflag = 0;
+  int nmag = 0;
+  std::vector<float> amag_in;
+  KappaList kappas;
+  int irflag = 0;
+  int nr = 0;
+  std::vector<float> r_in;        // Rjb, km
+  DepthTerm depth;
+  StressList stresses;
+};
+
+// The period values after iperflag and the add_pga_pgv line: "nper followed by the periods" for
+// a nonzero iperflag; otherwise "nper, per_start, per_stop", log-spaced, with PGV and PGA in
+// front when add_pga_pgv. Sets nper (the two added entries included). No summary echo.
+std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, bool add_pga_pgv,
+                                int& nper);
+
+// ik0flag and the kappa values, with their summary echoes. For ik0flag < 0 the value line is
+// skipped unread and the kappa is taken from the params file later (rv_after_params).
+KappaList read_kappas(Frame& frame, RecordReader& ctl);
+
+// case_h4rjb2rrup, fault_code and m1, h1, c1, c2, c3, m2, h2, with their summary echoes.
+DepthTerm read_depth_term(Frame& frame, RecordReader& ctl);
+
+// istressflag and the stress values, with the summary echoes of the program `echoes`.
+StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes);
+
+// The control values of peaksweep (and of peaksweep_qdraw after its samples lines), in file order.
+SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes);
+
+// Steps after the params file was read: the params-file kappa, the numsource/stressc lines, the
+// stress table and the check that the source model takes a stress from the control file.
+void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
+                     RvEchoes echoes);
+
+}  // namespace tremo

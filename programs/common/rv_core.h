@@ -1,0 +1,80 @@
+#pragma once
+// The RV core of the sweep programs: one random-vibration evaluation of the case set in the
+// parameter set, the quantities derived from it (PSA, PSV, SD, the motion in g and cgs, logs,
+// the oscillator duration, Q), and the column and summary lines it writes.
+//
+// Column file: a preamble (params-file name, depth-term line), a head of labels and one line per
+// case. The long layout has 46 columns, the short one columns 1-12, 17 and 18. Programs that add
+// columns of their own (a sample index in front, Q parameters behind) build their lines with
+// the same column pieces (add_rv_columns, rv_column_labels).
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/rv_control.h"
+#include "model/parameter_set.h"
+#include "util/fortran_format.h"
+
+namespace tremo {
+
+// Missing markers of the derived quantities: cgs values and values in g.
+inline constexpr float kMissingCgs = -999.9f;
+inline constexpr float kMissingG = -9.99f;
+// Q where no frequency applies (PGA, PGV, instruments).
+inline constexpr float kMissingQ = -999.0f;
+
+// Which source models show their stress parameter in the S: column. peaksweep and peakpairs
+// show it for models 1, 2, 11, 12 and 13; the sampled-Q program for 1, 2, 11 and 12.
+enum class StressShown { with_model_13, without_model_13 };
+
+// The quantities of one evaluated case, beyond those gm_rv leaves in ps.rv and ps.misc.
+struct RvCaseValues {
+  float f_col = 0;             // frequency column: 1/perosc, 999.99 for PGA, the period otherwise
+  float psa_cgs = 0, psa_g = 0, psv_cgs = 0, sd_cgs = 0;
+  float gmim_g = 0, gmim_cgs = 0;
+  float stress_shown = 0;
+  float durosc = 0;            // perosc / (2 pi damp)
+  float log_psa_cgs = 0, log_psa_g = 0;
+  float q = 0;
+};
+
+// Evaluates the case: selects the motion by perosc (-1 PGV, 0 PGA, > 0 an oscillator, -2 and -3
+// the two instruments), runs gm_rv and derives the column quantities. Any other negative perosc
+// stops the program.
+RvCaseValues evaluate_rv_case(ParameterSet& ps, StressShown shown = StressShown::with_model_13);
+
+// Descriptors and values of one column line, built column by column and written as one
+// formatted write.
+class ColumnLine {
+ public:
+  void clear();
+  void add(std::string_view descriptors, int v);
+  void add(std::string_view descriptors, float v);
+  void write(std::ostream& out) const;
+
+ private:
+  std::string descriptors_;
+  std::vector<FmtValue> values_;
+};
+
+// Appends the RV columns of the case (long: 46, short: 14) to `line`.
+void add_rv_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v,
+                    bool short_col);
+
+// The head labels of the RV columns, each preceded by its blanks; the labels ending in a colon
+// carry the four characters of col_tag. No line end.
+std::string rv_column_labels(bool short_col, std::string_view col_tag);
+
+// The first two lines of the column file: the params-file name and the depth-term line. An
+// invalid case_h4rjb2rrup stops the program after the first line.
+void write_rv_column_preamble(std::ostream& col, const std::string& f_params,
+                              const DepthTerm& depth);
+
+// The core's summary lines of a case: damp, perosc, magnitude, distances and stress.
+void write_rv_core_lines(std::ostream& sum, const ParameterSet& ps);
+
+// One case: evaluate, write its column line on `col` and its core lines on `sum`.
+void peaksweep_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col);
+
+}  // namespace tremo

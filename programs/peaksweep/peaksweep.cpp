@@ -1,0 +1,52 @@
+#include "peaksweep/peaksweep.h"
+
+#include <memory>
+
+#include "common/frame.h"
+#include "common/rv_control.h"
+#include "common/rv_core.h"
+#include "common/rv_loops.h"
+#include "model/parameter_set.h"
+
+namespace tremo {
+namespace {
+
+class PeaksweepSteps : public FrameSteps {
+ public:
+  void read_control(Frame& frame, RecordReader& ctl) override {
+    c_ = read_sweep_control(frame, ctl, RvEchoes::peaksweep);
+  }
+
+  void after_params(Frame& frame) override {
+    rv_after_params(frame, c_.kappas, c_.stresses, RvEchoes::peaksweep);
+  }
+
+  void write_column_head(Frame& frame) override {
+    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
+    frame.col << rv_column_labels(c_.short_col, c_.col_tag) << '\n';
+  }
+
+  void run_loops(Frame& frame) override {
+    run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
+  }
+
+ private:
+  SweepControl c_;
+};
+
+}  // namespace
+
+void run_peaksweep(Console& con) {
+  FrameConfig config;
+  config.program = "peaksweep";
+  config.default_ctl = "peaksweep.ctl";
+  config.ctl_date = "03/03/23";
+  auto ps = std::make_unique<ParameterSet>();
+  ps->out = &con.out;
+  ps->err = &con.err;
+  PeaksweepSteps steps;
+  Frame frame(con, *ps, config);
+  frame.run(steps);
+}
+
+}  // namespace tremo
