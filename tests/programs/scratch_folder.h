@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the program tests: a fresh temporary folder that is the working directory while it
 // lives, and a run of a program body through a console of string streams.
-#include <stdlib.h>
+#include <stdlib.h>  // mkdtemp
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,7 +15,7 @@
 
 #include "util/console.h"
 
-namespace tremo::testing {
+namespace tremo::progtest {
 
 class ScratchFolder {
  public:
@@ -27,6 +28,8 @@ class ScratchFolder {
   ~ScratchFolder() {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
+    // TREMO_KEEP_SCRATCH=1 keeps the folders of a run for inspection.
+    if (const char* keep = std::getenv("TREMO_KEEP_SCRATCH"); keep != nullptr && *keep == '1') return;
     std::filesystem::remove_all(path_, ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;
@@ -85,4 +88,4 @@ inline ConsoleRun run_console(const std::function<void(Console&)>& body, const s
   return run;
 }
 
-}  // namespace tremo::testing
+}  // namespace tremo::progtest

@@ -12,8 +12,8 @@
 namespace tremo {
 namespace {
 
-using testing::ConsoleRun;
-using testing::ScratchFolder;
+using progtest::ConsoleRun;
+using progtest::ScratchFolder;
 
 // ---------------------------------------------------------------- sitecurve_function
 
@@ -94,7 +94,7 @@ ConsoleRun run_sitecurve_in(const ScratchFolder&, const SitecurveCtl& ctl,
                             const std::string& amps = kAmps) {
   ScratchFolder::write("sitecurve.ctl", ctl.text());
   ScratchFolder::write("amps.txt", amps);
-  return testing::run_console(run_sitecurve, "\n");
+  return progtest::run_console(run_sitecurve, "\n");
 }
 
 // Rule 4 at listed frequencies below, on and between the points and above the table; the
@@ -163,7 +163,7 @@ TEST(Sitecurve, PromptsAgainForAMissingControlFile) {
   ScratchFolder dir;
   ScratchFolder::write("sitecurve.ctl", SitecurveCtl{}.text());
   ScratchFolder::write("amps.txt", kAmps);
-  const ConsoleRun run = testing::run_console(run_sitecurve, "nosuch.ctl\n    x\n");
+  const ConsoleRun run = progtest::run_console(run_sitecurve, "nosuch.ctl\n    x\n");
   ASSERT_EQ(run.exit_code, 0) << run.out;
   const auto lines = run.out_lines();
   ASSERT_GE(lines.size(), 3u);

@@ -1,0 +1,6 @@
+#include "sweepcompare/sweepcompare.h"
+
+int main() {
+  auto con = tremo::standard_console();
+  return tremo::run_program(con, tremo::run_sweepcompare);
+}

@@ -1,0 +1,233 @@
+#include "sweepcompare/sweepcompare.h"
+
+#include <cstddef>
+#include <fstream>
+#include <span>
+#include <sstream>
+#include <string>
+
+#include "sweepcompare/column_case.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/records.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace tremo {
+namespace {
+
+constexpr const char* kDefaultCtl = "sweepcompare.ctl";
+constexpr const char* kCtlDate = "03/03/16";
+constexpr std::size_t kNameCapacity = 200;
+constexpr int kMaxColumns = 60;  // values taken from one data line
+
+// The trimmed content of a buffer of `capacity` characters filled from `text`.
+std::string trimmed_buf(const std::string& text, std::size_t capacity) {
+  std::string buf = make_buf(text, capacity);
+  const int n = trim_c(buf);
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
+// One whole control-file line as text, after the label lines ahead of it; trimmed.
+std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
+  skipcmnt(ctl);
+  std::string buf;
+  read_text_line(ctl, buf, capacity, what);
+  return trimmed_buf(buf, capacity);
+}
+
+// Asks until the named control file exists; four leading blanks take the default name.
+std::string prompt_control_file(Console& con) {
+  for (;;) {
+    con.out << " Enter name of control file (cr=" << kDefaultCtl << "; ctl-brk to quit): \n";
+    con.out.flush();
+    std::string reply = make_buf(read_console_line(con), kNameCapacity);
+    if (reply.compare(0, 4, "    ") == 0) reply = make_buf(kDefaultCtl, kNameCapacity);
+    std::string name = trimmed_buf(reply, kNameCapacity);
+    if (file_exists(name)) return name;
+    con.out << " ******* FILE DOES NOT EXIST ******* \n";
+  }
+}
+
+// A free-format line as text, without its line end.
+template <class... Ts>
+std::string free_line(const Ts&... values) {
+  std::ostringstream os;
+  write_free(os, values...);
+  std::string s = os.str();
+  s.pop_back();
+  return s;
+}
+
+// Each data line is read as `ncols` values; the case columns take their places by layout.
+struct InputColumns {
+  std::string name;
+  RecordReader file;
+  int nskip = 0, ncols2read = 0, ncol4gmim = 0;
+};
+
+// Checks the column counts of one file on the control-file line just read.
+void check_columns(const RecordReader& ctl, const InputColumns& in, const char* which) {
+  const std::string s = which;
+  if (in.ncols2read < 1 || in.ncols2read > kMaxColumns) {
+    stop_input_error(ctl, ctl.line_number(), "ncols2read_" + s + " from 1 to 60",
+                     "found " + std::to_string(in.ncols2read));
+  }
+  if (in.ncol4gmim < 1 || in.ncol4gmim > in.ncols2read) {
+    stop_input_error(ctl, ctl.line_number(),
+                     "ncol4gmim_" + s + " from 1 to ncols2read_" + s + " = " +
+                         std::to_string(in.ncols2read),
+                     "found " + std::to_string(in.ncol4gmim));
+  }
+}
+
+void open_input(RecordReader& ctl, InputColumns& in, const char* label) {
+  in.name = read_ctl_text(ctl, kNameCapacity, label);
+  if (!in.file.open(in.name)) {
+    stop_input_error(ctl, ctl.line_number(), std::string("the name of an existing ") + label,
+                     "\"" + in.name + "\" does not exist");
+  }
+}
+
+// Reads the next data line of a column file; false at its end.
+bool read_case(InputColumns& in, ColumnValues& values) {
+  values.fill(0.0f);
+  const ReadOutcome outcome = try_read_list(
+      in.file, {std::span<float>(values.data(), static_cast<std::size_t>(in.ncols2read))});
+  if (outcome.status == ReadStatus::end_of_file) return false;
+  if (outcome.status == ReadStatus::error) {
+    stop_input_error(in.file, outcome.line,
+                     std::to_string(in.ncols2read) + " numbers of a data line", outcome.detail);
+  }
+  return true;
+}
+
+// Heading of the output file: each name right-aligned over its data column.
+void write_heading(std::ostream& out) {
+  struct Label {
+    int blanks;
+    const char* name;
+  };
+  static constexpr Label labels[] = {
+      {2, "damp"},      {10, "per"},       {9, "freq"},      {4, "m"},
+      {2, "Rjb_f1"},    {2, "Rjb_f2"},     {4, "h_f1"},      {4, "h_f2"},
+      {1, "Rrup_f1"},   {1, "Rrup_f2"},    {2, "FFF_f1"},    {2, "FFF_f2"},
+      {2, "Rps_f1"},    {2, "Rps_f2"},     {1, "k0_f1"},     {1, "k0_f2"},
+      {1, "numsrc_f1"}, {1, "numsrc_f2"},  {2, "stress_f1"}, {2, "stress_f2"},
+      {9, "y_f1"},      {9, "y_f2"},       {6, "f1/f2"},     {6, "f2/f1"},
+      {2, "(f1/f2)^2"}, {2, "(f2/f1)^2"},
+  };
+  for (const Label& l : labels) out << std::string(static_cast<std::size_t>(l.blanks), ' ') << l.name;
+  out << '\n';
+}
+
+// Stops after a failed case test: the console gets the error line and the case values.
+[[noreturn]] void stop_mismatch(const char* error_line, const char* values_label, int n_tmrs,
+                                float v2, float v1) {
+  stop_program(std::string(error_line) + "\n" + free_line(values_label, n_tmrs, v2, v1));
+}
+
+}  // namespace
+
+void run_sweepcompare(Console& con) {
+  const std::string f_ctl = prompt_control_file(con);
+  RecordReader ctl;
+  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+
+  const std::string date_ctl_in = read_ctl_text(ctl, 30, "the date line of the control file");
+  if (date_ctl_in != kCtlDate) {
+    stop_program(
+        " The control file has the wrong date; update your control file and rerun the program!");
+  }
+
+  const std::string f_sum = read_ctl_text(ctl, kNameCapacity, "the name of the summary file");
+  std::ofstream sum(f_sum, std::ios::out | std::ios::trunc);
+  if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  sum << " Output of program compareruns:\n";
+  sum << "   Control file = " << f_ctl << '\n';
+
+  const std::string f_out = read_ctl_text(ctl, kNameCapacity, "the name of the output file");
+  std::ofstream out(f_out, std::ios::out | std::ios::trunc);
+  if (!out) stop_program(" Cannot create the output file \"" + f_out + "\"; QUITTING");
+  sum << "   Output file = " << f_out << '\n';
+
+  float per_epsilon = 0;
+  skipcmnt(ctl);
+  read_list(ctl, "per_epsilon, the relative tolerance for equal cases", {per_epsilon});
+  if (!(per_epsilon >= 0.0f)) {
+    stop_input_error(ctl, ctl.line_number(), "a per_epsilon of 0 or more",
+                     "found " + shortest_float(per_epsilon));
+  }
+  write_fmt(sum, "A,1X,ES10.3", " Relative accuracy of periods for equality = ", per_epsilon);
+
+  int which_program = 0;
+  skipcmnt(ctl);
+  read_list(ctl, "which_program (1 or 2 for RV and TD column files, 3 for FAS tables)",
+            {which_program});
+
+  InputColumns f1, f2;
+  skipcmnt(ctl);
+  read_list(ctl, "nskip_f1, nskip_f2", {f1.nskip, f2.nskip});
+  skipcmnt(ctl);
+  read_list(ctl, "ncols2read_f1, ncol4gmim_f1, ncols2read_f2, ncol4gmim_f2",
+            {f1.ncols2read, f1.ncol4gmim, f2.ncols2read, f2.ncol4gmim});
+  check_columns(ctl, f1, "f1");
+  check_columns(ctl, f2, "f2");
+
+  open_input(ctl, f1, "column file (input file 1)");
+  sum << "   Input file 1 = " << f1.name << '\n';
+  out << "   Input file 1 = " << f1.name << '\n';
+  open_input(ctl, f2, "column file (input file 2)");
+  sum << "   Input file 2 = " << f2.name << '\n';
+  out << "   Input file 2 = " << f2.name << '\n';
+
+  if (which_program < 1 || which_program > 3) {
+    std::string text = format_line(
+        "A,1X,I3", " Incorrect value of which_program; QUITTING; which_program = ", which_program);
+    text.pop_back();  // the line end; run_program ends the console line
+    stop_program(text);
+  }
+  write_heading(out);
+
+  skip(f1.file, f1.nskip);
+  skip(f2.file, f2.nskip);
+  int n_tmrs = 0;
+
+  ColumnValues dum{};
+  for (;;) {
+    if (!read_case(f1, dum)) break;
+    const ColumnCase c1 = column_case(dum, which_program, f1.ncol4gmim);
+    if (!read_case(f2, dum)) break;
+    const ColumnCase c2 = column_case(dum, which_program, f2.ncol4gmim);
+    ++n_tmrs;
+
+    if (!same_period(c1.per, c2.per, per_epsilon)) {
+      const char* error_line = " ERROR:  per_f2, per_f1 not equal; QUIT";
+      sum << error_line << '\n';
+      write_free(sum, " n_tmrs, per_f2, per_f1 = ", n_tmrs, c2.per, c1.per);
+      stop_program(error_line);
+    }
+    if (c2.m != c1.m) {
+      stop_mismatch(" ERROR:  m_f2, m_f1  not equal; QUIT", " n_tmrs, m_f2, m_f1 = ", n_tmrs,
+                    c2.m, c1.m);
+    }
+    if (!within_epsilon(c1.rjb, c2.rjb, per_epsilon)) {
+      stop_mismatch(" ERROR:  rjb_f2, rjb_f1  not epsilon; QUIT", " n_tmrs, rjb_f2, rjb_f1 = ",
+                    n_tmrs, c2.rjb, c1.rjb);
+    }
+    if (!within_epsilon(c1.rps, c2.rps, per_epsilon)) {
+      stop_mismatch(" ERROR:  rps_f2, rps_f1  not within epsilon; QUIT",
+                    " n_tmrs, rps_f2, rps_f1 = ", n_tmrs, c2.rps, c1.rps);
+    }
+
+    const CaseRatios r = case_ratios(c1.y, c2.y);
+    write_fmt(out,
+              "1X,F5.3, 1X,ES12.5, 1X,ES12.5, 1X,F4.2, 10(1X,F7.2), 1X,F5.3, 1X,F5.3, 8X,I2, "
+              "8X,I2, 4X,F7.2, 4X,F7.2, 1X,ES12.5, 1X,ES12.5, 4(2X,F9.4)",
+              c1.damp, c1.per, c1.freq, c1.m, c1.rjb, c2.rjb, c1.h, c2.h, c1.rrup, c2.rrup,
+              c1.fff, c2.fff, c1.rps, c2.rps, c1.k0, c2.k0, c1.numsrc, c2.numsrc, c1.stress,
+              c2.stress, c1.y, c2.y, r.f1_div_f2, r.f2_div_f1, r.f1_div_f2_sq, r.f2_div_f1_sq);
+  }
+}
+
+}  // namespace tremo
