@@ -160,7 +160,8 @@ void read_rjb2rrup(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   sum << '\n';
 
   skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2", {c.m1, c.h1, c.c1, c.c2, c.c3, c.m2, c.h2});
+  read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
+            {c.m1, c.h1, c.c1, c.c2, c.c3, c.m2, c.h2});
   sum << '\n';
   write_fmt(sum, "A,7(1X,ES10.3)", " m1, h1, c1, c2, c3, m2, h2 = ", c.m1, c.h1, c.c1, c.c2, c.c3,
             c.m2, c.h2);

@@ -99,7 +99,8 @@ class SpecsweepTest : public ::testing::Test {
 
 // Expected lines from tests/programs/reference/specsweep_reference.py, which evaluates the WNA
 // model from its formulas: f 2 Hz at M 6, Rjb 20 (h 6 by the cubic 5 + (M - 5)); f 0 there; and
-// f 12 Hz at M 7, Rjb 80 (h 7, Rps beyond the 40 km hinge of the spreading). Kappa 0.03 s, 150 bars.
+// f 12 Hz at M 7, Rjb 80 (h 7, Rps beyond the 40 km hinge of the spreading). Kappa 0.03 s,
+// 150 bars.
 const char* kLineM6R20F2 =
     "  2.0000E+00  5.0000E-01  6.000   20.000  6.00   20.881   10.12   23.202 0.0300         1 "
     " 1.50000E+02  1.3704723E-01  2.1641632E+01  2.206079E-02  4.3100E-02  2.4589E+02  3.6384E-02";
@@ -376,11 +377,16 @@ TEST_F(SpecsweepTest, ControlStopsWithTheirTexts) {
   const Case cases[] = {
       {&Ctl::pred, "3  -1.0 2.0 -3.0",  // checked from the last value
        " frequency =  -3.000E+00 is not allowed; QUITTING!!!"},
-      {&Ctl::pred, "3000001 1 2", " The number of frequencies (3000001) exceeds the capacity of 3000; QUITTING"},
-      {&Ctl::mags, "501 6.0", " The number of magnitudes (501) exceeds the capacity of 500; QUITTING"},
-      {&Ctl::k0, "1001 0.03", " The number of kappa values (1001) exceeds the capacity of 1000; QUITTING"},
-      {&Ctl::dists, "3001 1.0", " The number of distances (3001) exceeds the capacity of 3000; QUITTING"},
-      {&Ctl::stresses, "3001 1.0", " The number of stresses (3001) exceeds the capacity of 3000; QUITTING"},
+      {&Ctl::pred, "3001 1 2",
+       " The number of frequencies (3001) exceeds the capacity of 3000; QUITTING"},
+      {&Ctl::mags, "501 6.0",
+       " The number of magnitudes (501) exceeds the capacity of 500; QUITTING"},
+      {&Ctl::k0, "1001 0.03",
+       " The number of kappa values (1001) exceeds the capacity of 1000; QUITTING"},
+      {&Ctl::dists, "3001 1.0",
+       " The number of distances (3001) exceeds the capacity of 3000; QUITTING"},
+      {&Ctl::stresses, "3001 1.0",
+       " The number of stresses (3001) exceeds the capacity of 3000; QUITTING"},
       {&Ctl::imagflag, "one",
        " Error reading file \"specsweep.ctl\", line 20: expected imagflag (an integer: 1 for a "
        "list of magnitudes) (\"one\" is not an integer); QUITTING"},
@@ -446,7 +452,8 @@ TEST_F(SpecsweepTest, FrameMessagesOfThisProgram) {
                                  "ENTER A VALID FILE NAME ******* \n"),
             std::string::npos)
       << dir.console_out;
-  EXPECT_EQ(last_line(dir.console_out), " ******* FILE none.params DOES NOT EXIST, QUITTING ******* ");
+  EXPECT_EQ(last_line(dir.console_out),
+            " ******* FILE none.params DOES NOT EXIST, QUITTING ******* ");
   ctl = Ctl{};
   ctl.date = "03/03/23";
   EXPECT_EQ(run(ctl), 1);
@@ -465,8 +472,8 @@ TEST_F(SpecsweepTest, FrameMessagesOfThisProgram) {
   EXPECT_EQ(at[3], "a specsweep run");
   EXPECT_TRUE(contains(sum, " *** Results computed using specsweep ***"));
   const std::string head = dir.lines("s.col")[2];
-  for (const char* h : {" f:____ ", " T:____ ", " S:____ ", " fds(cm-s):____ ", " fas(cm/s):____ ",
-                        " fas(g-s):____ "}) {
+  for (const char* h : {" f:____ ", " T:____ ", " S:____ ", " fds(cm-s):____ ",
+                        " fas(cm/s):____ ", " fas(g-s):____ "}) {
     EXPECT_NE(head.find(h), std::string::npos) << h;
   }
 }
