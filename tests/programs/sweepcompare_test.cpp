@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "scratch_folder.h"
+#include "peaksweep/peaksweep.h"
+#include "specsweep/specsweep.h"
 #include "sweepcompare/column_case.h"
 
 namespace tremo {
@@ -384,6 +387,77 @@ TEST(Sweepcompare, StopsOnBadControlValues) {
       EXPECT_NE(run.last_line().find(piece), std::string::npos) << c.what << ": " << run.last_line();
     }
     EXPECT_EQ(ScratchFolder::lines("cmp.out").size(), c.out_lines) << c.what;
+  }
+}
+
+// The numbers of a line of blank-separated values.
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<double> v;
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+// Column files written by the model programs on their examples, each compared with itself:
+// every output line carries the case of its input line, and ratios of 1 where the compared value
+// is positive, -999.0 where it is not (column 13: psa in cgs, -999.9 on PGV lines; the FAS in
+// cm/s of a FAS table).
+TEST(Sweepcompare, IdenticalColumnFilesOfTheModelPrograms) {
+  struct Case {
+    const char* program;
+    void (*run)(Console&);
+    const char* which_program;
+    int ncols;
+    bool fas_table;
+  };
+  const Case cases[] = {
+      {"peaksweep", run_peaksweep, "1", 46, false},
+      {"specsweep", run_specsweep, "3", 17, true},
+  };
+  const std::filesystem::path examples = std::filesystem::path(TREMO_SOURCE_DIR) / "examples";
+  for (const Case& c : cases) {
+    ScratchFolder dir;
+    const std::string ctl_name = std::string(c.program) + ".ctl";
+    const std::string col_name = std::string(c.program) + ".col";
+    std::filesystem::copy_file(examples / ctl_name, ctl_name);
+    std::filesystem::copy_file(examples / "wna.params", "wna.params");
+    const ConsoleRun model = progtest::run_console(c.run, "\n");
+    ASSERT_EQ(model.exit_code, 0) << c.program << ": " << model.last_line();
+    const auto col = ScratchFolder::lines(col_name);
+    ASSERT_GT(col.size(), 3u) << c.program;
+
+    CompareCtl ctl;
+    ctl.which_program = c.which_program;
+    const std::string n = std::to_string(c.ncols);
+    ctl.cols = n + " 13 " + n + " 13";
+    ctl.f1 = ctl.f2 = col_name;
+    ScratchFolder::write("sweepcompare.ctl", ctl.text());
+    const ConsoleRun run = progtest::run_console(run_sweepcompare, "\n");
+    ASSERT_EQ(run.exit_code, 0) << c.program << ": " << run.last_line();
+    const auto out = ScratchFolder::lines("cmp.out");
+    ASSERT_EQ(out.size(), col.size()) << c.program;
+
+    int positive = 0, missing = 0;
+    for (std::size_t i = 3; i < col.size(); ++i) {
+      const auto in = numbers(col[i]);
+      const auto v = numbers(out[i]);
+      ASSERT_EQ(in.size(), static_cast<std::size_t>(c.ncols)) << col[i];
+      ASSERT_EQ(v.size(), 26u) << out[i];
+      const double per = in[1], freq = c.fas_table ? in[0] : in[2];  // T is column 2 of both
+      EXPECT_EQ(v[0], c.fas_table ? 9.999 : in[0]) << out[i];
+      EXPECT_NEAR(v[1], per, 5e-6 * std::abs(per)) << out[i];
+      EXPECT_NEAR(v[2], freq, 5e-6 * std::abs(freq)) << out[i];
+      const double y = in[12];
+      EXPECT_NEAR(v[20], y, 5e-6 * std::abs(y)) << out[i];
+      EXPECT_EQ(v[21], v[20]) << out[i];
+      const double ratio = y > 0 ? 1.0 : -999.0;
+      (y > 0 ? positive : missing) += 1;
+      for (std::size_t k = 22; k < 26; ++k) EXPECT_EQ(v[k], ratio) << out[i];
+    }
+    EXPECT_GT(positive, 0) << c.program;
+    if (!c.fas_table) {
+      EXPECT_GT(missing, 0) << c.program;
+    }
   }
 }
 
