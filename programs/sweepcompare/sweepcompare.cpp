@@ -117,7 +117,9 @@ void write_heading(std::ostream& out) {
       {9, "y_f1"},      {9, "y_f2"},       {6, "f1/f2"},     {6, "f2/f1"},
       {2, "(f1/f2)^2"}, {2, "(f2/f1)^2"},
   };
-  for (const Label& l : labels) out << std::string(static_cast<std::size_t>(l.blanks), ' ') << l.name;
+  for (const Label& l : labels) {
+    out << std::string(static_cast<std::size_t>(l.blanks), ' ') << l.name;
+  }
   out << '\n';
 }
 

@@ -29,7 +29,8 @@ class ScratchFolder {
     std::error_code ec;
     std::filesystem::current_path(previous_, ec);
     // TREMO_KEEP_SCRATCH=1 keeps the folders of a run for inspection.
-    if (const char* keep = std::getenv("TREMO_KEEP_SCRATCH"); keep != nullptr && *keep == '1') return;
+    const char* keep = std::getenv("TREMO_KEEP_SCRATCH");
+    if (keep != nullptr && *keep == '1') return;
     std::filesystem::remove_all(path_, ec);
   }
   ScratchFolder(const ScratchFolder&) = delete;

@@ -133,7 +133,8 @@ TEST(Sitecurve, LogSpacedFrequencies) {
   };
   const Case cases[] = {
       // 2 * 10^(0, 0.5, 1): 2, 6.3245553, 20 Hz; rule 1 gives 1 + 11*(f - 1) below 10 Hz.
-      {"three from 2 to 20 Hz, rule 1", "3 2.0 20.0", "1", "!  interp_type =  1; linear f, linear A",
+      {"three from 2 to 20 Hz, rule 1", "3 2.0 20.0", "1",
+       "!  interp_type =  1; linear f, linear A",
        {"  2.0000E+00  3.0103E-01  1.2000E+01   1.2000E+01",
         "  6.3246E+00  8.0103E-01  5.9570E+01   5.9570E+01",
         "  2.0000E+01  1.3010E+00  1.0000E+02   1.0000E+02"}},
@@ -194,14 +195,20 @@ TEST(Sitecurve, StopsOnBadInput) {
       {"wrong date", with([](SitecurveCtl& c) { c.date = "01/01/15"; }), kAmps,
        " The control file has the wrong date (01/01/15)\n The correct date is (02/10/15); STOP!",
        {}},
-      {"log spacing from 0 Hz", with([](SitecurveCtl& c) { c.ifreqflag = "0"; c.freqs = "5 0.0 10"; }),
+      {"log spacing from 0 Hz",
+       with([](SitecurveCtl& c) {
+         c.ifreqflag = "0";
+         c.freqs = "5 0.0 10";
+       }),
        kAmps, " freq_start <= 0.0, which is not allowed for log-spaced frequencies. QUITTING", {}},
       {"frequencies not ascending", SitecurveCtl{}, "! c\n3\n1 1.0\n10 2.0\n10 3.0\n", "",
        {"\"amps.txt\"", "line 5", "point 3"}},
       {"zero amplification under log A", with([](SitecurveCtl& c) { c.interp_type = "2"; }),
-       "! c\n3\n1 1.0\n10 0.0\n100 3.0\n", "", {"\"amps.txt\"", "line 4", "point 2", "interp_type 2"}},
+       "! c\n3\n1 1.0\n10 0.0\n100 3.0\n", "",
+       {"\"amps.txt\"", "line 4", "point 2", "interp_type 2"}},
       {"negative frequency under log f", with([](SitecurveCtl& c) { c.interp_type = "3"; }),
-       "! c\n3\n-1 1.0\n10 2.0\n100 3.0\n", "", {"\"amps.txt\"", "line 3", "point 1", "interp_type 3"}},
+       "! c\n3\n-1 1.0\n10 2.0\n100 3.0\n", "",
+       {"\"amps.txt\"", "line 3", "point 1", "interp_type 3"}},
       {"more points than 2000", SitecurveCtl{}, big_amps, "", {"\"amps.txt\"", "line 2", "2000"}},
       {"more frequencies than 10000", with([&](SitecurveCtl& c) { c.freqs = many_freqs; }), kAmps,
        "", {"\"sitecurve.ctl\"", "line 12", "10000"}},

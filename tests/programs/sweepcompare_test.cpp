@@ -167,8 +167,8 @@ const std::string kCaseMiddle =
 const std::string kOnes = "     1.0000     1.0000     1.0000     1.0000";
 const std::string kMissing = "  -999.0000  -999.0000  -999.0000  -999.0000";
 
-const std::vector<std::string> kOutHead = {"   Input file 1 = run1.col", "   Input file 2 = run2.col",
-                                           kHeading};
+const std::vector<std::string> kOutHead = {"   Input file 1 = run1.col",
+                                           "   Input file 2 = run2.col", kHeading};
 
 std::vector<std::string> with_head(const std::vector<std::string>& data) {
   std::vector<std::string> v = kOutHead;
@@ -185,9 +185,12 @@ TEST(Sweepcompare, IdenticalPeakFilesEndToEnd) {
   EXPECT_EQ(run.out, " Enter name of control file (cr=sweepcompare.ctl; ctl-brk to quit): \n");
   EXPECT_EQ(ScratchFolder::lines("cmp.out"),
             with_head({
-                " 0.050 -1.00000E+00 -1.00000E+00" + kCaseMiddle + "  1.23457E+01  1.23457E+01" + kOnes,
-                " 0.050  0.00000E+00  9.99990E+02" + kCaseMiddle + "  2.50000E-01  2.50000E-01" + kOnes,
-                " 0.050  1.00000E+00  1.00000E+00" + kCaseMiddle + "  1.50000E-01  1.50000E-01" + kOnes,
+                " 0.050 -1.00000E+00 -1.00000E+00" + kCaseMiddle + "  1.23457E+01  1.23457E+01" +
+                    kOnes,
+                " 0.050  0.00000E+00  9.99990E+02" + kCaseMiddle + "  2.50000E-01  2.50000E-01" +
+                    kOnes,
+                " 0.050  1.00000E+00  1.00000E+00" + kCaseMiddle + "  1.50000E-01  1.50000E-01" +
+                    kOnes,
                 " 0.050  2.00000E+00  5.00000E-01" + kCaseMiddle + " -9.99000E+00 -9.99000E+00" +
                     kMissing,
             }));
@@ -384,7 +387,8 @@ TEST(Sweepcompare, StopsOnBadControlValues) {
       EXPECT_EQ(run.last_line(), c.message) << c.what;
     }
     for (const auto& piece : c.mentions) {
-      EXPECT_NE(run.last_line().find(piece), std::string::npos) << c.what << ": " << run.last_line();
+      EXPECT_NE(run.last_line().find(piece), std::string::npos)
+          << c.what << ": " << run.last_line();
     }
     EXPECT_EQ(ScratchFolder::lines("cmp.out").size(), c.out_lines) << c.what;
   }
