@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "td/accelerogram.h"
 #include "td/oscillator.h"
 #include "td/td_model_fixture.h"
@@ -20,7 +22,9 @@ namespace {
 struct GmTd : ::testing::Test {
   ParameterSet ps = td_test::simple_model(5.0f);
   std::ostringstream console;
-  std::string sd_path = ::testing::TempDir() + "tremo_td_SD_sims.out";
+  // One file per test process: ctest runs the tests of this fixture in parallel.
+  std::string sd_path = ::testing::TempDir() + "tremo_td_SD_sims_" +
+                        std::to_string(::getpid()) + ".out";
 
   void SetUp() override {
     ps.tdsim_params.tshift = 2.0f;  // 1024-sample records
