@@ -165,6 +165,7 @@ void Frame::run(FrameSteps& steps) {
   const float time_start = static_cast<float>(processor_seconds());
 
   // 14-15. The model.
+  steps.before_params(*this);
   get_params(ps, f_params, config.td_flag);
   write_params(ps, sum, config.td_flag);
   steps.after_params(*this);

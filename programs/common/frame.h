@@ -36,6 +36,9 @@ class FrameSteps {
   virtual ~FrameSteps() = default;
   // Control-file values after the column-file name; the control file closes after this.
   virtual void read_control(Frame& frame, RecordReader& ctl) = 0;
+  // Steps after the results line and the start time, before the params file is read (a program's
+  // own input files opened at that point).
+  virtual void before_params(Frame&) {}
   // Steps after the params file was read and echoed, before the column file is opened.
   virtual void after_params(Frame&) {}
   // The column-file head, written right after the column file is opened.

@@ -155,6 +155,43 @@ TEST_F(FrameTest, ControlFileEndingEarlyNamesFileAndLine) {
       << dir.console_out;
 }
 
+// Writes a marker line into the summary at each of the program's hooks.
+class MarkerSteps : public NoSteps {
+ public:
+  void before_params(Frame& f) override { f.sum << "before params\n"; }
+  void after_params(Frame& f) override { f.sum << "after params\n"; }
+};
+
+TEST_F(FrameTest, BeforeParamsHookFollowsTheStartTimeAndPrecedesTheParamsEcho) {
+  dir.write("dummy.ctl", control("03/03/23", "out.sum", "t", "wna.params", "out.col"));
+  ASSERT_EQ(dir.run(
+                [&](Console& con) {
+                  ParameterSet ps;
+                  ps.out = &con.out;
+                  MarkerSteps steps;
+                  FrameConfig config = dummy_config();
+                  Frame frame(con, ps, config);
+                  frame.run(steps);
+                },
+                "\n"),
+            0)
+      << dir.console_out;
+  const std::vector<std::string> sum = dir.lines("out.sum");
+  const auto start = std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+    return l.rfind(" Time Start: ", 0) == 0;
+  });
+  ASSERT_NE(start, sum.end());
+  EXPECT_EQ(start[1], "");
+  EXPECT_EQ(start[2], "before params");
+  // The params echo lies between the two hooks: it quotes the params title.
+  const auto after = std::find(sum.begin(), sum.end(), "after params");
+  ASSERT_NE(after, sum.end());
+  const auto title = std::find_if(start, after, [](const std::string& l) {
+    return l.find("WNA generic rock") != std::string::npos;
+  });
+  EXPECT_NE(title, after);
+}
+
 TEST(ColTag, LastCharactersReplaced) {
   EXPECT_EQ(make_col_tag("ab"), "__ab");
   EXPECT_EQ(make_col_tag("  abcdef "), "abcd");
