@@ -9,7 +9,7 @@
 
 namespace tremo {
 
-std::vector<float> log_spaced(int n, float a, float b) {
+std::vector<float> log_spaced(int n, float a, float b, bool round_exponent) {
   std::vector<float> values;
   if (n < 1) return values;
   const float d = n == 1 ? 0.0f
@@ -17,7 +17,9 @@ std::vector<float> log_spaced(int n, float a, float b) {
                                               double(n - 1));
   values.reserve(static_cast<std::size_t>(n));
   for (int i = 1; i <= n; ++i) {
-    values.push_back(static_cast<float>(a * std::exp(double(i - 1) * d * std::log(10.0))));
+    double e = double(i - 1) * d;
+    if (round_exponent) e = static_cast<float>(e);
+    values.push_back(static_cast<float>(a * std::exp(e * std::log(10.0))));
   }
   return values;
 }

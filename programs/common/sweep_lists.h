@@ -10,8 +10,10 @@
 namespace tremo {
 
 // n values from a to b, evenly spaced in log10: d = log10(b/a)/(n-1) held in single precision
-// (0 when n = 1), value i = a*10^((i-1)*d).
-std::vector<float> log_spaced(int n, float a, float b);
+// (0 when n = 1), value i = a*10^((i-1)*d). With round_exponent the exponent (i-1)*d is rounded to
+// single precision before the power is taken (so that b itself comes out when the ratio is a
+// power of ten); otherwise it is kept in double precision.
+std::vector<float> log_spaced(int n, float a, float b, bool round_exponent = false);
 
 // Number of magnitudes of an evenly spaced range: (stop - start)/step rounded to single
 // precision, then to the nearest whole number (halves away from zero), plus 1. A zero step gives

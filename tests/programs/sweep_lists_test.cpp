@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "util/stop.h"
 
 namespace tremo {
@@ -16,6 +18,19 @@ TEST(LogSpaced, EndsAndMiddle) {
   EXPECT_NEAR(v[2], 1.0f, 1e-6);
   EXPECT_EQ(log_spaced(1, 5.0f, 50.0f), std::vector<float>{5.0f});
   EXPECT_TRUE(log_spaced(0, 1.0f, 2.0f).empty());
+}
+
+TEST(LogSpaced, ExponentRoundedToSinglePrecision) {
+  // 0.01 to 10 in 21 values: d = 0.15f. Rounded, the exponents 1.5 and 3 are exact, giving the
+  // floats nearest to 0.01*10^1.5 = sqrt(10)/10 and to 10; in double the exponents carry the
+  // error of 0.15f (1.50000006, 3.00000012) and the values are a few ulps off.
+  const std::vector<float> rounded = log_spaced(21, 0.01f, 10.0f, true);
+  ASSERT_EQ(rounded.size(), 21u);
+  EXPECT_EQ(rounded[10], static_cast<float>(std::sqrt(10.0) / 10.0));
+  EXPECT_EQ(rounded[20], 10.0f);
+  const std::vector<float> kept = log_spaced(21, 0.01f, 10.0f);
+  EXPECT_EQ(kept[10], 0x1.43d138p-2f);  // 0.316227794
+  EXPECT_EQ(kept[20], 0x1.400006p+3f);  // 10.0000029
 }
 
 TEST(MagnitudeRange, CountsAndValues) {
