@@ -50,7 +50,7 @@ std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, b
   return per;
 }
 
-KappaList read_kappas(Frame& frame, RecordReader& ctl) {
+KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
   std::ostream& sum = frame.sum;
   KappaList k;
   k.ik0flag = read_value<int>(frame, ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced "
@@ -75,7 +75,7 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl) {
     write_free(sum, true, k.nk0, k0_start, k0_stop);
     if (k0_start <= 0.0f) stop_program(" k0_start <= 0.0, which is not allowed ; QUITTING");
     check_count(k.nk0, kMaxKappas, "kappas");
-    k.k0_in = log_spaced(k.nk0, k0_start, k0_stop);
+    k.k0_in = log_spaced(k.nk0, k0_start, k0_stop, round_exponent);
   }
   return k;
 }

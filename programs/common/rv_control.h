@@ -75,7 +75,8 @@ std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, b
 
 // ik0flag and the kappa values, with their summary echoes. For ik0flag < 0 the value line is
 // skipped unread and the kappa is taken from the params file later (rv_after_params).
-KappaList read_kappas(Frame& frame, RecordReader& ctl);
+// round_exponent: how log-spaced kappas are formed (log_spaced, common/sweep_lists.h).
+KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent = false);
 
 // case_h4rjb2rrup, fault_code and m1, h1, c1, c2, c3, m2, h2, with their summary echoes.
 DepthTerm read_depth_term(Frame& frame, RecordReader& ctl);
