@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -564,6 +565,24 @@ TEST_F(Peaksweep, PeriodMagnitudeAndKappaLists) {
   }
 }
 
+TEST_F(Peaksweep, KappaFromTheParamsFileLosesItsMagnitudeDependence) {
+  // kappa = 0.04 + 0.01 (M - 6) in the params file would be 0.05 s at M 7; the kappa loop sets
+  // dkappadmag and amagkref to 0, so both params files give the same motions.
+  write_params("kappa_m.params", " 0.0  0.04  0.0  6.0", " 0.0  0.04  0.01  6.0");
+  Ctl c;
+  c.periods = "2 0.0 0.2";
+  c.mags = "1 7.0";
+  ASSERT_EQ(run(c), 0);
+  const auto plain = rows();
+  c.params = "kappa_m.params";
+  ASSERT_EQ(run(c), 0);
+  const auto with_slope = rows();
+  ASSERT_EQ(with_slope.size(), 2u);
+  EXPECT_EQ(with_slope[0][12], plain[0][12]);
+  EXPECT_EQ(with_slope[1][14], plain[1][14]);
+  EXPECT_EQ(with_slope[0][9], "0.0400");
+}
+
 // ---------------------------------------------------------------------------------------------
 // Summary echoes
 
@@ -721,21 +740,23 @@ TEST_F(Peaksweep, ControlFileStops) {
 }
 
 TEST_F(Peaksweep, SourceModelsThreeToTenTakeNoStressFromTheControlFile) {
+  Ctl c;
+  c.istressflag = "1";
   for (int model = 3; model <= 10; ++model) {
-    const std::string name = "model" + std::to_string(model) + ".params";
-    write_params(name, " 1  2.0  1.0  0.0  0.0", " " + std::to_string(model) + "  2.0  1.0  0.0  0.0");
-    Ctl c;
+    char name[32], row[32], message[80];
+    std::snprintf(name, sizeof name, "model%d.params", model);
+    std::snprintf(row, sizeof row, " %d  2.0  1.0  0.0  0.0", model);
+    // The text, then 1X and I2: three blanks before a one-digit model, two before 10.
+    std::snprintf(message, sizeof message,
+                  " Cannot specify stress for source number %3d; QUITTING\n", model);
+    write_params(name, " 1  2.0  1.0  0.0  0.0", row);
     c.params = name;
-    c.istressflag = "1", c.stresses = "1 100.0";
     EXPECT_EQ(run(c), 1);
-    const std::string number = model < 10 ? "   " + std::to_string(model) : "  10";
-    EXPECT_TRUE(ends_with(dir.console_out,
-                          " Cannot specify stress for source number" + number + "; QUITTING\n"))
-        << dir.console_out;
+    EXPECT_TRUE(ends_with(dir.console_out, message)) << dir.console_out;
     EXPECT_FALSE(dir.exists("ps.col"));
   }
   // With the stress from the params file model 3 runs, and its S: column shows 0.
-  Ctl c;
+  c.istressflag = "-1";
   c.params = "model3.params";
   c.periods = "1 0.0";
   ASSERT_EQ(run(c), 0) << dir.console_out;
