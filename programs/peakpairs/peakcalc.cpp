@@ -1,0 +1,202 @@
+#include "peakpairs/peakcalc.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/rv_control.h"
+#include "common/rv_core.h"
+#include "common/rv_loops.h"
+#include "common/sweep_lists.h"
+#include "model/model_messages.h"
+#include "model/parameter_set.h"
+#include "peakpairs/mr_pairs.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+namespace tremo {
+namespace {
+
+// The nestings of the kappa (K), stress (S) and period (T) loops, outermost first.
+constexpr std::array<std::string_view, 6> kLoopOrders{"KST", "KTS", "SKT", "STK", "TKS", "TSK"};
+
+// The control values after the frame's names (damp goes to ps.rs.damp). Magnitudes and
+// distances come only from the MR file.
+struct PairsControl {
+  bool short_col = false;
+  std::string col_tag = "____";
+  std::string mr_file;
+  std::string loop_order;         // upper-cased and trimmed
+  int iperflag = 0;
+  bool add_pga_pgv = false;
+  int nper = 0;
+  std::vector<float> per_in;      // -1 PGV, 0 PGA, -2 and -3 the instruments, > 0 oscillators
+  KappaList kappas;
+  DepthTerm depth;
+  StressList stresses;
+};
+
+template <class T>
+T read_value(Frame& frame, RecordReader& ctl, std::string_view expected) {
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  T v{};
+  read_list(ctl, expected, {v});
+  return v;
+}
+
+PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
+  std::ostream& sum = frame.sum;
+  PairsControl c;
+  c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
+  c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
+  frame.ps.rs.damp =
+      read_value<float>(frame, ctl, "damp (oscillator damping, fraction of critical)");
+  c.mr_file = frame.read_ctl_text(ctl, 200, "the MR-file name");
+  sum << " MRfile: " << c.mr_file << '\n';
+  c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
+  upstr(c.loop_order);
+
+  c.iperflag = read_value<int>(frame, ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  write_fmt(sum, "A,1X,I4", " iperflag = ", c.iperflag);
+  c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
+  c.per_in = read_periods(frame, ctl, c.iperflag, c.add_pga_pgv, c.nper);
+  write_fmt(sum, "A,1X,I4", " nper = ", c.nper);
+  for (int i = 0; i < c.nper; ++i) write_free(sum, i + 1, c.per_in[static_cast<std::size_t>(i)]);
+
+  c.kappas = read_kappas(frame, ctl);
+  c.depth = read_depth_term(frame, ctl);
+  c.stresses = read_stresses(frame, ctl, RvEchoes::peakpairs);
+  return c;
+}
+
+// The three loops of one pair, in the nesting of the loop order. Each loop's body does the same
+// work wherever it sits: kappa and fup, the stress, or the period with the distance terms.
+class PairLoops {
+ public:
+  PairLoops(Frame& frame, const PairsControl& c) : frame_(frame), c_(c) {}
+
+  void run() {
+    const std::string_view o = c_.loop_order;
+    for (int i = 0; i < count(o[0]); ++i) {
+      enter(o[0], i);
+      for (int j = 0; j < count(o[1]); ++j) {
+        enter(o[1], j);
+        for (int k = 0; k < count(o[2]); ++k) {
+          enter(o[2], k);
+          innermost();
+        }
+      }
+    }
+  }
+
+ private:
+  int count(char loop) const {
+    switch (loop) {
+      case 'K': return c_.kappas.nk0;
+      case 'S': return c_.stresses.nstress;
+      default: return c_.nper;
+    }
+  }
+
+  void enter(char loop, int i) {
+    ParameterSet& ps = frame_.ps;
+    const auto at = static_cast<std::size_t>(i);
+    switch (loop) {
+      case 'K':
+        set_kappa(frame_, c_.kappas.k0_in[at]);
+        break;
+      case 'S':
+        set_stress(ps, c_.stresses, c_.stresses.stress_in[at]);
+        break;
+      default:
+        // The distance terms do not depend on the period; they are worked out (and logged)
+        // again for each one.
+        ps.rs.perosc = c_.per_in[at];
+        set_depth_term(frame_, c_.depth);
+        set_finite_fault(ps);
+        break;
+    }
+  }
+
+  void innermost() {
+    write_case_line(frame_.sum, frame_.ps);
+    write_compute_line(frame_.con.out, frame_.ps);
+    peaksweep_core(frame_.ps, frame_.col, frame_.sum, c_.short_col);
+  }
+
+  Frame& frame_;
+  const PairsControl& c_;
+};
+
+class PeakpairsSteps : public FrameSteps {
+ public:
+  void read_control(Frame& frame, RecordReader& ctl) override {
+    c_ = read_pairs_control(frame, ctl);
+  }
+
+  void before_params(Frame&) override { pairs_.open(c_.mr_file); }
+
+  void after_params(Frame& frame) override {
+    rv_after_params(frame, c_.kappas, c_.stresses, RvEchoes::peakpairs);
+  }
+
+  void write_column_head(Frame& frame) override {
+    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
+    frame.col << rv_column_labels(c_.short_col, c_.col_tag) << '\n';
+  }
+
+  void run_loops(Frame& frame) override {
+    ParameterSet& ps = frame.ps;
+    frame.sum << '\n' << "nper, nstress, nk0 =\n";
+    write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
+
+    PairLoops loops(frame, c_);
+    bool order_checked = false;
+    float amag = 0, rjb = 0;
+    while (pairs_.next(amag, rjb)) {
+      set_magnitude(ps, amag);
+      ps.magdist.rjb = rjb;
+      // The order is checked once a pair is there to run: an MR file without pairs never
+      // meets it.
+      if (!order_checked) {
+        if (std::find(kLoopOrders.begin(), kLoopOrders.end(), c_.loop_order) ==
+            kLoopOrders.end()) {
+          stop_program(free_line(" Loop order string ", c_.loop_order, " not valid; QUITTING"));
+        }
+        order_checked = true;
+      }
+      loops.run();
+    }
+    if (!pairs_.end_note().empty()) {
+      frame.sum << '\n' << pairs_.end_note() << '\n';
+      frame.con.out << pairs_.end_note() << '\n';
+    }
+  }
+
+ private:
+  PairsControl c_;
+  MrPairs pairs_;
+};
+
+}  // namespace
+
+void run_peakpairs(Console& con) {
+  FrameConfig config;
+  config.program = "peakpairs";
+  config.default_ctl = "peakpairs.ctl";
+  config.ctl_date = "03/02/23";
+  auto ps = std::make_unique<ParameterSet>();
+  ps->out = &con.out;
+  ps->err = &con.err;
+  PeakpairsSteps steps;
+  Frame frame(con, *ps, config);
+  frame.run(steps);
+}
+
+}  // namespace tremo
