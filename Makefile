@@ -1,7 +1,6 @@
 # Thin wrapper over CMake: `make test` and `make demo` are all a fresh clone needs.
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
-DEMO_PROGRAM ?= peaksweep
 
 .PHONY: all build test demo clean
 
@@ -16,13 +15,11 @@ build: $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Runs the suite's main program in examples/, answering its control-file prompt with Enter
-# (the default control file name).
+# Runs the suite's main program in examples/ on its default control file (Enter at the prompt);
+# it writes examples/peaksweep.sum and examples/peaksweep.col.
 demo: build
-	@prog=""; for p in $(DEMO_PROGRAM) specsweep tracesweep sitecurve; do \
-	  if [ -x $(BUILD)/$$p ]; then prog=$$p; break; fi; done; \
-	if [ -z "$$prog" ]; then echo "No program is built yet."; exit 0; fi; \
-	cd examples && echo "" | ../$(BUILD)/$$prog
+	cd examples && echo "" | ../$(BUILD)/peaksweep
+	@echo "Wrote examples/peaksweep.sum and examples/peaksweep.col"
 
 clean:
 	rm -rf $(BUILD)
