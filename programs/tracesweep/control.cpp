@@ -1,0 +1,183 @@
+// The control values of tracesweep after the column-file name: column form and tag, damping,
+// periods, magnitudes, kappa, distances, the Rjb-to-Rrup depth term and the stress parameters,
+// with their checks and summary echoes; and the steps that follow the params file.
+#include <string_view>
+
+#include "common/sweep_lists.h"
+#include "tracesweep/tracesweep.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/stop.h"
+
+namespace tremo {
+namespace {
+
+// Log-spaced periods, kappas, distances and stresses take the power of ten of an exponent
+// rounded to single precision.
+constexpr bool kRoundExponent = true;
+
+// One free-format read of a single value, after the comment lines.
+template <class T>
+T read_number(Frame& frame, RecordReader& ctl, std::string_view expected) {
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  T v{};
+  read_list(ctl, expected, {v});
+  return v;
+}
+
+// PGA and PGV are always computed, so every oscillator period must be positive: a listed
+// period <= 0, or a log-spaced range starting at or below 0 (even for nper = 0), stops the run.
+std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, int& nper) {
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  if (iperflag != 0) {
+    std::vector<float> per = read_counted_list(ctl, nper, kMaxPeriods, "periods",
+                                               "nper followed by nper periods (s)");
+    for (float p : per) {
+      if (p <= 0.0f) {
+        stop_program(
+            " per <= 0.0, which is not allowed--pga and pgv are always computed; QUITTING");
+      }
+    }
+    return per;
+  }
+  float per_start = 0, per_stop = 0;
+  read_list(ctl, "nper, per_start, per_stop (log-spaced periods)", {nper, per_start, per_stop});
+  if (per_start <= 0.0f) {
+    stop_program(
+        " per_start <= 0.0, which is not allowed--pga and pgv are always computed; QUITTING");
+  }
+  check_count(nper, kMaxPeriods, "periods");
+  return log_spaced(nper, per_start, per_stop, kRoundExponent);
+}
+
+// A list of magnitudes (imagflag 1) or an evenly spaced range. A zero step in a range runs the
+// single magnitude amag_start: the count (stop - start)/step has no finite value then.
+std::vector<float> read_magnitudes(Frame& frame, RecordReader& ctl, int imagflag) {
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  int nmag = 0;
+  if (imagflag == 1) {
+    return read_counted_list(ctl, nmag, kMaxMagnitudes, "magnitudes",
+                             "nmag followed by nmag magnitudes");
+  }
+  float amag_start = 0, damag = 0, amag_stop = 0;
+  read_list(ctl, "amag_start, damag, amag_stop (evenly spaced magnitudes)",
+            {amag_start, damag, amag_stop});
+  check_count(nmag_in_range(amag_start, damag, amag_stop), kMaxMagnitudes, "magnitudes");
+  return magnitude_range(amag_start, damag, amag_stop);
+}
+
+std::vector<float> read_distances(Frame& frame, RecordReader& ctl, int irflag) {
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  int nr = 0;
+  if (irflag != 0) {
+    return read_counted_list(ctl, nr, kMaxDistances, "distances",
+                             "nr followed by nr distances (Rjb, km)");
+  }
+  float r_start = 0, r_stop = 0;
+  read_list(ctl, "nr, r_start, r_stop (log-spaced distances)", {nr, r_start, r_stop});
+  if (r_start <= 0.0f) {
+    stop_program(
+        " r_start = 0.0, which is not allowed;  use a small nonzero number instead; QUITTING");
+  }
+  check_count(nr, kMaxDistances, "distances");
+  return log_spaced(nr, r_start, r_stop, kRoundExponent);
+}
+
+// istressflag and the stresses: none read when the stress comes from the params file (one
+// pass of the stress loop), a log-spaced range for 0, a list otherwise.
+StressList read_stresses(Frame& frame, RecordReader& ctl) {
+  std::ostream& sum = frame.sum;
+  StressList s;
+  s.istressflag = read_number<int>(
+      frame, ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
+  sum << '\n';
+  write_fmt(sum, "A,1X,I4", " istressflag = ", s.istressflag);
+  sum << "\n\n";
+  if (s.from_params()) {
+    s.nstress = 1;
+    s.stress_in.assign(1, 0.0f);  // a placeholder: the stress fields keep the params values
+    return s;
+  }
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  if (s.istressflag == 0) {
+    float stress_start = 0, stress_stop = 0;
+    read_list(ctl, "nstress, stress_start, stress_stop (log-spaced stresses)",
+              {s.nstress, stress_start, stress_stop});
+    sum << '\n' << " log_spaced_stresses, nstress, stress_start, stress_stop:\n";
+    write_free(sum, true, s.nstress, stress_start, stress_stop);
+    sum << '\n';
+    if (stress_start <= 0.0f) {
+      stop_program(" stress_start <= 0.0, which is not allowed ; QUITTING");
+    }
+    check_count(s.nstress, kMaxStresses, "stresses");
+    s.stress_in = log_spaced(s.nstress, stress_start, stress_stop, kRoundExponent);
+  } else {
+    s.stress_in = read_counted_list(ctl, s.nstress, kMaxStresses, "stresses",
+                                    "nstress followed by nstress stresses (bars)");
+    sum << '\n' << " nstress, (stress_in(istress), istress = 1, nstress):\n";
+    write_free(sum, s.nstress, std::span<const float>(s.stress_in));
+    sum << '\n';
+  }
+  return s;
+}
+
+}  // namespace
+
+TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
+  TracesweepControl c;
+  c.short_col = yes_flag(frame.read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
+  c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
+  frame.ps.rs.damp =
+      read_number<float>(frame, ctl, "damp (oscillator damping, fraction of critical)");
+
+  c.iperflag = read_number<int>(frame, ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.per = read_periods(frame, ctl, c.iperflag, c.nper);
+
+  c.imagflag = read_number<int>(frame, ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
+  c.amag_in = read_magnitudes(frame, ctl, c.imagflag);
+
+  // The kappa echo of this program starts with an empty line; the rest is the shared reader's.
+  frame.sum << '\n';
+  c.kappas = read_kappas(frame, ctl, kRoundExponent);
+
+  c.irflag = read_number<int>(frame, ctl, "irflag (0 log-spaced distances, otherwise a list)");
+  c.r_in = read_distances(frame, ctl, c.irflag);
+
+  c.depth = read_depth_term(frame, ctl);
+  c.stresses = read_stresses(frame, ctl);
+  return c;
+}
+
+void tracesweep_after_params(Frame& frame, TracesweepControl& c) {
+  ParameterSet& ps = frame.ps;
+  std::ostream& sum = frame.sum;
+  if (c.kappas.from_params()) {
+    c.kappas.nk0 = 1;
+    c.kappas.k0_in.assign(1, ps.site_dimin_params.akappa);
+    write_fmt(sum, "1X,A,1X,I3,1X,F6.4", " Obtain k0 from params file; nk0, k0 = ",
+              c.kappas.nk0, c.kappas.k0_in[0]);
+  }
+  const StressList& s = c.stresses;
+  write_fmt(sum, "A,1X,L1", " use_stress_from_params_file = ", s.from_params());
+  if (s.from_params()) return;
+
+  // Models 3 to 10 fix their corner frequencies without a stress parameter.
+  const int numsource = ps.source_shape_params.numsource;
+  if (numsource >= 3 && numsource <= 10) {
+    std::string text = format_line("A,1X,I2,A", " Cannot specify stress for source number ",
+                                   numsource, "; QUITTING");
+    text.pop_back();  // the line end
+    stop_program(text);
+  }
+  if (s.istressflag != 0) {
+    sum << " stressc /= 0.0, istressflag /= 0,  so stress_in has been entered from the control "
+           "file.\n";
+  }
+  sum << '\n' << "   i    stress_in\n";
+  for (int i = 0; i < static_cast<int>(s.stress_in.size()); ++i) {
+    write_fmt(sum, "1X,I3,1X,ES12.5", i + 1, s.stress_in[static_cast<std::size_t>(i)]);
+  }
+  sum << '\n';
+}
+
+}  // namespace tremo

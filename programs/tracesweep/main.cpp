@@ -1,0 +1,3 @@
+#include "tracesweep/tracesweep.h"
+
+int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_tracesweep); }

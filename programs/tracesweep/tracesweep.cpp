@@ -1,0 +1,115 @@
+// tracesweep: the driver frame around the time-domain loops. Kappa is the outermost loop, then
+// stress, magnitude and distance; every distance is one simulated case.
+#include "tracesweep/tracesweep.h"
+
+#include <cmath>
+#include <memory>
+
+#include "common/rv_core.h"
+#include "common/rv_loops.h"
+#include "model/distance.h"
+#include "td/series.h"
+#include "util/clock.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+
+namespace tremo {
+namespace {
+
+FrameConfig tracesweep_config() {
+  FrameConfig c;
+  c.program = "tracesweep";
+  c.default_ctl = "tracesweep.ctl";
+  c.ctl_date = "03/03/23";
+  c.name_capacity = 300;
+  c.name_compare = 200;
+  c.td_flag = true;
+  c.messages = FrameConfig::Messages::tracesweep;
+  c.timing = FrameConfig::Timing::processor;
+  return c;
+}
+
+class TracesweepSteps : public FrameSteps {
+ public:
+  void read_control(Frame& frame, RecordReader& ctl) override {
+    c_ = read_tracesweep_control(frame, ctl);
+  }
+  void after_params(Frame& frame) override { tracesweep_after_params(frame, c_); }
+  void write_column_head(Frame& frame) override {
+    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
+    frame.col << td_column_labels(c_.short_col, c_.col_tag) << '\n';
+  }
+  void run_loops(Frame& frame) override { run_td_loops(frame, c_); }
+
+ private:
+  TracesweepControl c_;
+};
+
+// The depth term for the current rjb and amag, and rrup = r = sqrt(rjb^2 + h^2).
+void set_rrup(ParameterSet& ps, const DepthTerm& d) {
+  MagDist& md = ps.magdist;
+  h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
+               d.c2, d.c3, md.h4rjb2rrup);
+  const double rjb = md.rjb, h = md.h4rjb2rrup;
+  md.rrup = static_cast<float>(std::sqrt(rjb * rjb + h * h));
+  md.r = md.rrup;
+}
+
+}  // namespace
+
+void run_td_loops(Frame& frame, const TracesweepControl& c) {
+  ParameterSet& ps = frame.ps;
+  MagDist& md = ps.magdist;
+  SiteDiminParams& site = ps.site_dimin_params;
+  const StressSpecificationParams& stress = ps.stress_specification_params;
+  std::ostream& sum = frame.sum;
+  std::ostream& con = frame.con.out;
+  // The oscillators and "SD_sims.out" only when periods were asked for.
+  const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
+  TdResults results;
+
+  for (float k0 : c.kappas.k0_in) {
+    // Kappa as given, without the magnitude dependence of the params file.
+    site.akappa = k0;
+    site.dkappadmag = 0.0f;
+    site.amagkref = 0.0f;
+    for (float s : c.stresses.stress_in) {
+      set_stress(ps, c.stresses, s);
+      for (float amag : c.amag_in) {
+        set_magnitude(ps, amag);
+        for (float rjb : c.r_in) {
+          const float time_start = static_cast<float>(processor_seconds());
+          md.rjb = rjb;
+          set_rrup(ps, c.depth);
+          set_finite_fault(ps);
+          write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", ps.rs.damp,
+                     md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, stress.stressc, site.akappa);
+
+          ps.misc.new_mr = 1;
+          const TdLayout layout = get_npts_for_td_calcs(ps);
+          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results);
+          write_td_case_lines(frame.col, ps, results, c.per, c.short_col);
+
+          sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
+          write_free(sum, ps.rs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
+                     md.rmod, stress.stressc);
+          const float time_stop = static_cast<float>(processor_seconds());
+          write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - time_start);
+        }
+      }
+    }
+  }
+}
+
+void run_tracesweep(Console& con) {
+  // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
+  auto ps = std::make_unique<ParameterSet>();
+  ps->out = &con.out;
+  ps->err = &con.err;
+  const FrameConfig config = tracesweep_config();
+  Frame frame(con, *ps, config);
+  TracesweepSteps steps;
+  frame.run(steps);
+}
+
+}  // namespace tremo

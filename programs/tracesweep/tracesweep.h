@@ -1,0 +1,58 @@
+#pragma once
+// tracesweep: ground motions by time-domain simulation for every combination of kappa, stress
+// parameter, magnitude and Rjb distance (kappa outermost, distance innermost). Every case
+// simulates nsims accelerograms and writes a PGV line, a PGA line and one line per oscillator
+// period to the column file, in a long (38 columns) or a short (14 columns) layout.
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/rv_control.h"
+#include "model/parameter_set.h"
+#include "td/gm_td.h"
+#include "util/console.h"
+#include "util/records.h"
+
+namespace tremo {
+
+// The control values after the column-file name (damp goes to ps.rs.damp).
+struct TracesweepControl {
+  bool short_col = false;
+  std::string col_tag = "____";
+  int iperflag = 0;          // 0: log-spaced periods; otherwise a list
+  int nper = 0;              // 0: PGV and PGA only
+  std::vector<float> per;    // oscillator periods (s), all > 0
+  int imagflag = 0;          // 1: a list of magnitudes; otherwise start, step, stop
+  std::vector<float> amag_in;
+  KappaList kappas;
+  int irflag = 0;            // 0: log-spaced distances; otherwise a list
+  std::vector<float> r_in;   // Rjb (km)
+  DepthTerm depth;
+  StressList stresses;       // from_params(): the params file's stress model, one pass
+};
+
+// Reads the control values in file order, with their checks and summary echoes.
+TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl);
+
+// Steps after the params file was read: the params-file kappa when asked for, the stress-source
+// line, the check that the source model takes a stress from the control file, the stress table.
+void tracesweep_after_params(Frame& frame, TracesweepControl& c);
+
+// The head labels of the column file, each preceded by its blanks; no line end.
+std::string td_column_labels(bool short_col, std::string_view col_tag);
+
+// The column lines of one evaluated case: PGV, PGA, then one line per period of `per` (whose
+// results are r.psv_*[j]). Q of the period lines is evaluated here, at f = 1/period.
+void write_td_case_lines(std::ostream& col, ParameterSet& ps, const TdResults& r,
+                         std::span<const float> per, bool short_col);
+
+// The loops over kappa, stress, magnitude and distance, one simulated case per distance.
+void run_td_loops(Frame& frame, const TracesweepControl& c);
+
+// The whole program, from the control-file prompt to the elapsed-time line.
+void run_tracesweep(Console& con);
+
+}  // namespace tremo
