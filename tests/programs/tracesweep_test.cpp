@@ -105,6 +105,12 @@ void expect_printed(const std::string& field, double value, double rel = 1e-6) {
       << "field \"" << t << "\" against " << value;
 }
 
+// The layout checker (a gfortran rendering of every field) can run here.
+bool layout_tools() {
+  return std::filesystem::exists(TREMO_SHARED_DIR "/tools/check_layout.py") &&
+         std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") == 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Column lines of given results
 
@@ -495,9 +501,7 @@ TEST_F(Tracesweep, ShortFormTagAndLayoutsAgainstGfortran) {
   EXPECT_EQ(col[2], td_column_labels(true, "abcd"));
   for (std::size_t i = 3; i < col.size(); ++i) fields(col[i], kShortWidths);
 
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing: layouts not checked against gfortran";
-  }
+  if (!layout_tools()) GTEST_SKIP() << "python3, gfortran or the layout script missing";
   for (const char* form : {"Y", "N"}) {
     c.short_col = form;
     ASSERT_EQ(run(c), 0);
@@ -805,9 +809,7 @@ TEST(TracesweepBinary, RunsTheExampleThroughItsPrompt) {
   ASSERT_FALSE(sum.empty());
   EXPECT_EQ(sum.back().substr(0, 27), " Total elapsed time (sec): ");
 
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing: layout not checked";
-  }
+  if (!layout_tools()) GTEST_SKIP() << "python3, gfortran or the layout script missing";
   const std::string check = "python3 '" TREMO_SHARED_DIR "/tools/check_layout.py' "
                             "tracesweep_long '" + (dir.path() / "tracesweep.col").string() +
                             "' > '" + (dir.path() / "layout.txt").string() + "' 2>&1";
