@@ -1,0 +1,62 @@
+#include "peaksweep_qdraw/peaksweep_qdraw.h"
+
+#include <memory>
+#include <vector>
+
+#include "common/frame.h"
+#include "common/rv_control.h"
+#include "common/rv_core.h"
+#include "common/rv_loops.h"
+#include "model/parameter_set.h"
+#include "peaksweep_qdraw/q_samples.h"
+#include "peaksweep_qdraw/qdraw_core.h"
+
+namespace tremo {
+namespace {
+
+class QdrawSteps : public FrameSteps {
+ public:
+  void read_control(Frame& frame, RecordReader& ctl) override {
+    samples_ = read_q_samples(frame, ctl);
+    c_ = read_sweep_control(frame, ctl, RvEchoes::qdraw);
+  }
+
+  void after_params(Frame& frame) override {
+    rv_after_params(frame, c_.kappas, c_.stresses, RvEchoes::qdraw);
+  }
+
+  void write_column_head(Frame& frame) override {
+    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
+    frame.col << qdraw_column_labels(c_.short_col, c_.col_tag) << '\n';
+  }
+
+  void run_loops(Frame& frame) override {
+    SweepLoopOptions options;
+    options.case_line_on_console_in_sktrm = true;
+    run_sweep_loops(
+        frame, c_,
+        [&] { peaksweep_qdraw_core(frame.ps, frame.col, frame.sum, c_.short_col, samples_); },
+        options);
+  }
+
+ private:
+  std::vector<QSample> samples_;
+  SweepControl c_;
+};
+
+}  // namespace
+
+void run_peaksweep_qdraw(Console& con) {
+  FrameConfig config;
+  config.program = "peaksweep";  // the results line names the sweep it repeats
+  config.default_ctl = "peaksweep_qdraw.ctl";
+  config.ctl_date = "03/03/23";
+  auto ps = std::make_unique<ParameterSet>();
+  ps->out = &con.out;
+  ps->err = &con.err;
+  QdrawSteps steps;
+  Frame frame(con, *ps, config);
+  frame.run(steps);
+}
+
+}  // namespace tremo

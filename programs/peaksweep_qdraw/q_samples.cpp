@@ -1,0 +1,41 @@
+#include "peaksweep_qdraw/q_samples.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/sweep_lists.h"
+#include "util/list_directed.h"
+#include "util/stop.h"
+
+namespace tremo {
+
+std::vector<QSample> read_q_samples(Frame& frame, RecordReader& ctl) {
+  const std::string f_samples = frame.read_ctl_text(ctl, 200, "the samples-file name");
+  RecordReader samples;
+  if (!file_exists(f_samples) || !samples.open(f_samples)) {
+    stop_program(" ******* SAMPLES FILE " + f_samples + " DOES NOT EXIST, QUITTING !!! ******* ");
+  }
+
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  int nsamples = 0;
+  read_list(ctl, "nsamples (the number of Q samples to read)", {nsamples});
+  check_count(nsamples, kMaxQSamples, "samples");
+
+  // The first line of the samples file is a header; a missing one is reported by the first read.
+  skip(samples, 1);
+  std::vector<QSample> q(static_cast<std::size_t>(std::max(nsamples, 0)));
+  for (std::size_t i = 0; i < q.size(); ++i) {
+    const std::string expected = "sample " + std::to_string(i + 1) + " of " +
+                                 std::to_string(nsamples) + ": Q0, eta_a, eta_b, eta_g";
+    read_list(samples, expected, {q[i].q0, q[i].eta_a, q[i].eta_b, q[i].eta_g});
+  }
+
+  std::ostream& con = frame.con.out;
+  con << "i, q0(i), eta_a(i), eta_b(i), eta_g(i)\n";
+  for (std::size_t i = 0; i < std::min<std::size_t>(q.size(), 5); ++i) {
+    write_free(con, static_cast<int>(i + 1), q[i].q0, q[i].eta_a, q[i].eta_b, q[i].eta_g);
+  }
+  return q;
+}
+
+}  // namespace tremo
