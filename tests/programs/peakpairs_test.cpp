@@ -227,7 +227,8 @@ TEST_F(PeakpairsTest, MissingOrEmptyMrFileStopsNamingIt) {
   ctl.mr_file = "pairs.txt";
   dir.write("peakpairs.ctl", ctl.text());
   EXPECT_EQ(dir.run(run_peakpairs, "\n"), 1);
-  EXPECT_TRUE(has(dir.console_out, " ******* MR FILE pairs.txt DOES NOT EXIST, QUITTING !!! ******* "))
+  EXPECT_TRUE(
+      has(dir.console_out, " ******* MR FILE pairs.txt DOES NOT EXIST, QUITTING !!! ******* "))
       << dir.console_out;
   EXPECT_FALSE(dir.exists("pairs.txt"));  // not created by the attempt
   EXPECT_FALSE(dir.exists("s.col"));
