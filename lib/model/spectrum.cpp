@@ -96,14 +96,20 @@ float spect_amp(ParameterSet& ps, float f) {
       a *= static_cast<double>(cp.two_pi) * ps.rs.freq_osc *
            harmoscf(f, ps.rs.freq_osc, ps.rs.damp, cp.idva);
       break;
-    case 3:  // two-pole instrument; the response is that of displacement
+    case 3: {  // two-pole instrument; the response is that of displacement
       cp.idva = 0;
-      a *= pz_amplitude(f, kTwoPoleGain, 2, 2, kTwoPoles, 0);
+      float amplitude = 0.0f, phase = 0.0f;  // a zero response (f = 0) is noted on the console
+      poles_zeros_response(ps, f, kTwoPoleGain, 2, 2, kTwoPoles, 0, amplitude, phase);
+      a *= amplitude;
       break;
-    case 4:  // five-pole short-period instrument
+    }
+    case 4: {  // five-pole short-period instrument
       cp.idva = 0;
-      a *= pz_amplitude(f, kFivePoleGain, 3, 5, kFivePoles, 0);
+      float amplitude = 0.0f, phase = 0.0f;
+      poles_zeros_response(ps, f, kFivePoleGain, 3, 5, kFivePoles, 0, amplitude, phase);
+      a *= amplitude;
       break;
+    }
     default:
       break;
   }

@@ -116,6 +116,23 @@ TEST(SpectAmp, InstrumentResponses) {
   }
 }
 
+TEST(SpectAmp, InstrumentResponseAtZeroFrequencyIsNoted) {
+  // s = 0 makes the instrument response exactly 0: the response routine notes it on the console.
+  for (int iaorins : {3, 4}) {
+    SCOPED_TRACE(::testing::Message() << "iaorins " << iaorins);
+    ParameterSet ps = full_case();
+    std::ostringstream out;
+    ps.out = &out;
+    ps.lowcut_filter__params.fcut = 0.0f;
+    tremofas(ps, {}, {}, 0);
+    ps.const_params.iaorins = iaorins;
+    EXPECT_GT(spect_amp(ps, 1.0f), 0.0f);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(spect_amp(ps, 0.0f), 0.0f);
+    EXPECT_EQ(out.str(), " for f=  0.0 ampreal, ampimg = 0\n");
+  }
+}
+
 TEST(SpectAmp, FrequencyIndependentSpreadingIsInTheConstant) {
   // Options 0, 6 and 7 skip the per-frequency spreading; the constant holds it.
   ParameterSet ps = full_case();
