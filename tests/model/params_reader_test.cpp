@@ -392,6 +392,11 @@ TEST_F(ParamsReader, DateLineIsComparedTrimmed) {
   const std::string name = write("old.params", p.text());
   EXPECT_EQ(stop_text([&] { get_params(*ps_, "  " + padded(name, 200), false); }),
             stop_head + name + ") has the date 12/01/09\n  The proper date is 02/25/21");
+
+  // An outdated file in an older layout is refused for its date before any other line is read.
+  const std::string older = write("older.params", "!date\n01/14/10\n!title\nold model\n!x\nabc\n");
+  EXPECT_EQ(stop_text([&] { get_params(*ps_, older, false); }),
+            stop_head + older + ") has the date 01/14/10\n  The proper date is 02/25/21");
 }
 
 TEST_F(ParamsReader, StressModelOneAndSourceModelsSetTheDerivedSourceValues) {
