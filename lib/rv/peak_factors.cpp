@@ -30,7 +30,9 @@ float cl68_numrcl_int(ParameterSet& ps, float ne, float xi, float& zup) {
 
 float dk80eq2pdf(float x, float deltay, float anz) {
   const double xd = x;
-  const double c = std::sqrt(2.0 * std::atan(1.0)) * rpow(deltay, 1.2);
+  // sqrt(pi/2) from the single-precision pi/2 (2 atan 1); c is held in single precision like
+  // the other terms of the density.
+  const double c = static_cast<float>(std::sqrt(static_cast<double>(kHalfPi)) * rpow(deltay, 1.2f));
   const float m = static_cast<float>(std::exp(-xd * xd / 2.0));
   const float o = static_cast<float>(std::exp(-c * xd));
   const float r = static_cast<float>((1.0 - m) / m);

@@ -122,6 +122,27 @@ TEST_F(PeakFactors, Dk80DensityIsTheDerivativeOfItsDistribution) {
   }
 }
 
+TEST_F(PeakFactors, Dk80DensityHoldsItsTermsInSinglePrecision) {
+  // The density's terms c = sqrt(pi/2) deltay^1.2, m, o, r and t are single-precision values
+  // (pi/2 = 2 atan 1 and the exponent 1.2 in single precision too); only the final expression is
+  // evaluated in double. Kept in double, c moves the factor of a case by a unit in its seventh
+  // digit, which the gmim columns show.
+  for (float deltay : {0.13f, 0.37f, 0.61f, 0.83f, 0.999f}) {
+    const double c = static_cast<float>(std::sqrt(static_cast<double>(1.57079637f)) *
+                                        std::exp(static_cast<double>(1.2f) * std::log(double(deltay))));
+    for (float x : {0.9f, 2.1f, 3.3f, 4.5f}) {
+      const float anz = 37.0f;
+      const float m = static_cast<float>(std::exp(-double(x) * x / 2.0));
+      const float o = static_cast<float>(std::exp(-c * x));
+      const float r = static_cast<float>((1.0 - m) / m);
+      const float t = static_cast<float>(std::exp(-double(anz) * (1.0 - o) / r));
+      const float want = static_cast<float>(double(t) * m * x - (1.0 - m) * anz * t *
+                                                (c * o * r - (1.0 - o) * x / m) / (double(r) * r));
+      EXPECT_EQ(dk80eq2pdf(x, deltay, anz), want) << "x " << x << " deltay " << deltay;
+    }
+  }
+}
+
 // Integral over [0, inf) of 1 - (1 - xi e^(-z^2))^N for integer N, by the binomial expansion:
 // sqrt(pi)/2 * sum_k C(N,k) (-1)^(k+1) xi^k / sqrt(k).
 double clh_integral_integer_ne(int ne, double xi) {
