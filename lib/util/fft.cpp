@@ -36,12 +36,14 @@ void four1(float* data, int nn, int isign) {
     double wr = 1.0;
     double wi = 0.0;
     for (int m = 1; m < mmax; m += 2) {
-      const float wrs = static_cast<float>(wr);
-      const float wis = static_cast<float>(wi);
+      // The twiddle factor in single precision, as the data.
+      const double wrs = static_cast<float>(wr);
+      const double wis = static_cast<float>(wi);
       for (int i = m; i <= n; i += istep) {
         const int k = i + mmax;
-        const float tempr = wrs * d(k) - wis * d(k + 1);
-        const float tempi = wrs * d(k + 1) + wis * d(k);
+        // Products and sum in double, rounded once where the value is stored.
+        const float tempr = static_cast<float>(wrs * d(k) - wis * d(k + 1));
+        const float tempi = static_cast<float>(wrs * d(k + 1) + wis * d(k));
         d(k) = d(i) - tempr;
         d(k + 1) = d(i + 1) - tempi;
         d(i) += tempr;
@@ -86,10 +88,12 @@ void realft(float* data, int n, int isign) {
     const float h1i = c1 * (d(i2) - d(i4));
     const float h2r = -c2 * (d(i2) + d(i4));
     const float h2i = c2 * (d(i1) - d(i3));
-    d(i1) = h1r + wrs * h2r - wis * h2i;
-    d(i2) = h1i + wrs * h2i + wis * h2r;
-    d(i3) = h1r - wrs * h2r + wis * h2i;
-    d(i4) = -h1i + wrs * h2i + wis * h2r;
+    // Each combination in double, rounded once where it is stored.
+    const double wr_d = wrs, wi_d = wis;
+    d(i1) = static_cast<float>(h1r + wr_d * h2r - wi_d * h2i);
+    d(i2) = static_cast<float>(h1i + wr_d * h2i + wi_d * h2r);
+    d(i3) = static_cast<float>(h1r - wr_d * h2r + wi_d * h2i);
+    d(i4) = static_cast<float>(-h1i + wr_d * h2i + wi_d * h2r);
     const double wtemp = wr;
     wr = wr * wpr - wi * wpi + wr;
     wi = wi * wpr + wtemp * wpi + wi;

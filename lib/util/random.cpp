@@ -48,16 +48,18 @@ float gasdev(int& seed_state, RandomState& state) {
     state.have_spare = false;
     return state.spare;
   }
+  // Each expression in double, rounded to single precision where it is stored (x, y, rsq, fac).
   float x = 0.0f, y = 0.0f, rsq = 0.0f;
   do {
-    x = 2.0f * ran1(seed_state, state) - 1.0f;
-    y = 2.0f * ran1(seed_state, state) - 1.0f;
-    rsq = x * x + y * y;
+    x = static_cast<float>(2.0 * ran1(seed_state, state) - 1.0);
+    y = static_cast<float>(2.0 * ran1(seed_state, state) - 1.0);
+    rsq = static_cast<float>(static_cast<double>(x) * x + static_cast<double>(y) * y);
   } while (rsq >= 1.0f || rsq == 0.0f);
-  const float fac = std::sqrt(-2.0f * std::log(rsq) / rsq);
-  state.spare = x * fac;
+  const float fac =
+      static_cast<float>(std::sqrt(-2.0 * std::log(static_cast<double>(rsq)) / rsq));
+  state.spare = static_cast<float>(static_cast<double>(x) * fac);
   state.have_spare = true;
-  return y * fac;
+  return static_cast<float>(static_cast<double>(y) * fac);
 }
 
 }  // namespace tremo

@@ -21,31 +21,36 @@ void mnmax(const float* a, int nstart, int nstop, int stride, float& vmin, float
 
 void avg_std(const float* y, int n, float& avg, float& sd, int kind) {
   const bool arithmetic = kind == 1;
-  auto value = [&](int i) { return arithmetic ? y[i] : std::log10(y[i]); };
-  const float fn = static_cast<float>(n);
+  // Each logarithm is rounded to single precision; every expression is evaluated in double and
+  // rounded where it is stored (the running sums, the deviations, the variance).
+  auto value = [&](int i) {
+    return arithmetic ? y[i] : static_cast<float>(std::log10(static_cast<double>(y[i])));
+  };
+  const double fn = n;
   float sum = 0.0f;
-  for (int i = 0; i < n; ++i) sum += value(i);
-  const float mean = sum / fn;
+  for (int i = 0; i < n; ++i) sum = static_cast<float>(static_cast<double>(sum) + value(i));
+  const float mean = static_cast<float>(sum / fn);
   // Two-pass variance with the rounding correction of the first pass: sum(d)^2/n.
   float var = 0.0f;
   if (n > 1) {
     float sumd = 0.0f;
     float sumd2 = 0.0f;
     for (int i = 0; i < n; ++i) {
-      const float d = value(i) - mean;
-      sumd += d;
-      sumd2 += d * d;
+      const float d = static_cast<float>(static_cast<double>(value(i)) - mean);
+      sumd = static_cast<float>(static_cast<double>(sumd) + d);
+      sumd2 = static_cast<float>(static_cast<double>(sumd2) + static_cast<double>(d) * d);
     }
-    var = (sumd2 - sumd * sumd / fn) / (fn - 1.0f);
+    var = static_cast<float>((sumd2 - static_cast<double>(sumd) * sumd / fn) / (fn - 1.0));
   }
-  const float sigma = std::sqrt(var);
+  const float sigma = static_cast<float>(std::sqrt(static_cast<double>(var)));
   if (arithmetic) {
     avg = mean;
     sd = sigma;
   } else {
-    const float ln10 = std::log(10.0f);
-    avg = std::exp(mean * ln10);
-    sd = std::exp(sigma * ln10);
+    // 10^x as exp(x ln 10).
+    const double ln10 = std::log(10.0);
+    avg = static_cast<float>(std::exp(mean * ln10));
+    sd = static_cast<float>(std::exp(sigma * ln10));
   }
 }
 
@@ -88,7 +93,8 @@ float time_diff(std::string_view time_start, std::string_view time_stop) {
   const int m1 = int_field(field(time_start, 2, 2)), m2 = int_field(field(time_stop, 2, 2));
   const float s1 = seconds_field(field(time_start, 4, 6));
   const float s2 = seconds_field(field(time_stop, 4, 6));
-  return static_cast<float>(3600 * (h2 - h1) + 60 * (m2 - m1)) + (s2 - s1);
+  return static_cast<float>(3600.0 * (h2 - h1) + 60.0 * (m2 - m1) +
+                            (static_cast<double>(s2) - s1));
 }
 
 }  // namespace tremo

@@ -73,5 +73,28 @@ TEST(Realft, InverseOfForwardScaledByTwoOverNIsTheSeries) {
   }
 }
 
+// Bit-exact values of a 16-point series from an independent script of the same recurrences:
+// twiddle factors in double, every butterfly and every combination of the real split evaluated
+// in double and rounded once to single precision where it is stored.
+TEST(Realft, ForwardAndInverseRoundOncePerStoredValue) {
+  const int n = 16;
+  std::vector<float> x(n);
+  for (int j = 0; j < n; ++j) x[j] = static_cast<float>(((7 * j * j + 3 * j) % 11 - 5) / 7.0);
+  const float forward[] = {
+      -2.2857143878936768f,  2.2857143878936768f,  0.07085241377353668f, 0.19016893208026886f,
+      -0.024510374292731285f, -0.19187790155410767f, -0.9974280595779419f, 1.3154640197753906f,
+      0.8571428656578064f,   0.5714285373687744f,  -1.253623366355896f,  -0.07844442874193192f,
+      -0.8326324224472046f,  1.808122158050537f,   -3.5340869426727295f, 2.796260356903076f};
+  const float inverse[] = {
+      -5.714285850524902f, 5.714284896850586f,  -4.571428298950195f, 1.1428568363189697f,
+      -2.2857141494750977f, -2.285715103149414f, 1.1428569555282593f, -4.571429252624512f,
+      5.714285850524902f,  -5.714284896850586f, -1.142857313156128f, -5.714284896850586f,
+      5.714285373687744f,  -4.571428298950195f, 1.1428571939468384f, -2.2857141494750977f};
+  realft(x.data(), n, 1);
+  for (int k = 0; k < n; ++k) EXPECT_EQ(x[k], forward[k]) << "forward " << k;
+  realft(x.data(), n, -1);
+  for (int k = 0; k < n; ++k) EXPECT_EQ(x[k], inverse[k]) << "inverse " << k;
+}
+
 }  // namespace
 }  // namespace tremo

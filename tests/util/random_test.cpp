@@ -51,12 +51,16 @@ TEST(Ran1, ZeroSeedStartsLikeOne) {
 }
 
 TEST(Gasdev, PairsFromTheUniformSequence) {
-  // Polar Box-Muller on the reference uniforms (double precision): the second uniform of a
-  // pair gives the returned deviate, the first the spare returned next.
-  const float expected[] = {-0.8368538483f, -0.1722799456f, 0.1871176182f, 1.615439845f};
+  // Polar Box-Muller on the reference uniforms, from an independent script: x, y, rsq and fac
+  // each evaluated in double and rounded to single precision where stored; the second uniform
+  // of a pair gives the returned deviate, the first the spare returned next. Evaluating x*x +
+  // y*y or the logarithm in single precision changes the last bit of five of these eight.
+  const float expected[] = {-0.8368537425994873f, -0.17227992415428162f, 0.18711762130260468f,
+                            1.6154398918151855f,  -0.1767740696668625f,  0.6531447172164917f,
+                            -0.5463637113571167f, 0.19414576888084412f};
   RandomState state;
   int seed = -1;
-  for (float e : expected) EXPECT_NEAR(gasdev(seed, state), e, 2e-6f * std::fabs(e));
+  for (float e : expected) EXPECT_EQ(gasdev(seed, state), e);
 }
 
 TEST(Gasdev, NegativeSeedDiscardsTheSpare) {

@@ -55,6 +55,30 @@ TEST(AvgStd, ArithmeticAndGeometric) {
   }
 }
 
+// Values from an independent script that rounds to single precision only where a value is
+// stored: the logarithms, the running sums, the mean, each deviation, the variance, and the
+// results (10^x as exp(x ln 10) in double). Single-precision arithmetic inside the expressions
+// changes the last bit of these.
+TEST(AvgStd, RoundsOncePerStoredValue) {
+  struct Case {
+    std::vector<int> thirteenths;  // y = k/13
+    int kind;
+    float avg, sd;
+  };
+  const Case cases[] = {
+      {{66, 22, 75, 31, 84, 40, 93}, 2, 4.0147480964660645f, 1.7385460138320923f},
+      {{71, 27, 80, 36, 89, 45, 1}, 1, 3.835165023803711f, 2.435126304626465f},
+  };
+  for (const auto& c : cases) {
+    std::vector<float> y;
+    for (int k : c.thirteenths) y.push_back(static_cast<float>(k / 13.0));
+    float avg = -1, sd = -1;
+    avg_std(y.data(), static_cast<int>(y.size()), avg, sd, c.kind);
+    EXPECT_EQ(avg, c.avg) << "kind " << c.kind;
+    EXPECT_EQ(sd, c.sd) << "kind " << c.kind;
+  }
+}
+
 TEST(TimeDiff, ClockTexts) {
   struct Case {
     const char *start, *stop;
@@ -67,6 +91,8 @@ TEST(TimeDiff, ClockTexts) {
       {"083015.125", "083015.125", 0.0f},
   };
   for (const auto& c : cases) EXPECT_FLOAT_EQ(time_diff(c.start, c.stop), c.seconds) << c.start;
+  // One rounding of 3600 + (34.468 - 1.994), the seconds fields stored in single precision.
+  EXPECT_EQ(time_diff("000001.994", "010034.468"), 3632.473876953125f);
 }
 
 TEST(Clock, TimeOfDayTextReadsBackThroughTimeDiff) {
