@@ -329,6 +329,18 @@ TEST_F(Peaksweep, LongLayoutRowsOfAnOscillatorPgaAndPgv) {
   c.periods = "3 0.2 0.0 -1.0";  // the oscillator first: PGA and PGV rows show its avib values
   c.tag = "ab";
   ASSERT_EQ(run(c), 0) << dir.console_out;
+  // The head: each label after its blanks, the nine labels ending in a colon tagged "__ab".
+  EXPECT_EQ(dir.lines("ps.col")[2],
+            "  damp      T:__ab      F:__ab      M     Rjb     h    Rrup     F_FF     Rps     k0"
+            " numsource   S:__ab psa(cgs)_V76(useDK80eq2) psa(g)_V76(useDK80eq2)"
+            " psv(cgs)_V76(useDK80eq2) sd(cgs)_V76(useDK80eq2) gmim_V76(useDK80eq2)(g)"
+            " gmim_V76(useDK80eq2)(cgs) fa:__ab fb:__ab DurSource:__ab DurPath:__ab DurEx:__ab"
+            " DurRMS:__ab DurRMS/DurEx      T/DurEx       DurOsc DurOsc/DurEx    avib_used"
+            "    avib_qv84    avib_lp99      y_rms log(psa_V76(useDK80eq2)(cgs))"
+            " log(psa_V76(useDK80eq2)(g)) na_V76(useDK80eq2)       anz       amom0       amom1"
+            "       amom2       amom4    dk-delta R2PF:V76(useDK80eq2)"
+            " slope(power_of_rps_in_gsprd)      gsprd"
+            " R2PF:CL_eq68_(special_purpose,_to_compare_with_R2PF:DKeq02)        Q");
   const auto r = rows();
   ASSERT_EQ(r.size(), 3u);
   for (const auto& t : r) ASSERT_EQ(t.size(), 46u);
@@ -498,19 +510,15 @@ TEST_F(Peaksweep, ShortLayoutAndColumnTag) {
 }
 
 TEST_F(Peaksweep, ColumnFileLayoutMatchesGfortran) {
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing";
-  }
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
   Ctl c;
   c.periods = "6 0.01 0.2 10.0 0.0 -1.0 -2.0";
   c.dists = "2 1.0 200.0";
   for (const char* layout : {"peaksweep_long", "peaksweep_short"}) {
     c.short_col = std::string(layout) == "peaksweep_short" ? "Y" : "N";
     ASSERT_EQ(run(c), 0);
-    const std::string check = "python3 '" TREMO_SHARED_DIR "/tools/check_layout.py' " +
-                              std::string(layout) + " '" + (dir.path() / "ps.col").string() +
-                              "' > '" + (dir.path() / "layout.txt").string() + "' 2>&1";
-    EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
+    std::string report;
+    EXPECT_TRUE(testing::layout_matches(layout, dir.path() / "ps.col", report)) << report;
   }
 }
 
