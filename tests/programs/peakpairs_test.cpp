@@ -363,14 +363,10 @@ TEST(PeakpairsBinary, ExampleRunsFromItsFolderWithEnter) {
   EXPECT_EQ(sum.back().substr(0, 27), " Total elapsed time (sec): ");
 
   // Every field of the column file against gfortran's rendering of the layout.
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing: layout not checked";
-  }
-  const std::string check = "python3 '" + std::string(TREMO_SHARED_DIR) +
-                            "/tools/check_layout.py' peaksweep_long '" + dir.path().string() +
-                            "/peakpairs.col' > '" + dir.path().string() + "/layout.txt' 2>&1";
-  EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
-  EXPECT_TRUE(has(dir.read("layout.txt"), " 0 mismatches")) << dir.read("layout.txt");
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  std::string report;
+  EXPECT_TRUE(testing::layout_matches("peaksweep_long", dir.path() / "peakpairs.col", report))
+      << report;
 }
 
 }  // namespace

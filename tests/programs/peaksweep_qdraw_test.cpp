@@ -193,14 +193,9 @@ TEST_F(QdrawTest, SampleEqualToAParamsFileQGivesThePeaksweepValues) {
   }
 
   // Every field against gfortran's rendering of the long layout.
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing: layout not checked";
-  }
-  const std::string check = "python3 '" + std::string(TREMO_SHARED_DIR) +
-                            "/tools/check_layout.py' qdraw_long '" + dir.path().string() +
-                            "/s.col' > '" + dir.path().string() + "/layout.txt' 2>&1";
-  EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
-  EXPECT_TRUE(has(dir.read("layout.txt"), " 0 mismatches")) << dir.read("layout.txt");
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  std::string report;
+  EXPECT_TRUE(testing::layout_matches("qdraw_long", dir.path() / "s.col", report)) << report;
 }
 
 TEST_F(QdrawTest, SourceModelThirteenShowsNoStressParameter) {
@@ -312,15 +307,10 @@ TEST(QdrawBinary, ExampleRunsFromItsFolderWithEnter) {
   EXPECT_NE(std::find(sum.begin(), sum.end(), " *** Results computed using peaksweep ***"),
             sum.end());
 
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing: layout not checked";
-  }
-  const std::string check = "python3 '" + std::string(TREMO_SHARED_DIR) +
-                            "/tools/check_layout.py' qdraw_short '" + dir.path().string() +
-                            "/peaksweep_qdraw.col' > '" + dir.path().string() +
-                            "/layout.txt' 2>&1";
-  EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
-  EXPECT_TRUE(has(dir.read("layout.txt"), " 0 mismatches")) << dir.read("layout.txt");
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  std::string report;
+  EXPECT_TRUE(testing::layout_matches("qdraw_short", dir.path() / "peaksweep_qdraw.col", report))
+      << report;
 }
 
 }  // namespace

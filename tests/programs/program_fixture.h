@@ -36,4 +36,13 @@ class ProgramFolder {
   std::filesystem::path dir_;
 };
 
+// The layout checker of the shared tools (a gfortran rendering of every field of a column file)
+// can run: python3, gfortran and the checker script are all at hand.
+bool layout_checker_available();
+
+// Runs the layout checker on a column file; returns true when every field matched, and puts the
+// checker's report in `report`.
+bool layout_matches(const std::string& layout, const std::filesystem::path& file,
+                    std::string& report, int skip = 0);
+
 }  // namespace tremo::testing

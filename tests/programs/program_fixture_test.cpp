@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace tremo::testing {
@@ -59,6 +60,29 @@ int ProgramFolder::run(const std::function<void(Console&)>& body, const std::str
   console_out = out.str();
   console_err = err.str();
   return rc;
+}
+
+namespace {
+const std::string kChecker = std::string(TREMO_SHARED_DIR) + "/tools/check_layout.py";
+}
+
+bool layout_checker_available() {
+  return fs::exists(kChecker) &&
+         std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") == 0;
+}
+
+bool layout_matches(const std::string& layout, const std::filesystem::path& file,
+                    std::string& report, int skip) {
+  const fs::path out = fs::path(file).replace_extension(".layout.txt");
+  std::string cmd = "python3 '" + kChecker + "' " + layout + " '" + file.string() + "'";
+  if (skip > 0) cmd += " --skip " + std::to_string(skip);
+  cmd += " > '" + out.string() + "' 2>&1";
+  const int rc = std::system(cmd.c_str());
+  std::ifstream in(out);
+  std::ostringstream text;
+  text << in.rdbuf();
+  report = text.str();
+  return rc == 0 && report.find(" 0 mismatches") != std::string::npos;
 }
 
 }  // namespace tremo::testing

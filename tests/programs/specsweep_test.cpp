@@ -546,15 +546,10 @@ TEST(SpecsweepBinary, RunsTheExampleThroughItsPrompt) {
   EXPECT_EQ(last_line(dir.read("specsweep.sum")).substr(0, 27), " Total elapsed time (sec): ");
 
   // The whole column file against gfortran's rendering of the layout, where the tools exist.
-  const std::string check = std::string("python3 '") + TREMO_SHARED_DIR +
-                            "/tools/check_layout.py' specsweep '" + dir.path().string() +
-                            "/specsweep.col' > '" + dir.path().string() + "/layout.txt' 2>&1";
-  if (std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") != 0) {
-    GTEST_SKIP() << "python3 or gfortran missing: layout not checked";
-  }
-  EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
-  EXPECT_NE(dir.read("layout.txt").find(" 0 mismatches"), std::string::npos)
-      << dir.read("layout.txt");
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  std::string report;
+  EXPECT_TRUE(testing::layout_matches("specsweep", dir.path() / "specsweep.col", report))
+      << report;
 }
 
 }  // namespace

@@ -105,12 +105,6 @@ void expect_printed(const std::string& field, double value, double rel = 1e-6) {
       << "field \"" << t << "\" against " << value;
 }
 
-// The layout checker (a gfortran rendering of every field) can run here.
-bool layout_tools() {
-  return std::filesystem::exists(TREMO_SHARED_DIR "/tools/check_layout.py") &&
-         std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") == 0;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Column lines of given results
 
@@ -501,15 +495,13 @@ TEST_F(Tracesweep, ShortFormTagAndLayoutsAgainstGfortran) {
   EXPECT_EQ(col[2], td_column_labels(true, "abcd"));
   for (std::size_t i = 3; i < col.size(); ++i) fields(col[i], kShortWidths);
 
-  if (!layout_tools()) GTEST_SKIP() << "python3, gfortran or the layout script missing";
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
   for (const char* form : {"Y", "N"}) {
     c.short_col = form;
     ASSERT_EQ(run(c), 0);
     const std::string layout = std::string("tracesweep_") + (form[0] == 'Y' ? "short" : "long");
-    const std::string check = "python3 '" TREMO_SHARED_DIR "/tools/check_layout.py' " + layout +
-                              " '" + (dir.path() / "ts.col").string() + "' > '" +
-                              (dir.path() / "layout.txt").string() + "' 2>&1";
-    EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
+    std::string report;
+    EXPECT_TRUE(testing::layout_matches(layout, dir.path() / "ts.col", report)) << report;
   }
 }
 
@@ -809,11 +801,10 @@ TEST(TracesweepBinary, RunsTheExampleThroughItsPrompt) {
   ASSERT_FALSE(sum.empty());
   EXPECT_EQ(sum.back().substr(0, 27), " Total elapsed time (sec): ");
 
-  if (!layout_tools()) GTEST_SKIP() << "python3, gfortran or the layout script missing";
-  const std::string check = "python3 '" TREMO_SHARED_DIR "/tools/check_layout.py' "
-                            "tracesweep_long '" + (dir.path() / "tracesweep.col").string() +
-                            "' > '" + (dir.path() / "layout.txt").string() + "' 2>&1";
-  EXPECT_EQ(std::system(check.c_str()), 0) << dir.read("layout.txt");
+  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  std::string report;
+  EXPECT_TRUE(testing::layout_matches("tracesweep_long", dir.path() / "tracesweep.col", report))
+      << report;
 }
 
 }  // namespace
