@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "model/parameter_set.h"
 #include "util/console.h"
+#include "util/list_directed.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -68,6 +70,16 @@ class Frame {
 
   // Reads one whole control-file line as text (after skipping comment lines), trimmed.
   std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
+
+  // Reads one free-format value (after skipping comment lines); a failed read stops the program
+  // with a message naming `expected`.
+  template <class T>
+  T read_ctl_value(RecordReader& ctl, std::string_view expected) {
+    skipcmnt(ctl, ctl_cmmnts);
+    T v{};
+    read_list(ctl, expected, {v});
+    return v;
+  }
 };
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the

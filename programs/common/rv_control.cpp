@@ -12,15 +12,6 @@
 namespace tremo {
 namespace {
 
-// One free-format read of a single value, after the comment lines.
-template <class T>
-T read_value(Frame& frame, RecordReader& ctl, std::string_view expected) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  T v{};
-  read_list(ctl, expected, {v});
-  return v;
-}
-
 // A free-format line of a count and the values of a list.
 void write_count_and_values(std::ostream& out, int n, const std::vector<float>& v) {
   write_free(out, n, std::span<const float>(v.data(), std::min<std::size_t>(v.size(),
@@ -53,8 +44,8 @@ std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, b
 KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
   std::ostream& sum = frame.sum;
   KappaList k;
-  k.ik0flag = read_value<int>(frame, ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced "
-                                          "kappas, > 0 a list)");
+  k.ik0flag = frame.read_ctl_value<int>(
+      ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced kappas, > 0 a list)");
   write_fmt(sum, "A,1X,I4", " ik0flag = ", k.ik0flag);
   sum << '\n';
   skipcmnt(ctl, frame.ctl_cmmnts);
@@ -83,12 +74,12 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
 DepthTerm read_depth_term(Frame& frame, RecordReader& ctl) {
   std::ostream& sum = frame.sum;
   DepthTerm d;
-  d.case_h4rjb2rrup = read_value<int>(
-      frame, ctl, "case_h4rjb2rrup (0 no conversion, 1 cubic in magnitude, 2 CY14 Ztor)");
+  d.case_h4rjb2rrup = frame.read_ctl_value<int>(
+      ctl, "case_h4rjb2rrup (0 no conversion, 1 cubic in magnitude, 2 CY14 Ztor)");
   sum << '\n';
   write_fmt(sum, "A,1X,I2", " case_h4rjb2rrup = ", d.case_h4rjb2rrup);
   sum << '\n';
-  d.fault_code = read_value<float>(frame, ctl, "fault_code");
+  d.fault_code = frame.read_ctl_value<float>(ctl, "fault_code");
   skipcmnt(ctl, frame.ctl_cmmnts);
   read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
             {d.m1, d.h1, d.c1, d.c2, d.c3, d.m2, d.h2});
@@ -102,8 +93,8 @@ DepthTerm read_depth_term(Frame& frame, RecordReader& ctl) {
 StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
   std::ostream& sum = frame.sum;
   StressList s;
-  s.istressflag = read_value<int>(
-      frame, ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
+  s.istressflag = frame.read_ctl_value<int>(
+      ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (s.istressflag < 0) {
     // One pass of the stress loop with the params-file stress; the entry only marks it.
@@ -148,15 +139,16 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  ps.rs.damp = read_value<float>(frame, ctl, "damp (oscillator damping, fraction of critical)");
+  ps.rs.damp = frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 
-  c.iperflag = read_value<int>(frame, ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
   c.per_in = read_periods(frame, ctl, c.iperflag, c.add_pga_pgv, c.nper);
 
-  c.imagflag = read_value<int>(frame, ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
+  c.imagflag =
+      frame.read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (c.imagflag == 1) {
     c.amag_in = read_counted_list(ctl, c.nmag, kMaxMagnitudes, "magnitudes",
@@ -173,7 +165,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
   c.kappas = read_kappas(frame, ctl);
 
-  c.irflag = read_value<int>(frame, ctl, "irflag (0 log-spaced distances, otherwise a list)");
+  c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (c.irflag != 0) {
     c.r_in = read_counted_list(ctl, c.nr, kMaxDistances, "distances",

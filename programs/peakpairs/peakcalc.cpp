@@ -42,27 +42,19 @@ struct PairsControl {
   StressList stresses;
 };
 
-template <class T>
-T read_value(Frame& frame, RecordReader& ctl, std::string_view expected) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  T v{};
-  read_list(ctl, expected, {v});
-  return v;
-}
-
 PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   std::ostream& sum = frame.sum;
   PairsControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
   frame.ps.rs.damp =
-      read_value<float>(frame, ctl, "damp (oscillator damping, fraction of critical)");
+      frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
   c.mr_file = frame.read_ctl_text(ctl, 200, "the MR-file name");
   sum << " MRfile: " << c.mr_file << '\n';
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 
-  c.iperflag = read_value<int>(frame, ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   write_fmt(sum, "A,1X,I4", " iperflag = ", c.iperflag);
   c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
   c.per_in = read_periods(frame, ctl, c.iperflag, c.add_pga_pgv, c.nper);

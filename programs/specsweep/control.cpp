@@ -45,9 +45,8 @@ void read_predictors(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   c.freqs_given = yes_flag(frame.read_ctl_text(ctl, 200, "the predictor kind (Y for frequencies)"));
   const char* kind = c.freqs_given ? "frequencies" : "periods";
 
-  int spacing = 0;
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "the predictor spacing flag (an integer: 0 for a log-spaced range)", {spacing});
+  const int spacing = frame.read_ctl_value<int>(
+      ctl, "the predictor spacing flag (an integer: 0 for a log-spaced range)");
 
   skipcmnt(ctl, frame.ctl_cmmnts);
   int npredvar = 0;
@@ -73,9 +72,8 @@ void read_predictors(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 }
 
 void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  int imagflag = 0;
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "imagflag (an integer: 1 for a list of magnitudes)", {imagflag});
+  const int imagflag =
+      frame.read_ctl_value<int>(ctl, "imagflag (an integer: 1 for a list of magnitudes)");
 
   skipcmnt(ctl, frame.ctl_cmmnts);
   int nmag = 0;
@@ -94,10 +92,9 @@ void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 
 void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   std::ostream& sum = frame.sum;
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "ik0flag (an integer: < 0 kappa from the params file, 0 a log-spaced range, "
-                 "> 0 a list)",
-            {c.ik0flag});
+  c.ik0flag = frame.read_ctl_value<int>(
+      ctl, "ik0flag (an integer: < 0 kappa from the params file, 0 a log-spaced range, > 0 a "
+           "list)");
   sum << '\n';
   write_fmt(sum, "A,1X,I4", " ik0flag = ", c.ik0flag);
   sum << "\n\n";
@@ -129,9 +126,8 @@ void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 }
 
 void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  int irflag = 0;
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "irflag (an integer: 0 for a log-spaced range of distances)", {irflag});
+  const int irflag =
+      frame.read_ctl_value<int>(ctl, "irflag (an integer: 0 for a log-spaced range of distances)");
 
   skipcmnt(ctl, frame.ctl_cmmnts);
   int nr = 0;
@@ -170,10 +166,9 @@ void read_rjb2rrup(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 
 void read_stresses(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   std::ostream& sum = frame.sum;
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "istressflag (an integer: < 0 stress from the params file, 0 a log-spaced "
-                 "range, > 0 a list)",
-            {c.istressflag});
+  c.istressflag = frame.read_ctl_value<int>(
+      ctl, "istressflag (an integer: < 0 stress from the params file, 0 a log-spaced range, > 0 "
+           "a list)");
   sum << '\n';
   write_fmt(sum, "A,1X,I4", " istressflag = ", c.istressflag);
   sum << '\n';

@@ -16,15 +16,6 @@ namespace {
 // rounded to single precision.
 constexpr bool kRoundExponent = true;
 
-// One free-format read of a single value, after the comment lines.
-template <class T>
-T read_number(Frame& frame, RecordReader& ctl, std::string_view expected) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  T v{};
-  read_list(ctl, expected, {v});
-  return v;
-}
-
 // PGA and PGV are always computed, so every oscillator period must be positive: a listed
 // period <= 0, or a log-spaced range starting at or below 0 (even for nper = 0), stops the run.
 std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, int& nper) {
@@ -88,8 +79,8 @@ std::vector<float> read_distances(Frame& frame, RecordReader& ctl, int irflag) {
 StressList read_stresses(Frame& frame, RecordReader& ctl) {
   std::ostream& sum = frame.sum;
   StressList s;
-  s.istressflag = read_number<int>(
-      frame, ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
+  s.istressflag = frame.read_ctl_value<int>(
+      ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
   sum << '\n';
   write_fmt(sum, "A,1X,I4", " istressflag = ", s.istressflag);
   sum << "\n\n";
@@ -128,19 +119,20 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
   frame.ps.rs.damp =
-      read_number<float>(frame, ctl, "damp (oscillator damping, fraction of critical)");
+      frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
 
-  c.iperflag = read_number<int>(frame, ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   c.per = read_periods(frame, ctl, c.iperflag, c.nper);
 
-  c.imagflag = read_number<int>(frame, ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
+  c.imagflag =
+      frame.read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
   c.amag_in = read_magnitudes(frame, ctl, c.imagflag);
 
   // The kappa echo of this program starts with an empty line; the rest is the shared reader's.
   frame.sum << '\n';
   c.kappas = read_kappas(frame, ctl, kRoundExponent);
 
-  c.irflag = read_number<int>(frame, ctl, "irflag (0 log-spaced distances, otherwise a list)");
+  c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
   c.r_in = read_distances(frame, ctl, c.irflag);
 
   c.depth = read_depth_term(frame, ctl);
