@@ -71,25 +71,6 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
   return k;
 }
 
-DepthTerm read_depth_term(Frame& frame, RecordReader& ctl) {
-  std::ostream& sum = frame.sum;
-  DepthTerm d;
-  d.case_h4rjb2rrup = frame.read_ctl_value<int>(
-      ctl, "case_h4rjb2rrup (0 no conversion, 1 cubic in magnitude, 2 CY14 Ztor)");
-  sum << '\n';
-  write_fmt(sum, "A,1X,I2", " case_h4rjb2rrup = ", d.case_h4rjb2rrup);
-  sum << '\n';
-  d.fault_code = frame.read_ctl_value<float>(ctl, "fault_code");
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
-            {d.m1, d.h1, d.c1, d.c2, d.c3, d.m2, d.h2});
-  sum << '\n';
-  write_fmt(sum, "A,7(1X,ES10.3)", " m1, h1, c1, c2, c3, m2, h2 = ", d.m1, d.h1, d.c1, d.c2,
-            d.c3, d.m2, d.h2);
-  sum << '\n';
-  return d;
-}
-
 StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
   std::ostream& sum = frame.sum;
   StressList s;

@@ -1,8 +1,8 @@
 #pragma once
 // Control values of the random-vibration sweep programs: the period, magnitude, kappa, distance
-// and stress lists with their checks and summary echoes, the depth-term settings of the Rjb to
-// Rrup conversion, and the steps that follow the params file (kappa from the params file, the
-// stress table, the source-model check).
+// and stress lists with their checks and summary echoes (the depth-term settings of the Rjb to
+// Rrup conversion are read by common/depth_term.h), and the steps that follow the params file
+// (kappa from the params file, the stress table, the source-model check).
 //
 // peaksweep reads the whole sequence (read_sweep_control); peakpairs reads the period, kappa,
 // depth-term and stress values with the same readers; peaksweep_qdraw reads the sequence of
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/depth_term.h"
 #include "common/frame.h"
 #include "util/records.h"
 
@@ -25,13 +26,6 @@ inline constexpr int kMaxStresses = 1000;
 // Which program's wording the summary echoes of the stress list and of the post-params steps
 // follow.
 enum class RvEchoes { peaksweep, peakpairs, qdraw };
-
-// Settings of the depth term h that turns Rjb into Rrup = sqrt(Rjb^2 + h^2).
-struct DepthTerm {
-  int case_h4rjb2rrup = 0;  // 0 none, 1 cubic in magnitude, 2 the CY14 depth to top of rupture
-  float fault_code = 0;
-  float m1 = 0, h1 = 0, c1 = 0, c2 = 0, c3 = 0, m2 = 0, h2 = 0;
-};
 
 struct KappaList {
   int ik0flag = 0;                // < 0: the params-file kappa; 0: log-spaced; > 0: a list
@@ -77,9 +71,6 @@ std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, b
 // skipped unread and the kappa is taken from the params file later (rv_after_params).
 // round_exponent: how log-spaced kappas are formed (log_spaced, common/sweep_lists.h).
 KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent = false);
-
-// case_h4rjb2rrup, fault_code and m1, h1, c1, c2, c3, m2, h2, with their summary echoes.
-DepthTerm read_depth_term(Frame& frame, RecordReader& ctl);
 
 // istressflag and the stress values, with the summary echoes of the program `echoes`.
 StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes);

@@ -275,21 +275,7 @@ std::string rv_column_labels(bool short_col, std::string_view col_tag) {
 void write_rv_column_preamble(std::ostream& col, const std::string& f_params,
                               const DepthTerm& d) {
   col << " Parameter file: " << f_params << '\n';
-  switch (d.case_h4rjb2rrup) {
-    case 0:
-      col << "! No Rjb to Rrup conversion\n";
-      break;
-    case 1:
-      write_fmt(col, "A,7(1X,ES10.3)",
-                "! Parameters for Rjb2Rrup conversion: m1, h1, c1, c2, c3, m2, h2 = ", d.m1,
-                d.h1, d.c1, d.c2, d.c3, d.m2, d.h2);
-      break;
-    case 2:
-      col << "! Use CY14 Ztor as h4rjb2rrup in Rjb to Rrup conversion\n";
-      break;
-    default:
-      stop_program("! Invalid value of case_h4rjb2rrup; QUITTING");
-  }
+  write_depth_term_line(col, d);
 }
 
 void write_rv_core_lines(std::ostream& sum, const ParameterSet& ps) {

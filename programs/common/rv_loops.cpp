@@ -1,7 +1,5 @@
 #include "common/rv_loops.h"
 
-#include <cmath>
-
 #include "model/distance.h"
 #include "model/model_math.h"
 #include "model/model_messages.h"
@@ -32,17 +30,6 @@ void set_stress(ParameterSet& ps, const StressList& stresses, float stress) {
 void set_magnitude(ParameterSet& ps, float amag) {
   ps.magdist.amag = amag;
   ps.source_scale_params.am0 = static_cast<float>(pow10r(1.5 * amag + 16.05f));
-}
-
-void set_depth_term(Frame& frame, const DepthTerm& d) {
-  MagDist& md = frame.ps.magdist;
-  h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
-               d.c2, d.c3, md.h4rjb2rrup);
-  frame.sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
-  write_free(frame.sum, d.case_h4rjb2rrup, md.h4rjb2rrup);
-  const double rjb = md.rjb, h = md.h4rjb2rrup;
-  md.rrup = static_cast<float>(std::sqrt(rjb * rjb + h * h));
-  md.r = md.rrup;
 }
 
 void set_finite_fault(ParameterSet& ps) {

@@ -21,10 +21,6 @@ void set_stress(ParameterSet& ps, const StressList& stresses, float stress);
 // Magnitude level: amag and the seismic moment 10^(1.5 amag + 16.05).
 void set_magnitude(ParameterSet& ps, float amag);
 
-// The depth term for the current rjb and amag, rrup = r = sqrt(rjb^2 + h^2), and the summary
-// lines " case_h4rjb2rrup, h4rjb2rrup = " with the two values.
-void set_depth_term(Frame& frame, const DepthTerm& depth);
-
 // The finite-fault factor and the effective distance rmod for the current r and amag.
 void set_finite_fault(ParameterSet& ps);
 

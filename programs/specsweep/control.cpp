@@ -146,24 +146,6 @@ void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   }
 }
 
-void read_rjb2rrup(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  std::ostream& sum = frame.sum;
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "case_h4rjb2rrup (an integer: 0 none, 1 cubic in M, 2 CY14 Ztor)",
-            {c.case_h4rjb2rrup});
-  sum << '\n';
-  write_fmt(sum, "A,1X,I2", " case_h4rjb2rrup = ", c.case_h4rjb2rrup);
-  sum << '\n';
-
-  skipcmnt(ctl, frame.ctl_cmmnts);
-  read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
-            {c.m1, c.h1, c.c1, c.c2, c.c3, c.m2, c.h2});
-  sum << '\n';
-  write_fmt(sum, "A,7(1X,ES10.3)", " m1, h1, c1, c2, c3, m2, h2 = ", c.m1, c.h1, c.c1, c.c2, c.c3,
-            c.m2, c.h2);
-  sum << '\n';
-}
-
 void read_stresses(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   std::ostream& sum = frame.sum;
   c.istressflag = frame.read_ctl_value<int>(
@@ -213,7 +195,8 @@ SpecsweepControl read_specsweep_control(Frame& frame, RecordReader& ctl) {
   read_magnitudes(frame, ctl, c);
   read_kappas(frame, ctl, c);
   read_distances(frame, ctl, c);
-  read_rjb2rrup(frame, ctl, c);
+  c.depth = read_depth_term(
+      frame, ctl, {"case_h4rjb2rrup (an integer: 0 none, 1 cubic in M, 2 CY14 Ztor)", false});
   read_stresses(frame, ctl, c);
   return c;
 }

@@ -11,7 +11,6 @@
 #include "specsweep/specsweep.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
-#include "util/stop.h"
 
 namespace tremo {
 namespace {
@@ -33,21 +32,7 @@ bool uses_stress(int numsource) {
 void write_fas_column_head(std::ostream& col, const std::string& f_params,
                            const SpecsweepControl& c) {
   col << "! Parameter file: " << f_params << '\n';
-  switch (c.case_h4rjb2rrup) {
-    case 0:
-      col << "! No Rjb to Rrup conversion\n";
-      break;
-    case 1:
-      write_fmt(col, "A,7(1X,ES10.3)",
-                "! Parameters for Rjb2Rrup conversion: m1, h1, c1, c2, c3, m2, h2 = ", c.m1, c.h1,
-                c.c1, c.c2, c.c3, c.m2, c.h2);
-      break;
-    case 2:
-      col << "! Use CY14 Ztor as h4rjb2rrup in Rjb to Rrup conversion\n";
-      break;
-    default:
-      stop_program("! Invalid value of case_h4rjb2rrup; QUITTING");
-  }
+  write_depth_term_line(col, c.depth);
   // Each heading right-aligned over its data column.
   const std::string& t = c.col_tag;
   col << "      f:" << t << "      T:" << t << "      M" << "      Rjb" << "     h"

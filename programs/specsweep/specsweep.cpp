@@ -2,7 +2,6 @@
 // magnitude, distance, and frequency innermost; every frequency gives one column line.
 #include "specsweep/specsweep.h"
 
-#include <cmath>
 #include <memory>
 
 #include "model/distance.h"
@@ -44,7 +43,6 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
   MagDist& md = ps.magdist;
   auto& stress = ps.stress_specification_params;
   auto& site = ps.site_dimin_params;
-  std::ostream& sum = frame.sum;
 
   // No oscillator or instrument response; idva stays 0, so the spectrum is of displacement.
   ps.const_params.iaorins = 1;
@@ -65,14 +63,7 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
         ps.source_scale_params.am0 = static_cast<float>(pow10r(1.5 * amag + 16.05f));
         for (float rjb : c.r_in) {
           md.rjb = rjb;
-          h4rjb2rrup_f(md.rjb, md.amag, c.case_h4rjb2rrup, 1.0f, c.m1, c.h1, c.m2, c.h2, c.c1,
-                       c.c2, c.c3, md.h4rjb2rrup);
-          sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
-          write_free(sum, c.case_h4rjb2rrup, md.h4rjb2rrup);
-          md.rrup = static_cast<float>(std::sqrt(static_cast<double>(md.rjb) * md.rjb +
-                                                 static_cast<double>(md.h4rjb2rrup) *
-                                                     md.h4rjb2rrup));
-          md.r = md.rrup;
+          set_depth_term(frame, c.depth);
           md.rmod = rmod_calc(md.r, md.amag, ps.f_ff_params, md.f_ff);
           for (float f : c.freq) compute_write_fas(ps, f, frame.col);
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/depth_term.h"
 #include "common/frame.h"
 #include "model/parameter_set.h"
 #include "util/console.h"
@@ -29,8 +30,7 @@ struct SpecsweepControl {
   int ik0flag = 0;                // < 0 kappa from the params file, 0 log-spaced, > 0 a list
   std::vector<float> k0_in;       // kappa (s)
   std::vector<float> r_in;        // Rjb (km)
-  int case_h4rjb2rrup = 0;
-  float m1 = 0, h1 = 0, c1 = 0, c2 = 0, c3 = 0, m2 = 0, h2 = 0;
+  DepthTerm depth;                // no fault_code line: the fault code is 1.0
   int istressflag = 0;            // < 0 stress from the params file, 0 log-spaced, > 0 a list
   bool use_stress_from_params_file = false;
   int nstress = 0;

@@ -2,12 +2,10 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
-#include <cmath>
 #include <memory>
 
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "model/distance.h"
 #include "td/series.h"
 #include "util/clock.h"
 #include "util/fortran_format.h"
@@ -44,16 +42,6 @@ class TracesweepSteps : public FrameSteps {
  private:
   TracesweepControl c_;
 };
-
-// The depth term for the current rjb and amag, and rrup = r = sqrt(rjb^2 + h^2).
-void set_rrup(ParameterSet& ps, const DepthTerm& d) {
-  MagDist& md = ps.magdist;
-  h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
-               d.c2, d.c3, md.h4rjb2rrup);
-  const double rjb = md.rjb, h = md.h4rjb2rrup;
-  md.rrup = static_cast<float>(std::sqrt(rjb * rjb + h * h));
-  md.r = md.rrup;
-}
 
 }  // namespace
 

@@ -1,0 +1,63 @@
+#include "common/depth_term.h"
+
+#include <cmath>
+
+#include "model/distance.h"
+#include "util/fortran_format.h"
+#include "util/list_directed.h"
+#include "util/stop.h"
+
+namespace tremo {
+
+DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines& lines) {
+  std::ostream& sum = frame.sum;
+  DepthTerm d;
+  d.case_h4rjb2rrup = frame.read_ctl_value<int>(ctl, lines.case_expected);
+  sum << '\n';
+  write_fmt(sum, "A,1X,I2", " case_h4rjb2rrup = ", d.case_h4rjb2rrup);
+  sum << '\n';
+  d.fault_code = lines.fault_code_line ? frame.read_ctl_value<float>(ctl, "fault_code") : 1.0f;
+  skipcmnt(ctl, frame.ctl_cmmnts);
+  read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
+            {d.m1, d.h1, d.c1, d.c2, d.c3, d.m2, d.h2});
+  sum << '\n';
+  write_fmt(sum, "A,7(1X,ES10.3)", " m1, h1, c1, c2, c3, m2, h2 = ", d.m1, d.h1, d.c1, d.c2,
+            d.c3, d.m2, d.h2);
+  sum << '\n';
+  return d;
+}
+
+void write_depth_term_line(std::ostream& col, const DepthTerm& d) {
+  switch (d.case_h4rjb2rrup) {
+    case 0:
+      col << "! No Rjb to Rrup conversion\n";
+      break;
+    case 1:
+      write_fmt(col, "A,7(1X,ES10.3)",
+                "! Parameters for Rjb2Rrup conversion: m1, h1, c1, c2, c3, m2, h2 = ", d.m1,
+                d.h1, d.c1, d.c2, d.c3, d.m2, d.h2);
+      break;
+    case 2:
+      col << "! Use CY14 Ztor as h4rjb2rrup in Rjb to Rrup conversion\n";
+      break;
+    default:
+      stop_program("! Invalid value of case_h4rjb2rrup; QUITTING");
+  }
+}
+
+void set_rrup(ParameterSet& ps, const DepthTerm& d) {
+  MagDist& md = ps.magdist;
+  h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
+               d.c2, d.c3, md.h4rjb2rrup);
+  const double rjb = md.rjb, h = md.h4rjb2rrup;
+  md.rrup = static_cast<float>(std::sqrt(rjb * rjb + h * h));
+  md.r = md.rrup;
+}
+
+void set_depth_term(Frame& frame, const DepthTerm& d) {
+  set_rrup(frame.ps, d);
+  frame.sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
+  write_free(frame.sum, d.case_h4rjb2rrup, frame.ps.magdist.h4rjb2rrup);
+}
+
+}  // namespace tremo
