@@ -12,6 +12,23 @@
 
 namespace tremo::testing {
 
+// What a program run left on its console.
+struct ConsoleRun {
+  int exit_code = 0;
+  std::string out;
+  // Console lines, without their line ends.
+  std::vector<std::string> out_lines() const {
+    std::istringstream in(out);
+    std::vector<std::string> v;
+    for (std::string line; std::getline(in, line);) v.push_back(line);
+    return v;
+  }
+  std::string last_line() const {
+    const auto v = out_lines();
+    return v.empty() ? std::string() : v.back();
+  }
+};
+
 class ProgramFolder {
  public:
   ProgramFolder();
@@ -29,6 +46,11 @@ class ProgramFolder {
 
   // Runs `body` with the given console input, from inside the folder; returns the exit code.
   int run(const std::function<void(Console&)>& body, const std::string& input);
+  // The same run, with its exit code and console output in one result.
+  ConsoleRun run_console(const std::function<void(Console&)>& body, const std::string& input) {
+    const int rc = run(body, input);
+    return {rc, console_out};
+  }
   std::string console_out;
   std::string console_err;
 

@@ -20,6 +20,9 @@ ProgramFolder::ProgramFolder() {
 }
 
 ProgramFolder::~ProgramFolder() {
+  // TREMO_KEEP_SCRATCH=1 keeps the folders of a run for inspection.
+  const char* keep = std::getenv("TREMO_KEEP_SCRATCH");
+  if (keep != nullptr && *keep == '1') return;
   std::error_code ec;
   fs::remove_all(dir_, ec);
 }

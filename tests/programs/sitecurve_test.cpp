@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "scratch_folder.h"
+#include "program_fixture.h"
 #include "sitecurve/sitecurve_function.h"
 
 namespace tremo {
 namespace {
 
-using progtest::ConsoleRun;
-using progtest::ScratchFolder;
+using testing::ConsoleRun;
+using testing::ProgramFolder;
 
 // ---------------------------------------------------------------- sitecurve_function
 
@@ -90,17 +90,17 @@ const char* const kAmps = "! test curve\n! namps, then f, amp\n3\n1 1.0\n10 100.
 
 const std::string kHeading = "           f        logf         amp amp-modified";
 
-ConsoleRun run_sitecurve_in(const ScratchFolder&, const SitecurveCtl& ctl,
+ConsoleRun run_sitecurve_in(ProgramFolder& dir, const SitecurveCtl& ctl,
                             const std::string& amps = kAmps) {
-  ScratchFolder::write("sitecurve.ctl", ctl.text());
-  ScratchFolder::write("amps.txt", amps);
-  return progtest::run_console(run_sitecurve, "\n");
+  dir.write("sitecurve.ctl", ctl.text());
+  dir.write("amps.txt", amps);
+  return dir.run_console(run_sitecurve, "\n");
 }
 
 // Rule 4 at listed frequencies below, on and between the points and above the table; the
 // rescaling by sqrt(3.6*2.8/(3.5*2.8)) = 1.0141851 (taken with the velocities as stored).
 TEST(Sitecurve, ListedFrequenciesRescaledEndToEnd) {
-  ScratchFolder dir;
+  ProgramFolder dir;
   const ConsoleRun run = run_sitecurve_in(dir, SitecurveCtl{});
   ASSERT_EQ(run.exit_code, 0) << run.out;
   EXPECT_EQ(run.out,
@@ -121,7 +121,7 @@ TEST(Sitecurve, ListedFrequenciesRescaledEndToEnd) {
       "  5.0000E+01  1.6990E+00  1.0000E+02   1.0142E+02",
       "  2.0000E+02  2.3010E+00  1.0000E+02   1.0142E+02",
   };
-  EXPECT_EQ(ScratchFolder::lines("curve.out"), expected);
+  EXPECT_EQ(dir.lines("curve.out"), expected);
 }
 
 // Log-spaced requests; equal velocities and densities give equal last two columns.
@@ -143,7 +143,7 @@ TEST(Sitecurve, LogSpacedFrequencies) {
        {"  5.0000E+00  6.9897E-01  7.7426E+00   7.7426E+00"}},
   };
   for (const Case& c : cases) {
-    ScratchFolder dir;
+    ProgramFolder dir;
     SitecurveCtl ctl;
     ctl.vel_dens_out = ctl.vel_dens_in;
     ctl.ifreqflag = "0";
@@ -156,21 +156,21 @@ TEST(Sitecurve, LogSpacedFrequencies) {
         "! vel, dens for modified amps =  3.50 2.80", c.head4,
         "! namps_in, namps_out =     3    " + std::to_string(c.table.size()), kHeading};
     expected.insert(expected.end(), c.table.begin(), c.table.end());
-    EXPECT_EQ(ScratchFolder::lines("curve.out"), expected) << c.what;
+    EXPECT_EQ(dir.lines("curve.out"), expected) << c.what;
   }
 }
 
 TEST(Sitecurve, PromptsAgainForAMissingControlFile) {
-  ScratchFolder dir;
-  ScratchFolder::write("sitecurve.ctl", SitecurveCtl{}.text());
-  ScratchFolder::write("amps.txt", kAmps);
-  const ConsoleRun run = progtest::run_console(run_sitecurve, "nosuch.ctl\n    x\n");
+  ProgramFolder dir;
+  dir.write("sitecurve.ctl", SitecurveCtl{}.text());
+  dir.write("amps.txt", kAmps);
+  const ConsoleRun run = dir.run_console(run_sitecurve, "nosuch.ctl\n    x\n");
   ASSERT_EQ(run.exit_code, 0) << run.out;
   const auto lines = run.out_lines();
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[1], " ******* CONTROL FILE nosuch.ctl DOES NOT EXIST ******* ");
   EXPECT_EQ(lines[2], lines[0]);  // the prompt again; four blanks then took the default name
-  EXPECT_EQ(ScratchFolder::lines("curve.out").size(), 12u);
+  EXPECT_EQ(dir.lines("curve.out").size(), 12u);
 }
 
 // Inputs that stop the run: the console line and, for an invalid rule, the output file so far.
@@ -218,7 +218,7 @@ TEST(Sitecurve, StopsOnBadInput) {
        {"\"amps.txt\"", "point 3"}},
   };
   for (const Case& c : cases) {
-    ScratchFolder dir;
+    ProgramFolder dir;
     const ConsoleRun run = run_sitecurve_in(dir, c.ctl, c.amps);
     EXPECT_EQ(run.exit_code, 1) << c.what;
     if (!c.message.empty()) {
@@ -228,13 +228,13 @@ TEST(Sitecurve, StopsOnBadInput) {
       EXPECT_NE(run.last_line().find(piece), std::string::npos)
           << c.what << ": " << run.last_line();
     }
-    EXPECT_FALSE(ScratchFolder::exists("curve.out")) << c.what;
+    EXPECT_FALSE(dir.exists("curve.out")) << c.what;
   }
 }
 
 // An invalid rule is reported in the output file after its first three head lines.
 TEST(Sitecurve, InvalidInterpTypeEndsTheOutputHead) {
-  ScratchFolder dir;
+  ProgramFolder dir;
   SitecurveCtl ctl;
   ctl.interp_type = "5";
   const ConsoleRun run = run_sitecurve_in(dir, ctl);
@@ -247,7 +247,7 @@ TEST(Sitecurve, InvalidInterpTypeEndsTheOutputHead) {
       "! vel, dens for modified amps =  3.60 2.80",
       "!  interp_type = 5; not valid--QUIT",
   };
-  EXPECT_EQ(ScratchFolder::lines("curve.out"), expected);
+  EXPECT_EQ(dir.lines("curve.out"), expected);
 }
 
 }  // namespace

@@ -2,21 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "scratch_folder.h"
 #include "peaksweep/peaksweep.h"
+#include "program_fixture.h"
 #include "specsweep/specsweep.h"
 #include "sweepcompare/column_case.h"
 
 namespace tremo {
 namespace {
 
-using progtest::ConsoleRun;
-using progtest::ScratchFolder;
+using testing::ConsoleRun;
+using testing::ProgramFolder;
 
 // ---------------------------------------------------------------- case tests and ratios
 
@@ -147,12 +146,12 @@ struct CompareCtl {
   }
 };
 
-ConsoleRun run_compare(const CompareCtl& ctl, const std::string& file1, const std::string& file2,
-                       const std::string& typed = "\n") {
-  ScratchFolder::write("sweepcompare.ctl", ctl.text());
-  ScratchFolder::write("run1.col", file1);
-  ScratchFolder::write("run2.col", file2);
-  return progtest::run_console(run_sweepcompare, typed);
+ConsoleRun run_compare(ProgramFolder& dir, const CompareCtl& ctl, const std::string& file1,
+                       const std::string& file2, const std::string& typed = "\n") {
+  dir.write("sweepcompare.ctl", ctl.text());
+  dir.write("run1.col", file1);
+  dir.write("run2.col", file2);
+  return dir.run_console(run_sweepcompare, typed);
 }
 
 const std::string kHeading =
@@ -178,12 +177,12 @@ std::vector<std::string> with_head(const std::vector<std::string>& data) {
 
 // Two identical files: ratios of 1 where the value is positive, -999.0 where it is negative.
 TEST(Sweepcompare, IdenticalPeakFilesEndToEnd) {
-  ScratchFolder dir;
+  ProgramFolder dir;
   const std::string file = peak_file({pgv_row(), pga_row(), PeakRow{}, missing_row()});
-  const ConsoleRun run = run_compare(CompareCtl{}, file, file);
+  const ConsoleRun run = run_compare(dir, CompareCtl{}, file, file);
   ASSERT_EQ(run.exit_code, 0) << run.out;
   EXPECT_EQ(run.out, " Enter name of control file (cr=sweepcompare.ctl; ctl-brk to quit): \n");
-  EXPECT_EQ(ScratchFolder::lines("cmp.out"),
+  EXPECT_EQ(dir.lines("cmp.out"),
             with_head({
                 " 0.050 -1.00000E+00 -1.00000E+00" + kCaseMiddle + "  1.23457E+01  1.23457E+01" +
                     kOnes,
@@ -202,18 +201,18 @@ TEST(Sweepcompare, IdenticalPeakFilesEndToEnd) {
       "   Input file 1 = run1.col",
       "   Input file 2 = run2.col",
   };
-  EXPECT_EQ(ScratchFolder::lines("cmp.sum"), summary);
+  EXPECT_EQ(dir.lines("cmp.sum"), summary);
 }
 
 // Columns 14 (cgs) of two runs differing by a factor of 2 in one case.
 TEST(Sweepcompare, RatiosOfTheChosenColumn) {
-  ScratchFolder dir;
+  ProgramFolder dir;
   PeakRow doubled;
   doubled.cgs = "              2.943000E+02";
   CompareCtl ctl;
   ctl.cols = "14 14 14 14";
-  run_compare(ctl, peak_file({PeakRow{}}), peak_file({doubled}));
-  EXPECT_EQ(ScratchFolder::lines("cmp.out"),
+  run_compare(dir, ctl, peak_file({PeakRow{}}), peak_file({doubled}));
+  EXPECT_EQ(dir.lines("cmp.out"),
             with_head({" 0.050  1.00000E+00  1.00000E+00" + kCaseMiddle +
                        "  1.47150E+02  2.94300E+02     0.5000     2.0000     0.2500     4.0000"}));
 }
@@ -223,12 +222,12 @@ TEST(Sweepcompare, FilesOfDifferentLengthStopAtTheShorter) {
   const std::string longer = peak_file({pgv_row(), pga_row(), PeakRow{}});
   const std::string shorter = peak_file({pgv_row(), pga_row()});
   for (int shorter_first = 0; shorter_first < 2; ++shorter_first) {
-    ScratchFolder dir;
-    const ConsoleRun run = shorter_first ? run_compare(CompareCtl{}, shorter, longer)
-                                         : run_compare(CompareCtl{}, longer, shorter);
+    ProgramFolder dir;
+    const ConsoleRun run = shorter_first ? run_compare(dir, CompareCtl{}, shorter, longer)
+                                         : run_compare(dir, CompareCtl{}, longer, shorter);
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out_lines().size(), 1u) << run.out;  // the prompt only
-    const auto out = ScratchFolder::lines("cmp.out");
+    const auto out = dir.lines("cmp.out");
     ASSERT_EQ(out.size(), 5u) << shorter_first;
     EXPECT_EQ(out[4].substr(0, 32), " 0.050  0.00000E+00  9.99990E+02");
   }
@@ -272,12 +271,12 @@ TEST(Sweepcompare, MismatchesStopTheRun) {
        {2, 15, 12.03}},
   };
   for (const Case& c : cases) {
-    ScratchFolder dir;
-    const ConsoleRun run =
-        run_compare(CompareCtl{}, peak_file({pgv_row(), c.row1}), peak_file({pgv_row(), c.row2}));
+    ProgramFolder dir;
+    const ConsoleRun run = run_compare(dir, CompareCtl{}, peak_file({pgv_row(), c.row1}),
+                                       peak_file({pgv_row(), c.row2}));
     EXPECT_EQ(run.exit_code, 1) << c.what;
     const auto con = run.out_lines();
-    const auto sum = ScratchFolder::lines("cmp.sum");
+    const auto sum = dir.lines("cmp.sum");
     ASSERT_EQ(sum.size(), 6u + (c.error_line.find("per_f2") != std::string::npos ? 2 : 0))
         << c.what;
     std::string values_line;
@@ -295,7 +294,7 @@ TEST(Sweepcompare, MismatchesStopTheRun) {
     const auto v = values_after(values_line, c.values_label);
     ASSERT_EQ(v.size(), 3u) << c.what << ": " << values_line;
     for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(v[i], c.values[i], 1e-5) << c.what;
-    const auto out = ScratchFolder::lines("cmp.out");
+    const auto out = dir.lines("cmp.out");
     ASSERT_EQ(out.size(), 4u) << c.what;
     EXPECT_EQ(out[3].substr(0, 32), " 0.050 -1.00000E+00 -1.00000E+00") << c.what;
   }
@@ -318,16 +317,16 @@ TEST(Sweepcompare, FasTablesShowDamping9999) {
       "  1.2345678E+00  4.8738819E+01  4.968280E-02  8.3146E-02  1.8000E+02  8.1000E-02\n" +
       "  0.0000E+00  9.9990E+03" + middle +
       "  3.0000000E+00  0.0000000E+00  0.000000E+00  8.3146E-02 -9.9900E+02 -9.9900E+02\n";
-  ScratchFolder dir;
+  ProgramFolder dir;
   CompareCtl ctl;
   ctl.which_program = "3";
   ctl.cols = "17 13 17 13";
-  const ConsoleRun run = run_compare(ctl, fas, fas);
+  const ConsoleRun run = run_compare(dir, ctl, fas, fas);
   ASSERT_EQ(run.exit_code, 0) << run.out;
   const std::string case_middle =
       " 6.00   10.00   10.00    5.00    5.00   11.18   11.18    4.47    4.47   12.03   12.03"
       " 0.040 0.040         1         1     100.00     100.00";
-  EXPECT_EQ(ScratchFolder::lines("cmp.out"),
+  EXPECT_EQ(dir.lines("cmp.out"),
             with_head({
                 " 9.999  1.00000E+00  1.00000E+00" + case_middle + "  4.87388E+01  4.87388E+01" +
                     kOnes,
@@ -338,16 +337,16 @@ TEST(Sweepcompare, FasTablesShowDamping9999) {
 }
 
 TEST(Sweepcompare, PromptDefaultAndMissingControlFile) {
-  ScratchFolder dir;
+  ProgramFolder dir;
   const std::string file = peak_file({PeakRow{}});
   // A name after four blanks still selects the default name.
-  const ConsoleRun run = run_compare(CompareCtl{}, file, file, "nosuch.ctl\n    other.ctl\n");
+  const ConsoleRun run = run_compare(dir, CompareCtl{}, file, file, "nosuch.ctl\n    other.ctl\n");
   ASSERT_EQ(run.exit_code, 0) << run.out;
   const auto con = run.out_lines();
   ASSERT_EQ(con.size(), 3u);
   EXPECT_EQ(con[1], " ******* FILE DOES NOT EXIST ******* ");
   EXPECT_EQ(con[2], con[0]);
-  EXPECT_EQ(ScratchFolder::lines("cmp.out").size(), 4u);
+  EXPECT_EQ(dir.lines("cmp.out").size(), 4u);
 }
 
 TEST(Sweepcompare, StopsOnBadControlValues) {
@@ -380,8 +379,8 @@ TEST(Sweepcompare, StopsOnBadControlValues) {
   };
   const std::string file = peak_file({PeakRow{}});
   for (const Case& c : cases) {
-    ScratchFolder dir;
-    const ConsoleRun run = run_compare(c.ctl, file, file);
+    ProgramFolder dir;
+    const ConsoleRun run = run_compare(dir, c.ctl, file, file);
     EXPECT_EQ(run.exit_code, 1) << c.what;
     if (!c.message.empty()) {
       EXPECT_EQ(run.last_line(), c.message) << c.what;
@@ -390,7 +389,7 @@ TEST(Sweepcompare, StopsOnBadControlValues) {
       EXPECT_NE(run.last_line().find(piece), std::string::npos)
           << c.what << ": " << run.last_line();
     }
-    EXPECT_EQ(ScratchFolder::lines("cmp.out").size(), c.out_lines) << c.what;
+    EXPECT_EQ(dir.lines("cmp.out").size(), c.out_lines) << c.what;
   }
 }
 
@@ -418,16 +417,15 @@ TEST(Sweepcompare, IdenticalColumnFilesOfTheModelPrograms) {
       {"peaksweep", run_peaksweep, "1", 46, false},
       {"specsweep", run_specsweep, "3", 17, true},
   };
-  const std::filesystem::path examples = std::filesystem::path(TREMO_SOURCE_DIR) / "examples";
   for (const Case& c : cases) {
-    ScratchFolder dir;
+    ProgramFolder dir;
     const std::string ctl_name = std::string(c.program) + ".ctl";
     const std::string col_name = std::string(c.program) + ".col";
-    std::filesystem::copy_file(examples / ctl_name, ctl_name);
-    std::filesystem::copy_file(examples / "wna.params", "wna.params");
-    const ConsoleRun model = progtest::run_console(c.run, "\n");
+    dir.copy_example(ctl_name);
+    dir.copy_example("wna.params");
+    const ConsoleRun model = dir.run_console(c.run, "\n");
     ASSERT_EQ(model.exit_code, 0) << c.program << ": " << model.last_line();
-    const auto col = ScratchFolder::lines(col_name);
+    const auto col = dir.lines(col_name);
     ASSERT_GT(col.size(), 3u) << c.program;
 
     CompareCtl ctl;
@@ -435,10 +433,10 @@ TEST(Sweepcompare, IdenticalColumnFilesOfTheModelPrograms) {
     const std::string n = std::to_string(c.ncols);
     ctl.cols = n + " 13 " + n + " 13";
     ctl.f1 = ctl.f2 = col_name;
-    ScratchFolder::write("sweepcompare.ctl", ctl.text());
-    const ConsoleRun run = progtest::run_console(run_sweepcompare, "\n");
+    dir.write("sweepcompare.ctl", ctl.text());
+    const ConsoleRun run = dir.run_console(run_sweepcompare, "\n");
     ASSERT_EQ(run.exit_code, 0) << c.program << ": " << run.last_line();
-    const auto out = ScratchFolder::lines("cmp.out");
+    const auto out = dir.lines("cmp.out");
     ASSERT_EQ(out.size(), col.size()) << c.program;
 
     int positive = 0, missing = 0;
@@ -468,14 +466,14 @@ TEST(Sweepcompare, IdenticalColumnFilesOfTheModelPrograms) {
 // A data line that is not numbers (a wrong nskip leaves the column head to be read) stops
 // with the file and the line.
 TEST(Sweepcompare, UnreadableDataLineNamesFileAndLine) {
-  ScratchFolder dir;
+  ProgramFolder dir;
   CompareCtl ctl;
   ctl.nskip = "2 3";
   const std::string file = peak_file({PeakRow{}});
-  const ConsoleRun run = run_compare(ctl, file, file);
+  const ConsoleRun run = run_compare(dir, ctl, file, file);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.last_line().find("\"run1.col\", line 3"), std::string::npos) << run.last_line();
-  EXPECT_EQ(ScratchFolder::lines("cmp.out").size(), 3u);
+  EXPECT_EQ(dir.lines("cmp.out").size(), 3u);
 }
 
 }  // namespace
