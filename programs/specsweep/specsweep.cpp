@@ -4,9 +4,7 @@
 
 #include <memory>
 
-#include "model/distance.h"
-#include "model/model_math.h"
-#include "util/list_directed.h"
+#include "common/rv_loops.h"
 
 namespace tremo {
 namespace {
@@ -59,12 +57,11 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
         stress.stress_slope = 0.0f;
       }
       for (float amag : c.amag_in) {
-        md.amag = amag;
-        ps.source_scale_params.am0 = static_cast<float>(pow10r(1.5 * amag + 16.05f));
+        set_magnitude(ps, amag);
         for (float rjb : c.r_in) {
           md.rjb = rjb;
           set_depth_term(frame, c.depth);
-          md.rmod = rmod_calc(md.r, md.amag, ps.f_ff_params, md.f_ff);
+          set_finite_fault(ps);
           for (float f : c.freq) compute_write_fas(ps, f, frame.col);
         }
       }
