@@ -21,12 +21,15 @@ int locate(std::span<const float> xx, int n, float x) {
 
 void polint(const float* xa, const float* ya, int n, float x, float& y, float& dy,
             std::ostream& warn) {
+  // The tableau c, d and every difference are stored in single precision; each expression is
+  // evaluated in double and rounded once where it is stored.
   std::array<float, kPolintMaxPoints> c{}, d{};
+  const double xd = x;
   // Start from the table point nearest to x (the first of equals).
   int ns = 0;
-  float dif = std::fabs(x - xa[0]);
+  float dif = static_cast<float>(std::fabs(xd - xa[0]));
   for (int i = 0; i < n; ++i) {
-    const float dift = std::fabs(x - xa[i]);
+    const float dift = static_cast<float>(std::fabs(xd - xa[i]));
     if (dift < dif) {
       ns = i;
       dif = dift;
@@ -40,14 +43,14 @@ void polint(const float* xa, const float* ya, int n, float x, float& y, float& d
   dy = 0.0f;
   for (int m = 1; m < n; ++m) {
     for (int i = 0; i < n - m; ++i) {
-      const float ho = xa[i] - x;
-      const float hp = xa[i + m] - x;
-      const float w = c[i + 1] - d[i];
-      float den = ho - hp;
+      const float ho = static_cast<float>(xa[i] - xd);
+      const float hp = static_cast<float>(xa[i + m] - xd);
+      const float w = static_cast<float>(static_cast<double>(c[i + 1]) - d[i]);
+      float den = static_cast<float>(static_cast<double>(ho) - hp);
       if (den == 0.0f) warn << " denominator = 0 in polint\n";
-      den = w / den;
-      d[i] = hp * den;
-      c[i] = ho * den;
+      den = static_cast<float>(static_cast<double>(w) / den);
+      d[i] = static_cast<float>(static_cast<double>(hp) * den);
+      c[i] = static_cast<float>(static_cast<double>(ho) * den);
     }
     // Take the correction that keeps the path through the tableau centred on x.
     if (2 * ns < n - m) {
@@ -56,7 +59,7 @@ void polint(const float* xa, const float* ya, int n, float x, float& y, float& d
       dy = d[ns - 1];
       --ns;
     }
-    y += dy;
+    y = static_cast<float>(static_cast<double>(y) + dy);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 // Table search, Romberg integration and adaptive Runge-Kutta integration (single precision).
+// Every value the algorithms keep is a float; each expression that computes one is evaluated
+// in double from the stored floats and rounded once where the value is stored.
 // Integrands and derivative routines are callables passed as template parameters, so the inner
 // loops of the RV engine allocate nothing: every work array is a fixed std::array. Warnings go to
 // the given error stream, one line each, and the routine carries on with its current estimate.
@@ -35,23 +37,30 @@ void polint(const float* xa, const float* ya, int n, float x, float& y, float& d
 
 // n-th stage of the extended trapezoid rule for func over [a, b]. n = 1 gives the crude
 // estimate; each later stage adds 2^(n-2) interior points and refines the caller-kept s.
+// The running abscissa x and the running sum are stored in single precision after every
+// addition; each expression is evaluated in double and rounded once where it is stored.
+// func takes and returns single-precision values (a wider result is rounded on arrival).
 template <class F>
 void trapzd(F&& func, float a, float b, float& s, int n) {
+  const double width = static_cast<double>(b) - a;
   if (n == 1) {
-    s = 0.5f * (b - a) * (func(a) + func(b));
+    const double fa = static_cast<float>(func(a));
+    const double fb = static_cast<float>(func(b));
+    s = static_cast<float>(0.5 * width * (fa + fb));
     return;
   }
   int it = 1;
   for (int j = 1; j < n - 1; ++j) it <<= 1;
   const float tnm = static_cast<float>(it);
-  const float del = (b - a) / tnm;
-  float x = a + 0.5f * del;
+  const float del = static_cast<float>(width / tnm);
+  float x = static_cast<float>(a + 0.5 * del);
   float sum = 0.0f;
   for (int j = 0; j < it; ++j) {
-    sum += func(x);
-    x += del;
+    const double fx = static_cast<float>(func(x));
+    sum = static_cast<float>(sum + fx);
+    x = static_cast<float>(static_cast<double>(x) + del);
   }
-  s = 0.5f * (s + (b - a) * sum / tnm);
+  s = static_cast<float>(0.5 * (s + width * sum / tnm));
 }
 
 // Romberg integration of func from a to b: trapezoid stages 1..20, extrapolated to zero step
@@ -70,10 +79,11 @@ void qromb(F&& func, float a, float b, float& ss, std::ostream& warn) {
     trapzd(func, a, b, s[j - 1], j);
     if (j >= kPoints) {
       polint(&h[j - kPoints], &s[j - kPoints], kPoints, 0.0f, ss, dss, warn);
-      if (std::fabs(dss) <= kEps * std::fabs(ss)) return;
+      if (std::fabs(static_cast<double>(dss)) <= kEps * std::fabs(static_cast<double>(ss)))
+        return;
     }
     s[j] = s[j - 1];
-    h[j] = 0.25f * h[j - 1];
+    h[j] = static_cast<float>(0.25 * h[j - 1]);
   }
   warn << " Too many steps in qromb\n";
 }
@@ -81,84 +91,114 @@ void qromb(F&& func, float a, float b, float& ss, std::ostream& warn) {
 // One fifth-order Cash-Karp Runge-Kutta step of size h from (x, y[0..n-1]) with slopes dydx;
 // yout is the advanced solution, yerr the embedded fourth-order error estimate.
 // derivs(float x, const float* y, float* dydx).
+// The tableau coefficients are single-precision numbers; every stage abscissa, every
+// intermediate solution and both results are evaluated in double from the stored
+// single-precision values and rounded once where they are stored.
 template <class D>
 void rkck(const float* y, const float* dydx, int n, float x, float h, float* yout, float* yerr,
           D&& derivs) {
-  constexpr float a2 = 0.2f, a3 = 0.3f, a4 = 0.6f, a5 = 1.0f, a6 = 0.875f;
-  constexpr float b21 = 0.2f;
-  constexpr float b31 = 3.0f / 40.0f, b32 = 9.0f / 40.0f;
-  constexpr float b41 = 0.3f, b42 = -0.9f, b43 = 1.2f;
-  constexpr float b51 = -11.0f / 54.0f, b52 = 2.5f, b53 = -70.0f / 27.0f, b54 = 35.0f / 27.0f;
-  constexpr float b61 = 1631.0f / 55296.0f, b62 = 175.0f / 512.0f, b63 = 575.0f / 13824.0f,
-                  b64 = 44275.0f / 110592.0f, b65 = 253.0f / 4096.0f;
-  constexpr float c1 = 37.0f / 378.0f, c3 = 250.0f / 621.0f, c4 = 125.0f / 594.0f,
-                  c6 = 512.0f / 1771.0f;
-  constexpr float dc1 = c1 - 2825.0f / 27648.0f, dc3 = c3 - 18575.0f / 48384.0f,
-                  dc4 = c4 - 13525.0f / 55296.0f, dc5 = -277.0f / 14336.0f, dc6 = c6 - 0.25f;
-  std::array<float, kOdeMaxEquations> ak2, ak3, ak4, ak5, ak6;
+  using F = float;
+  constexpr double a2 = 0.2f, a3 = 0.3f, a4 = 0.6f, a5 = 1.0f, a6 = 0.875f;
+  constexpr double b21 = 0.2f;
+  constexpr double b31 = F(3.0 / 40.0), b32 = F(9.0 / 40.0);
+  constexpr double b41 = 0.3f, b42 = -0.9f, b43 = 1.2f;
+  constexpr double b51 = F(-11.0 / 54.0), b52 = 2.5f, b53 = F(-70.0 / 27.0), b54 = F(35.0 / 27.0);
+  constexpr double b61 = F(1631.0 / 55296.0), b62 = F(175.0 / 512.0), b63 = F(575.0 / 13824.0),
+                   b64 = F(44275.0 / 110592.0), b65 = F(253.0 / 4096.0);
+  constexpr float c1 = F(37.0 / 378.0), c3 = F(250.0 / 621.0), c4 = F(125.0 / 594.0),
+                  c6 = F(512.0 / 1771.0);
+  // The error coefficients c - c*, from the single-precision c and c*.
+  constexpr double dc1 = F(c1 - double(F(2825.0 / 27648.0))),
+                   dc3 = F(c3 - double(F(18575.0 / 48384.0))),
+                   dc4 = F(c4 - double(F(13525.0 / 55296.0))), dc5 = F(-277.0 / 14336.0),
+                   dc6 = F(c6 - 0.25);
+  const double hd = h, xd = x;
+  // Zeroed, like ytemp: the compiler cannot see derivs fill the first n slopes of each stage.
+  std::array<float, kOdeMaxEquations> ak2{}, ak3{}, ak4{}, ak5{}, ak6{};
   std::array<float, kOdeMaxEquations> ytemp{};  // zeroed: derivs sees it through a const pointer
-  for (int i = 0; i < n; ++i) ytemp[i] = y[i] + b21 * h * dydx[i];
-  derivs(x + a2 * h, ytemp.data(), ak2.data());
-  for (int i = 0; i < n; ++i) ytemp[i] = y[i] + h * (b31 * dydx[i] + b32 * ak2[i]);
-  derivs(x + a3 * h, ytemp.data(), ak3.data());
-  for (int i = 0; i < n; ++i) ytemp[i] = y[i] + h * (b41 * dydx[i] + b42 * ak2[i] + b43 * ak3[i]);
-  derivs(x + a4 * h, ytemp.data(), ak4.data());
+  const float* yt = ytemp.data();
+  for (int i = 0; i < n; ++i) ytemp[i] = static_cast<float>(y[i] + b21 * hd * dydx[i]);
+  derivs(static_cast<float>(xd + a2 * hd), yt, ak2.data());
   for (int i = 0; i < n; ++i)
-    ytemp[i] = y[i] + h * (b51 * dydx[i] + b52 * ak2[i] + b53 * ak3[i] + b54 * ak4[i]);
-  derivs(x + a5 * h, ytemp.data(), ak5.data());
+    ytemp[i] = static_cast<float>(y[i] + hd * (b31 * dydx[i] + b32 * ak2[i]));
+  derivs(static_cast<float>(xd + a3 * hd), yt, ak3.data());
   for (int i = 0; i < n; ++i)
-    ytemp[i] = y[i] + h * (b61 * dydx[i] + b62 * ak2[i] + b63 * ak3[i] + b64 * ak4[i] +
-                           b65 * ak5[i]);
-  derivs(x + a6 * h, ytemp.data(), ak6.data());
+    ytemp[i] = static_cast<float>(y[i] + hd * (b41 * dydx[i] + b42 * ak2[i] + b43 * ak3[i]));
+  derivs(static_cast<float>(xd + a4 * hd), yt, ak4.data());
   for (int i = 0; i < n; ++i)
-    yout[i] = y[i] + h * (c1 * dydx[i] + c3 * ak3[i] + c4 * ak4[i] + c6 * ak6[i]);
+    ytemp[i] = static_cast<float>(
+        y[i] + hd * (b51 * dydx[i] + b52 * ak2[i] + b53 * ak3[i] + b54 * ak4[i]));
+  derivs(static_cast<float>(xd + a5 * hd), yt, ak5.data());
   for (int i = 0; i < n; ++i)
-    yerr[i] = h * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]);
+    ytemp[i] = static_cast<float>(y[i] + hd * (b61 * dydx[i] + b62 * ak2[i] + b63 * ak3[i] +
+                                               b64 * ak4[i] + b65 * ak5[i]));
+  derivs(static_cast<float>(xd + a6 * hd), yt, ak6.data());
+  for (int i = 0; i < n; ++i) {
+    yout[i] = static_cast<float>(
+        y[i] + hd * (double(c1) * dydx[i] + double(c3) * ak3[i] + double(c4) * ak4[i] +
+                     double(c6) * ak6[i]));
+    yerr[i] = static_cast<float>(
+        hd * (dc1 * dydx[i] + dc3 * ak3[i] + dc4 * ak4[i] + dc5 * ak5[i] + dc6 * ak6[i]));
+  }
 }
 
 // One accuracy-controlled Runge-Kutta step: tries htry, shrinks it until the scaled error
 // max|yerr/yscal| is at most eps, then advances x and y. hdid is the step taken, hnext the
-// suggested next step (at most 5 times hdid).
+// suggested next step (at most 5 times hdid). The step sizes, x and errmax are stored in
+// single precision; each is evaluated in double, the powers of errmax as exp(p ln errmax).
 template <class D>
 void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
           const float* yscal, float& hdid, float& hnext, D&& derivs, std::ostream& warn) {
-  constexpr float kSafety = 0.9f, kPgrow = -0.2f, kPshrnk = -0.25f, kErrcon = 1.89e-4f;
+  constexpr double kSafety = 0.9f, kPgrow = -0.2f, kPshrnk = -0.25f, kErrcon = 1.89e-4f;
+  constexpr double kShrinkLimit = 0.1f;  // a retried step is at least a tenth of the last
   std::array<float, kOdeMaxEquations> yerr, ytemp;
   float h = htry;
   float errmax = 0.0f;
   for (;;) {
     rkck(y, dydx, n, x, h, ytemp.data(), yerr.data(), derivs);
     errmax = 0.0f;
-    for (int i = 0; i < n; ++i) errmax = std::fmax(errmax, std::fabs(yerr[i] / yscal[i]));
-    errmax /= eps;
+    for (int i = 0; i < n; ++i) {
+      errmax = static_cast<float>(
+          std::fmax(errmax, std::fabs(static_cast<double>(yerr[i]) / yscal[i])));
+    }
+    errmax = static_cast<float>(static_cast<double>(errmax) / eps);
     if (errmax <= 1.0f) break;
-    const float htemp = kSafety * h * std::exp(kPshrnk * std::log(errmax));
-    h = std::copysign(std::fmax(std::fabs(htemp), 0.1f * std::fabs(h)), h);
-    const float xnew = x + h;
+    const double hd = h;
+    const double lnerr = std::log(static_cast<double>(errmax));
+    const float htemp = static_cast<float>(kSafety * hd * std::exp(kPshrnk * lnerr));
+    const double hmag = std::fmax(std::fabs(double{htemp}), kShrinkLimit * std::fabs(hd));
+    h = static_cast<float>(std::copysign(hmag, hd));
+    const float xnew = static_cast<float>(static_cast<double>(x) + h);
     if (xnew == x) warn << " stepsize underflow in rkqs\n";
   }
+  const double hd = h;
   if (errmax > kErrcon) {
-    hnext = kSafety * h * std::exp(kPgrow * std::log(errmax));
+    hnext =
+        static_cast<float>(kSafety * hd * std::exp(kPgrow * std::log(static_cast<double>(errmax))));
   } else {
-    hnext = 5.0f * h;
+    hnext = static_cast<float>(5.0 * hd);
   }
   hdid = h;
-  x += h;
+  x = static_cast<float>(static_cast<double>(x) + h);
   for (int i = 0; i < n; ++i) y[i] = ytemp[i];
 }
 
 // Integrates the nvar (<= 50) equations derivs from x1 to x2 with adaptive Cash-Karp steps to
 // relative accuracy eps, starting with step h1; ystart enters as y(x1) and leaves as y(x2).
 // nok and nbad count the steps taken as tried and the steps that had to be shrunk.
-// Intermediate points are never saved: path's counters are cleared.
+// Intermediate points are never saved: path's counters are cleared. The scales and the step
+// sizes are stored in single precision, each evaluated in double; the overshoot and end tests
+// are evaluated in double from the stored x and h.
 template <class D>
 void odeint(float* ystart, int nvar, float x1, float x2, float eps, float h1, float hmin,
             int& nok, int& nbad, D&& derivs, OdePath& path, std::ostream& warn) {
   constexpr int kMaxSteps = 10000;
-  constexpr float kTiny = 1.0e-30f;
-  std::array<float, kOdeMaxEquations> y, dydx, yscal;
+  constexpr double kTiny = 1.0e-30f;
+  std::array<float, kOdeMaxEquations> y, yscal;
+  std::array<float, kOdeMaxEquations> dydx{};  // zeroed: the compiler cannot see derivs fill it
+  const double x1d = x1, x2d = x2;
   float x = x1;
-  float h = (x2 - x1 >= 0.0f) ? std::fabs(h1) : -std::fabs(h1);
+  float h = (x2d - x1d >= 0.0) ? std::fabs(h1) : -std::fabs(h1);
   nok = 0;
   nbad = 0;
   path.n_saved = 0;
@@ -166,8 +206,12 @@ void odeint(float* ystart, int nvar, float x1, float x2, float eps, float h1, fl
   for (int i = 0; i < nvar; ++i) y[i] = ystart[i];
   for (int nstp = 1; nstp <= kMaxSteps; ++nstp) {
     derivs(x, static_cast<const float*>(y.data()), dydx.data());
-    for (int i = 0; i < nvar; ++i) yscal[i] = std::fabs(y[i]) + std::fabs(h * dydx[i]) + kTiny;
-    if ((x + h - x2) * (x + h - x1) > 0.0f) h = x2 - x;
+    for (int i = 0; i < nvar; ++i) {
+      yscal[i] = static_cast<float>(std::fabs(static_cast<double>(y[i])) +
+                                    std::fabs(static_cast<double>(h) * dydx[i]) + kTiny);
+    }
+    const double xh = static_cast<double>(x) + h;
+    if ((xh - x2d) * (xh - x1d) > 0.0) h = static_cast<float>(x2d - x);
     float hdid = 0.0f, hnext = 0.0f;
     rkqs(y.data(), dydx.data(), nvar, x, h, eps, yscal.data(), hdid, hnext, derivs, warn);
     if (hdid == h) {
@@ -175,7 +219,7 @@ void odeint(float* ystart, int nvar, float x1, float x2, float eps, float h1, fl
     } else {
       ++nbad;
     }
-    if ((x - x2) * (x2 - x1) >= 0.0f) {
+    if ((x - x2d) * (x2d - x1d) >= 0.0) {
       for (int i = 0; i < nvar; ++i) ystart[i] = y[i];
       return;
     }

@@ -137,6 +137,51 @@ TEST(Rkck, OneStepMatchesTheExactTableau) {
   }
 }
 
+// Bit-exact values from an independent script of the same recurrences: the tableau
+// coefficients as single-precision numbers, every stage abscissa, intermediate solution,
+// yout and yerr evaluated in double and rounded once to single precision where stored.
+// Single-precision arithmetic inside the expressions changes yout[0] and both error
+// estimates in the last bits (0.927363157 and 2.22958633e-07, 4.48152434e-07).
+TEST(Rkck, OneStepOnASystemRoundsOncePerStoredValue) {
+  // y0' = y1, y1' = -x y0, the slope rounded to single precision.
+  auto airy = [](float x, const float* y, float* d) {
+    d[0] = y[1];
+    d[1] = static_cast<float>(-static_cast<double>(x) * y[0]);
+  };
+  const float x = 0.7f, h = 0.3f;
+  const float y[2] = {1.1f, -0.45f};
+  float dydx[2], yout[2], yerr[2];
+  airy(x, y, dydx);
+  rkck(y, dydx, 2, x, h, yout, yerr, airy);
+  EXPECT_EQ(yout[0], 0.927363098f);
+  EXPECT_EQ(yout[1], -0.708851278f);
+  EXPECT_EQ(yerr[0], 2.22977576e-07f);
+  EXPECT_EQ(yerr[1], 4.4782135e-07f);
+}
+
+// The trapezoid stages and the Romberg result for 1/(1 + x^2) over [0.1, 1.3], bit-exact from
+// the same independent script: each sum and each stage evaluated in double and rounded once,
+// the abscissa advanced as a running single-precision x += del. Single-precision arithmetic
+// inside the expressions changes stages 1, 3 and 4 in the last bit; abscissas computed afresh
+// as a + (k + 1/2) del change stage 5 (0.815355599) and the result (0.815431893).
+TEST(Qromb, TrapezoidStagesAndResultRoundOncePerStoredValue) {
+  auto func = [](float x) {
+    return static_cast<float>(1.0 / (1.0 + static_cast<double>(x) * x));
+  };
+  const float a = 0.1f, b = 1.3f;
+  const float stages[] = {0.817107737f, 0.811238408f, 0.814239919f, 0.815127909f, 0.815355659f};
+  float s = 0.0f;
+  for (int n = 1; n <= 5; ++n) {
+    trapzd(func, a, b, s, n);
+    EXPECT_EQ(s, stages[n - 1]) << "stage " << n;
+  }
+  std::ostringstream warn;
+  float ss = 0.0f;
+  qromb(func, a, b, ss, warn);  // converges at the fifth stage
+  EXPECT_EQ(ss, 0.815432072f);
+  EXPECT_TRUE(warn.str().empty());
+}
+
 TEST(Rkqs, SmoothProblemGrowsTheStepFivefoldAtMost) {
   // y' = 1 is integrated exactly: the error estimate is rounding only (below ERRCON at this
   // tolerance) and the step grows by exactly 5.
