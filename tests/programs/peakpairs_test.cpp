@@ -332,6 +332,22 @@ TEST_F(PeakpairsTest, ControlValuesAreEchoedInTheSummary) {
     EXPECT_EQ(data(dir.lines("s.col")).size(), c.per.size() * 3 * 2);
   }
 
+  // 0.01 to 10 s in 21 periods: d = log10(1000)/20 = 0.15f = 0.150000006, and the exponent
+  // (i - 1) d stays in double precision: the last period is 0.01f * 10^3.00000012 = 10.0000029
+  // (with the exponent rounded to single precision it would be 10 itself).
+  {
+    PeakpairsCtl ctl;
+    ctl.iperflag = "0";
+    ctl.periods = "21  0.01 10.0";
+    ctl.k0 = "1  0.04";
+    ctl.stresses = "1  100.0";
+    ASSERT_EQ(run_pairs(ctl, "M R\n6.0 20.0\n"), 0) << dir.console_out;
+    const std::vector<std::string> sum = dir.lines("s.sum");
+    const auto nper = std::find(sum.begin(), sum.end(), " nper =    21");
+    ASSERT_LT(nper + 21, sum.end());
+    EXPECT_EQ(nper[21], " 21 10.000003");
+  }
+
   // A stress range from zero stops after its echo.
   PeakpairsCtl ctl;
   ctl.istressflag = "0";

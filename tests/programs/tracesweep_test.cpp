@@ -550,6 +550,25 @@ TEST_F(Tracesweep, ValueLists) {
   }
 }
 
+TEST_F(Tracesweep, LogSpacedValuesTakeTheirExponentInSinglePrecision) {
+  // Rjb from 0.01 to 10 km in 21 values: d = log10(1000)/20 = 0.15f = 0.150000006. The exponent
+  // of the last value, 20 d, rounded to single precision is 3 exactly and gives 10 km; kept in
+  // double (3.00000012) it would give 0.01f * 10^3.00000012 = 10.0000029. The console line of
+  // each case shows rjb in free format, to single-precision significance.
+  write_params("td.params", {{kTimingLine, " 1.3  0.005  20.0  123.0  1  0"}});
+  Ctl c;
+  c.periods = "0";
+  c.irflag = "0", c.dists = "21 0.01 10.0";
+  ASSERT_EQ(run(c), 0) << dir.console_out;
+  const std::string head = " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ";
+  ASSERT_EQ(count_of(dir.console_out, head), 21u);
+  const std::size_t at = dir.console_out.rfind(head) + head.size();
+  const std::vector<std::string> last =
+      tokens(dir.console_out.substr(at, dir.console_out.find('\n', at) - at));
+  ASSERT_EQ(last.size(), 8u);
+  EXPECT_EQ(last[2], "10.0");
+}
+
 TEST_F(Tracesweep, KappaOfTheParamsFileWithoutItsMagnitudeDependence) {
   ASSERT_EQ(run(Ctl{}), 0);
   const std::string plain = dir.read("ts.col");
