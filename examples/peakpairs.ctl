@@ -5,7 +5,7 @@
 !Name of the summary file:
 peakpairs.sum
 !Title of the run (one line, up to 80 characters; echoed into the summary file):
-WNA generic rock: PGV, PGA and 5%-damped PSA for the magnitude-distance pairs of peakpairs_mr.txt
+WNA generic rock: PGV, PGA and 5%-damped PSA for the pairs of peakpairs_mr.txt
 !Name of the params file:
 wna.params
 !Name of the column file:

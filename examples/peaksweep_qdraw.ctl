@@ -5,7 +5,7 @@
 !Name of the summary file:
 peaksweep_qdraw.sum
 !Title of the run (one line, up to 80 characters; echoed into the summary file):
-WNA generic rock: PGA and 5%-damped PSA over 36 samples of Q = Q0 f^(eta_a + eta_b tanh(M - eta_g))
+WNA generic rock: PGA and 5%-damped PSA for 36 samples of the Q parameters
 !Name of the params file:
 wna.params
 !Name of the column file:

@@ -5,7 +5,7 @@
 !Name of the summary file:
 tracesweep.sum
 !Title of the run (one line, up to 80 characters; echoed into the summary file):
-WNA generic rock: TD simulations of PGV, PGA and 5%-damped PSA, M 5.5 and 6.5, Rjb 10 and 40 km
+WNA generic rock: TD PGV, PGA and 5%-damped PSA, M 5.5 and 6.5, Rjb 10 and 40 km
 !Name of the params file (it must hold the time-domain window and timing lines):
 wna.params
 !Name of the column file:
