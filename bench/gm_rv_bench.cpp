@@ -1,4 +1,5 @@
-// Cost of one random-vibration estimate: nanoseconds per spect_amp call, spect_amp calls per
+// Cost of one random-vibration estimate: nanoseconds per spect_amp call (from the fields of the
+// parameter set, and with the case factors computed once as the engine does), spect_amp calls per
 // gm_rv for an oscillator at 0.1, 1 and 10 s and for PGA and PGV, and gm_rv evaluations per
 // second on one core. The model is the example params file (WNA generic rock, 100 bars,
 // kappa 0.04 s, eps_int 1e-5, Boore-Joyner oscillator correction) at M 6.5, Rjb 10 km.
@@ -88,6 +89,22 @@ void BM_SpectAmp(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The same with the case factors computed once, as the RV engine evaluates the spectrum.
+void BM_SpectAmpCase(benchmark::State& state) {
+  Setup s(period_of(state));
+  float g = 0;
+  tremo::gm_rv(s.ps, g);
+  tremo::CaseSpectrum spectrum(s.ps);
+  float f = 0.0f;
+  const float df = s.ps.rv.fup / 4096.0f;
+  for (auto _ : state) {
+    f += df;
+    if (f > s.ps.rv.fup) f = df;
+    benchmark::DoNotOptimize(spectrum(s.ps, f));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_GmRv(benchmark::State& state) {
   Setup s(period_of(state));
   std::int64_t calls = 0;
@@ -105,6 +122,7 @@ void BM_GmRv(benchmark::State& state) {
 
 // Periods in ms: 0 is PGA, -1000 PGV.
 BENCHMARK(BM_SpectAmp)->Arg(1000);
+BENCHMARK(BM_SpectAmpCase)->Arg(1000);
 BENCHMARK(BM_GmRv)->Arg(100)->Arg(1000)->Arg(10000)->Arg(0)->Arg(-1000);
 
 }  // namespace

@@ -42,28 +42,41 @@ tremo::ParameterSet realistic_case(int iaorins) {
   return ps;
 }
 
-void run(benchmark::State& state, int iaorins) {
+// spect_amp at 256 log-spaced frequencies from 0.01 to 100 Hz, in turn; with case_factors the
+// case factors are computed once (spectrum_case), as the RV engine does, otherwise at each call.
+void run(benchmark::State& state, int iaorins, bool case_factors) {
   tremo::ParameterSet ps = realistic_case(iaorins);
-  constexpr int kFreqs = 256;  // log-spaced from 0.01 to 100 Hz
+  constexpr int kFreqs = 256;
   std::array<float, kFreqs> freq{};
   for (int i = 0; i < kFreqs; ++i) {
     freq[i] = static_cast<float>(0.01 * std::pow(1.0e4, i / (kFreqs - 1.0)));
   }
+  tremo::SpectrumCase sc = tremo::spectrum_case(ps);
   int i = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tremo::spect_amp(ps, freq[i]));
+    if (case_factors) {
+      benchmark::DoNotOptimize(tremo::spect_amp(ps, sc, freq[i]));
+    } else {
+      benchmark::DoNotOptimize(tremo::spect_amp(ps, freq[i]));
+    }
     i = (i + 1) % kFreqs;
   }
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_SpectAmpOscillator(benchmark::State& state) { run(state, 2); }
-void BM_SpectAmpGroundMotion(benchmark::State& state) { run(state, 1); }
-void BM_SpectAmpTwoPoleInstrument(benchmark::State& state) { run(state, 3); }
+void BM_SpectAmpOscillator(benchmark::State& state) { run(state, 2, false); }
+void BM_SpectAmpGroundMotion(benchmark::State& state) { run(state, 1, false); }
+void BM_SpectAmpTwoPoleInstrument(benchmark::State& state) { run(state, 3, false); }
+void BM_SpectAmpCaseOscillator(benchmark::State& state) { run(state, 2, true); }
+void BM_SpectAmpCaseGroundMotion(benchmark::State& state) { run(state, 1, true); }
+void BM_SpectAmpCaseTwoPoleInstrument(benchmark::State& state) { run(state, 3, true); }
 
 }  // namespace
 
 BENCHMARK(BM_SpectAmpOscillator);
 BENCHMARK(BM_SpectAmpGroundMotion);
 BENCHMARK(BM_SpectAmpTwoPoleInstrument);
+BENCHMARK(BM_SpectAmpCaseOscillator);
+BENCHMARK(BM_SpectAmpCaseGroundMotion);
+BENCHMARK(BM_SpectAmpCaseTwoPoleInstrument);
 BENCHMARK_MAIN();

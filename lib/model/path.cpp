@@ -156,17 +156,25 @@ float gsprd_freq(float f, float r, float& r_ref, int i_gsprd_option, KztGsprdPar
   return static_cast<float>(g);
 }
 
-float q_(ParameterSet& ps, float f) {
+QCase q_case(const ParameterSet& ps) {
+  const auto& q = ps.q_params;
+  QCase qc;
+  // Q0 f^(eta_a + eta_b tanh(M - eta_g)); Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
+  if (q.fr1 < 0.0f) {
+    qc.exponent = q.s1 + q.ft1 * std::tanh(static_cast<double>(ps.magdist.amag) - q.ft2);
+  }
+  return qc;
+}
+
+float q_(ParameterSet& ps, float f) { return q_(ps, q_case(ps), f); }
+
+float q_(ParameterSet& ps, const QCase& qc, float f) {
   set_angle_constants(ps);
   auto& q = ps.q_params;
   q.q_at_f0 = 9999.0f;
   if (f == 0.0f) return 9999.0f;
   const double fd = f;
-  if (q.fr1 < 0.0f) {
-    // Q0 f^(eta_a + eta_b tanh(M - eta_g)); Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
-    return static_cast<float>(
-        q.Qr1 * rpow(fd, q.s1 + q.ft1 * std::tanh(static_cast<double>(ps.magdist.amag) - q.ft2)));
-  }
+  if (q.fr1 < 0.0f) return static_cast<float>(q.Qr1 * rpow(fd, qc.exponent));
   auto& first = ps.q_first_call;
   if (!first.done) {
     first.qt1 = static_cast<float>(q.Qr1 * rpow(static_cast<double>(q.ft1) / q.fr1, q.s1));

@@ -40,4 +40,14 @@ float delta_gma_nov2011(float f, float r);
 // slope st are computed on the first call of the run and kept in ps.q_first_call.
 float q_(ParameterSet& ps, float f);
 
+// The part of Q(f) that depends on the case only: the exponent eta_a + eta_b tanh(M - eta_g) of
+// the magnitude-dependent form (fr1 < 0; 0 otherwise).
+struct QCase {
+  double exponent = 0.0;
+};
+QCase q_case(const ParameterSet& ps);
+
+// Q(f) with the case part from q_case of the current case (the same value as q_(ps, f)).
+float q_(ParameterSet& ps, const QCase& qc, float f);
+
 }  // namespace tremo

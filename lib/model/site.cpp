@@ -45,15 +45,23 @@ float kappa_f(ParameterSet& ps, float amag) {
                             static_cast<double>(sd.dkappadmag) * (static_cast<double>(amag) - sd.amagkref));
 }
 
-float dimin(ParameterSet& ps, float f) {
+DiminCase dimin_case(ParameterSet& ps) {
+  DiminCase dc;
+  // Anelastic attenuation over Rrup for the magnitude-dependent Q form flagged by fr1 = -1.
+  dc.r = ps.q_params.fr1 == -1.0f ? ps.magdist.rrup : ps.magdist.rmod;
+  dc.kappa = kappa_f(ps, ps.magdist.amag);
+  dc.q = q_case(ps);
+  return dc;
+}
+
+float dimin(ParameterSet& ps, float f) { return dimin(ps, dimin_case(ps), f); }
+
+float dimin(ParameterSet& ps, const DiminCase& dc, float f) {
   set_angle_constants(ps);
   const auto& q = ps.q_params;
-  // Anelastic attenuation over Rrup for the magnitude-dependent Q form flagged by fr1 = -1.
-  const double r = q.fr1 == -1.0f ? ps.magdist.rrup : ps.magdist.rmod;
-  const float tstar = static_cast<float>(r / (static_cast<double>(q_(ps, f)) * q.c_q));
-  const float kappa = kappa_f(ps, ps.magdist.amag);
-  const float d = static_cast<float>(
-      std::exp(-static_cast<double>(ps.const_params.pi) * f * (static_cast<double>(tstar) + kappa)));
+  const float tstar = static_cast<float>(dc.r / (static_cast<double>(q_(ps, dc.q, f)) * q.c_q));
+  const float d = static_cast<float>(std::exp(-static_cast<double>(ps.const_params.pi) * f *
+                                              (static_cast<double>(tstar) + dc.kappa)));
   const float fm = ps.site_dimin_params.fm;
   if (fm == 0.0f) return d;
   return static_cast<float>(d / std::sqrt(1.0 + ipow(static_cast<double>(f) / fm, 8)));

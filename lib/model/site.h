@@ -4,6 +4,7 @@
 #include <span>
 
 #include "model/parameter_set.h"
+#include "model/path.h"
 
 namespace tremo {
 
@@ -16,6 +17,19 @@ float crustal_amp_factor(float f, int namps, std::span<const float> famp,
 // exp(-pi f (t* + kappa)) / sqrt(1 + (f/fm)^8) (the fmax factor only when fm > 0), with
 // t* = R/(Q(f) c_q) and R = rrup when fr1 is -1, rmod otherwise.
 float dimin(ParameterSet& ps, float f);
+
+// The parts of the diminution that depend on the case only: kappa at amag, the distance R of t*
+// and the case part of Q.
+struct DiminCase {
+  float kappa = 0.0f;
+  double r = 0.0;
+  QCase q;
+};
+DiminCase dimin_case(ParameterSet& ps);
+
+// The diminution with the case parts from dimin_case of the current case (the same value as
+// dimin(ps, f)).
+float dimin(ParameterSet& ps, const DiminCase& dc, float f);
 
 // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
 float kappa_f(ParameterSet& ps, float amag);

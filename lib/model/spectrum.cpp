@@ -74,7 +74,18 @@ void poles_zeros_response(ParameterSet& ps, float f, float gain, int nz, int np,
   phase = static_cast<float>(std::atan2(h.imag(), h.real()));
 }
 
+SpectrumCase spectrum_case(ParameterSet& ps) {
+  SpectrumCase sc;
+  sc.dimin = dimin_case(ps);
+  return sc;
+}
+
 float spect_amp(ParameterSet& ps, float f) {
+  SpectrumCase sc = spectrum_case(ps);
+  return spect_amp(ps, sc, f);
+}
+
+float spect_amp(ParameterSet& ps, SpectrumCase& sc, float f) {
   set_angle_constants(ps);
   auto& cp = ps.const_params;
   auto& sh = ps.source_shape_params;
@@ -87,7 +98,7 @@ float spect_amp(ParameterSet& ps, float f) {
   a *= high_cut_filter(ps, f);
   a *= spect_shape(f, ss.fa, ss.fb, sh.pf_a, sh.pd_a, sh.pf_b, sh.pd_b, ss.eps_b, sh.numsource);
   a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, 2);
-  a *= dimin(ps, f);
+  a *= dimin(ps, sc.dimin, f);
   if (g.i_gsprd_option >= 1 && g.i_gsprd_option <= 5) {
     a *= gsprd_freq(f, ps.magdist.rmod, g.r_ref, g.i_gsprd_option, ps.kzt_gsprd_params);
   }

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "model/parameter_set.h"
+#include "model/site.h"
 
 namespace tremo {
 
@@ -12,6 +13,20 @@ namespace tremo {
 // run for the case, and iaorins, idva, freq_osc and damp set. For iaorins 3 and 4 (instrument
 // responses) it stores idva = 0. The factor (2 pi f)^idva is 1 at every f when idva is 0.
 float spect_amp(ParameterSet& ps, float f);
+
+// The factors of the spectrum that depend on the case only (magnitude, distances and model
+// parameters), computed once by spectrum_case and passed to spect_amp at every frequency of the
+// case. They are a snapshot of the case: they hold for as long as the fields they were computed
+// from do not change, so a caller computes them after spect_scale and const_am0_gsprd and
+// computes them again for every new case (the RV engine does so at the start of each evaluation).
+struct SpectrumCase {
+  DiminCase dimin;
+};
+SpectrumCase spectrum_case(ParameterSet& ps);
+
+// spect_amp(ps, f) with the case factors sc of the current case; the same value to the last bit.
+// spect_amp(ps, f) is this with spectrum_case(ps) computed at the call.
+float spect_amp(ParameterSet& ps, SpectrumCase& sc, float f);
 
 // Runs spect_scale and const_am0_gsprd once, then fas[i] = spect_amp(freq[i]) for i < n (nothing
 // for n <= 0).

@@ -174,8 +174,14 @@ void motion_from_moments(ParameterSet& ps, float& gmim_out) {
   gmim_out = rv.gmim;
 }
 
-void get_motion(ParameterSet& ps, float& gmim_out) { get_motion(ps, gmim_out, ModelSpectrum{}); }
+void get_motion(ParameterSet& ps, float& gmim_out) {
+  CaseSpectrum spectrum(ps);  // the case factors of the spectrum, once for the four moments
+  get_motion(ps, gmim_out, spectrum);
+}
 
-void gm_rv(ParameterSet& ps, float& gmim_out) { gm_rv(ps, gmim_out, ModelSpectrum{}); }
+void gm_rv(ParameterSet& ps, float& gmim_out) {
+  prepare_rv_case(ps);
+  get_motion(ps, gmim_out);
+}
 
 }  // namespace tremo

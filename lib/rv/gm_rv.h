@@ -47,7 +47,8 @@ void gm_rv(ParameterSet& ps, float& gmim_out, Spectrum&& spectrum) {
   get_motion(ps, gmim_out, spectrum);
 }
 
-// One estimate of the model spectrum spect_amp; writes it to gmim_out.
+// One estimate of the model spectrum spect_amp; writes it to gmim_out. get_motion computes the
+// case factors of the spectrum (a CaseSpectrum) once, before the four moments.
 void gm_rv(ParameterSet& ps, float& gmim_out);
 void get_motion(ParameterSet& ps, float& gmim_out);
 

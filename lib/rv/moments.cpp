@@ -34,6 +34,9 @@ void derivs(ParameterSet& ps, float f, const float* y, float* dydf) {
   derivs(ps, ModelSpectrum{}, f, y, dydf);
 }
 
-float amom_rv(ParameterSet& ps, int i) { return amom_rv(ps, i, ModelSpectrum{}); }
+float amom_rv(ParameterSet& ps, int i) {
+  CaseSpectrum spectrum(ps);
+  return amom_rv(ps, i, spectrum);
+}
 
 }  // namespace tremo

@@ -40,12 +40,24 @@ void derivs(ParameterSet& ps, Spectrum&& spectrum, float f, const float* y, floa
   dydf[0] = static_cast<float>(d);
 }
 
-// The model spectrum, spect_amp, as the engine integrates it.
+// The model spectrum, spect_amp, evaluated from the fields of the parameter set at every call.
 struct ModelSpectrum {
   float operator()(ParameterSet& ps, float f) const { return spect_amp(ps, f); }
 };
 
-// The same with the model spectrum spect_amp.
+// The model spectrum as the engine integrates it: the case factors are computed once, when the
+// object is made, and used at every frequency. Make one per evaluation, after the source scaling
+// and amplitude constant of the case (spect_scale, const_am0_gsprd), and drop it with the case.
+class CaseSpectrum {
+ public:
+  explicit CaseSpectrum(ParameterSet& ps) : case_(spectrum_case(ps)) {}
+  float operator()(ParameterSet& ps, float f) { return spect_amp(ps, case_, f); }
+
+ private:
+  SpectrumCase case_;
+};
+
+// The same with the model spectrum spect_amp of the current case.
 void derivs(ParameterSet& ps, float f, const float* y, float* dydf);
 
 // The moment of order i of the squared spectrum described by ps (orders 0, 1, 2 and 4 are
@@ -81,7 +93,7 @@ float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
   return static_cast<float>(2.0 * y[0]);
 }
 
-// The same with the model spectrum spect_amp.
+// The same with the model spectrum spect_amp of the current case (a CaseSpectrum).
 float amom_rv(ParameterSet& ps, int i);
 
 }  // namespace tremo
