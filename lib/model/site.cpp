@@ -11,26 +11,78 @@ namespace tremo {
 
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int itype) {
+  AmpTableCursor cursor;  // no segment known: a table search and the logarithms at this call
+  return crustal_amp_factor(f, namps, famp, amp, itype, cursor);
+}
+
+namespace {
+
+bool non_decreasing(int n, std::span<const float> x) {
+  for (int i = 0; i + 1 < n; ++i) {
+    if (!(x[i] <= x[i + 1])) return false;
+  }
+  return true;
+}
+
+// Segment j (1-based) with famp(j) <= f < famp(j+1), for famp(1) < f < famp(namps). In a
+// non-decreasing table that segment is unique and is what the bisection of locate finds, so the
+// last segment and the next one are tried first.
+int amp_segment(float f, int namps, std::span<const float> famp, AmpTableCursor& cursor) {
+  using Order = AmpTableCursor::Order;
+  const int j = cursor.j;
+  if (j >= 1) {
+    if (cursor.order == Order::unknown) {
+      cursor.order = non_decreasing(namps, famp) ? Order::non_decreasing : Order::other;
+    }
+    if (cursor.order == Order::non_decreasing) {
+      if (famp[j - 1] <= f && f < famp[j]) return j;
+      if (j + 1 < namps && famp[j] <= f && f < famp[j + 1]) return j + 1;
+    }
+  }
+  return locate(famp, namps, f);
+}
+
+}  // namespace
+
+float crustal_amp_factor(float f, int namps, std::span<const float> famp,
+                         std::span<const float> amp, int itype, AmpTableCursor& cursor) {
   if (namps <= 0) return 1.0f;  // no amplification table: no site amplification
   if (f <= famp[0]) return amp[0];
   if (f >= famp[namps - 1]) return amp[namps - 1];
-  const int j = locate(famp, namps, f);  // famp(j) <= f < famp(j+1), 1-based
+  const int j = amp_segment(f, namps, famp, cursor);  // famp(j) <= f < famp(j+1), 1-based
   const double f0 = famp[j - 1], f1 = famp[j];
   const double a0 = amp[j - 1], a1 = amp[j];
   const double fd = f;
+  if (j != cursor.j || itype != cursor.itype) {
+    cursor.j = j;
+    cursor.itype = itype;
+    switch (itype) {
+      case 2:
+        cursor.log_term = std::log10(a1 / a0);
+        break;
+      case 3:
+        cursor.log_term = std::log10(f1 / f0);
+        break;
+      case 4:
+        cursor.log_term = std::log10(a1 / a0) / std::log10(f1 / f0);
+        break;
+      default:
+        break;
+    }
+  }
   double a = a0;
   switch (itype) {
     case 1:  // linear in f and amp
       a = a0 + (fd - f0) * (a1 - a0) / (f1 - f0);
       break;
     case 2:  // linear in f, logarithmic in amp
-      a = a0 * pow10r((fd - f0) * std::log10(a1 / a0) / (f1 - f0));
+      a = a0 * pow10r((fd - f0) * cursor.log_term / (f1 - f0));
       break;
     case 3:  // logarithmic in f, linear in amp
-      a = a0 + std::log10(fd / f0) * (a1 - a0) / std::log10(f1 / f0);
+      a = a0 + std::log10(fd / f0) * (a1 - a0) / cursor.log_term;
       break;
     case 4:  // logarithmic in both
-      a = a0 * rpow(fd / f0, std::log10(a1 / a0) / std::log10(f1 / f0));
+      a = a0 * rpow(fd / f0, cursor.log_term);
       break;
     default:
       break;

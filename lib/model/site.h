@@ -14,6 +14,23 @@ namespace tremo {
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int itype);
 
+// The segment of an amplification table the last frequency fell in and that segment's logarithmic
+// term of the interpolation (log10(amp(j+1)/amp(j)) for itype 2, log10(famp(j+1)/famp(j)) for
+// itype 3, their ratio for itype 4), so that frequencies walking through the table, as in a moment
+// integral, search it and take the logarithms once per segment. A cursor belongs to one table:
+// start a new one (AmpTableCursor{}) whenever the table changes.
+struct AmpTableCursor {
+  enum class Order : signed char { unknown, non_decreasing, other };
+  Order order = Order::unknown;  // of famp, found when a second frequency falls inside the table
+  int j = 0;                     // segment (1-based) of the last frequency; 0 before the first
+  int itype = 0;                 // interpolation type of log_term
+  double log_term = 0.0;
+};
+
+// crustal_amp_factor with the cursor of this table; the same value to the last bit.
+float crustal_amp_factor(float f, int namps, std::span<const float> famp,
+                         std::span<const float> amp, int itype, AmpTableCursor& cursor);
+
 // exp(-pi f (t* + kappa)) / sqrt(1 + (f/fm)^8) (the fmax factor only when fm > 0), with
 // t* = R/(Q(f) c_q) and R = rrup when fr1 is -1, rmod otherwise.
 float dimin(ParameterSet& ps, float f);

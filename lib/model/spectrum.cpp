@@ -97,7 +97,7 @@ float spect_amp(ParameterSet& ps, SpectrumCase& sc, float f) {
   a *= cp.amp_const_gsprd;
   a *= high_cut_filter(ps, f);
   a *= spect_shape(f, ss.fa, ss.fb, sh.pf_a, sh.pd_a, sh.pf_b, sh.pd_b, ss.eps_b, sh.numsource);
-  a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, 2);
+  a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, 2, sc.site);
   a *= dimin(ps, sc.dimin, f);
   if (g.i_gsprd_option >= 1 && g.i_gsprd_option <= 5) {
     a *= gsprd_freq(f, ps.magdist.rmod, g.r_ref, g.i_gsprd_option, ps.kzt_gsprd_params);

@@ -21,6 +21,7 @@ float spect_amp(ParameterSet& ps, float f);
 // computes them again for every new case (the RV engine does so at the start of each evaluation).
 struct SpectrumCase {
   DiminCase dimin;
+  AmpTableCursor site;  // of the crustal amplification table
 };
 SpectrumCase spectrum_case(ParameterSet& ps);
 

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "model/model_test_support.h"
 
@@ -35,6 +36,32 @@ TEST(CrustalAmpFactor, EndsAndInterpolationTypes) {
   EXPECT_EQ(crustal_amp_factor(50.0f, 1, famp, amp, 2), 1.0f);
   // No table: no amplification.
   EXPECT_EQ(crustal_amp_factor(3.0f, 0, famp, amp, 2), 1.0f);
+}
+
+// A cursor carried from frequency to frequency gives the values of the table search at each call:
+// in a table with a repeated abscissa walked up and back down, and in a table out of order, where
+// 1 <= 3 < 5 brackets 3 in segment 1 but the bisection takes segment 3 (2 <= 3 < 6).
+TEST(CrustalAmpFactor, CursorGivesTheValuesOfTheSearch) {
+  struct Table {
+    std::vector<float> famp, amp, walk;
+  };
+  const std::vector<Table> tables = {
+      {{0.1f, 0.5f, 1.0f, 1.0f, 4.0f, 10.0f},
+       {1.0f, 1.3f, 2.0f, 2.5f, 3.0f, 4.0f},
+       {0.2f, 0.3f, 0.7f, 1.0f, 1.5f, 3.9f, 4.0f, 9.0f, 12.0f, 5.0f, 2.0f, 1.0f, 0.99f, 0.3f}},
+      {{1.0f, 5.0f, 2.0f, 6.0f, 10.0f}, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f}, {1.5f, 3.0f, 5.5f, 3.0f}},
+  };
+  for (const Table& t : tables) {
+    const int n = static_cast<int>(t.famp.size());
+    for (int itype = 1; itype <= 4; ++itype) {
+      AmpTableCursor cursor;
+      for (float f : t.walk) {
+        EXPECT_EQ(crustal_amp_factor(f, n, t.famp, t.amp, itype, cursor),
+                  crustal_amp_factor(f, n, t.famp, t.amp, itype))
+            << "famp(2) " << t.famp[1] << " itype " << itype << " f " << f;
+      }
+    }
+  }
 }
 
 // Q three segments (180 f^0.45 ... 700 (f/10)^0.5), c_q 3.5, rmod 30, rrup 20, M 7,
