@@ -298,5 +298,34 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   EXPECT_NEAR(g, ps.rv.pk_rms_v76 * std::sqrt(m0 / 10.0), 2e-5 * g);
 }
 
+// Each evaluation computes the case factors of the spectrum from its own case: after an evaluation
+// of another case (magnitude, distance, kappa and amplification table all different), the moments
+// are those integrated over spect_amp evaluated from the fields at every call.
+TEST(GmRvModel, EachEvaluationTakesTheSpectrumOfItsOwnCase) {
+  ParameterSet ps;
+  std::ostringstream sink;
+  ps.out = ps.err = &sink;
+  configure_kappa_only_model(ps, 0.04f);
+  ps.q_params = {-1.0f, 150.0f, 0.5f, 0.2f, 6.5f, 0, 0, 0, 3.5f, 0};  // Q(M) over Rrup
+  auto& sa = ps.site_amp_params;
+  sa.namps = 3;
+  sa.famp[0] = 0.1f, sa.famp[1] = 1.0f, sa.famp[2] = 10.0f;
+  sa.amp[0] = 1.0f, sa.amp[1] = 2.0f, sa.amp[2] = 3.0f;
+  ps.rv.fup = 60.0f;
+  ps.magdist.rrup = ps.magdist.rmod = 20.0f;
+  float g = 0;
+  gm_rv(ps, g);
+  const float first_m0 = ps.rv.amom0;
+
+  ps.magdist.amag = 7.0f;
+  ps.magdist.rrup = ps.magdist.rmod = 50.0f;
+  ps.site_dimin_params.akappa = 0.02f;
+  sa.amp[1] = 2.5f;
+  gm_rv(ps, g);
+  const float m0 = ps.rv.amom0, m4 = ps.rv.amom4;
+  EXPECT_NE(m0, first_m0);
+  EXPECT_EQ(m0, amom_rv(ps, 0, ModelSpectrum{}));
+  EXPECT_EQ(m4, amom_rv(ps, 4, ModelSpectrum{}));
+}
 }  // namespace
 }  // namespace tremo
