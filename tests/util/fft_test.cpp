@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace tremo {
@@ -32,16 +33,22 @@ std::vector<float> test_series(int n) {
 }
 
 TEST(Four1, MatchesDirectDftBothDirections) {
-  for (int nn : {1, 2, 8, 64}) {
+  // 1024 entries: stages long enough to generate their factors in several runs.
+  for (int nn : {1, 2, 8, 64, 1024}) {
     for (int sign : {1, -1}) {
       std::vector<float> x = test_series(2 * nn);
       std::vector<cdouble> h(nn);
       for (int j = 0; j < nn; ++j) h[j] = cdouble(x[2 * j], x[2 * j + 1]);
       const std::vector<cdouble> ref = direct_dft(h, sign);
+      // The trend of the series makes the sums of 1024 entries large: there the bound is
+      // relative to the sum of the magnitudes (a wrong factor would be off by a fraction of it).
+      double l1 = 0.0;
+      for (const cdouble& v : h) l1 += std::abs(v);
+      const double tol = nn <= 64 ? 2e-6 * nn : 2e-7 * l1;
       four1(x.data(), nn, sign);
       for (int k = 0; k < nn; ++k) {
-        EXPECT_NEAR(x[2 * k], ref[k].real(), 2e-6 * nn) << "nn " << nn << " k " << k;
-        EXPECT_NEAR(x[2 * k + 1], ref[k].imag(), 2e-6 * nn) << "nn " << nn << " k " << k;
+        EXPECT_NEAR(x[2 * k], ref[k].real(), tol) << "nn " << nn << " k " << k;
+        EXPECT_NEAR(x[2 * k + 1], ref[k].imag(), tol) << "nn " << nn << " k " << k;
       }
     }
   }
@@ -94,6 +101,39 @@ TEST(Realft, ForwardAndInverseRoundOncePerStoredValue) {
   for (int k = 0; k < n; ++k) EXPECT_EQ(x[k], forward[k]) << "forward " << k;
   realft(x.data(), n, -1);
   for (int k = 0; k < n; ++k) EXPECT_EQ(x[k], inverse[k]) << "inverse " << k;
+}
+
+// The factors taken from the tables give the values of the recurrence run at the call, to the
+// last bit, in both directions and at the sizes where stages change from factor-by-factor to
+// block-by-block order and generate their factors in several runs.
+TEST(FftTables, TransformsEqualThePlainOnesBitForBit) {
+  for (int n : {2, 4, 8, 64, 128, 1024, 4096}) {
+    const FftTables tables(n);
+    const std::vector<float> orig = test_series(n);
+    for (int sign : {1, -1}) {
+      std::vector<float> plain = orig, tabled = orig;
+      realft(plain.data(), n, sign);
+      realft(tabled.data(), n, sign, tables);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(tabled[k], plain[k]) << "realft n " << n << " sign " << sign << " k " << k;
+      }
+      plain = orig;
+      tabled = orig;
+      four1(plain.data(), n / 2, sign);
+      four1(tabled.data(), n / 2, sign, tables);
+      for (int k = 0; k < n; ++k) {
+        ASSERT_EQ(tabled[k], plain[k]) << "four1 nn " << n / 2 << " sign " << sign << " k " << k;
+      }
+    }
+  }
+}
+
+TEST(FftTables, TablesOfAnotherSizeAreRefused) {
+  const FftTables tables(16);
+  std::vector<float> x(32, 1.0f);
+  EXPECT_THROW(realft(x.data(), 32, 1, tables), std::invalid_argument);
+  EXPECT_THROW(four1(x.data(), 16, 1, tables), std::invalid_argument);  // four1 of 8 fits
+  EXPECT_NO_THROW(four1(x.data(), 8, 1, tables));
 }
 
 }  // namespace
