@@ -42,6 +42,7 @@ void prepare_shaping(ParameterSet& ps, const TdLayout& layout, ShapingTables& ta
     tables.fas[static_cast<std::size_t>(j)] = spect_amp(ps, f);
   }
   tables.fas_nyquist = spect_amp(ps, static_cast<float>(1.0 / (2.0 * dt)));
+  if (tables.fft.size() != layout.npw2) tables.fft = FftTables(layout.npw2);
 }
 
 float avgsq_realft(const float* work, int n) {
@@ -74,7 +75,7 @@ void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingT
   const float* window = tables.window.data();
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
 
-  realft(acc, npw2, 1);
+  realft(acc, npw2, 1, tables.fft);
 
   // Keep the phase of the noise, give each harmonic the model amplitude.
   const float sqavg = static_cast<float>(std::sqrt(static_cast<double>(avgsq_realft(acc, npw2))));
@@ -88,7 +89,7 @@ void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingT
   acc[0] = 0.0f;
   acc[1] = static_cast<float>(static_cast<double>(tables.fas_nyquist) * acc[1] / sqavg);
 
-  realft(acc, npw2, -1);
+  realft(acc, npw2, -1, tables.fft);
 
   // The inverse returns npw2/2 times the series: 2*df*s is df times the sum over all positive
   // and negative harmonics, the discrete inverse Fourier integral of a spectrum in cm/s.

@@ -6,21 +6,24 @@
 
 #include "model/parameter_set.h"
 #include "td/series.h"
+#include "util/fft.h"
 
 namespace tremo {
 
-// What shapes every accelerogram of one case: the window weights of the noise samples and the
-// model acceleration spectrum at the harmonics of the series. Both are the same for every
-// simulation of a case, so the simulation loop evaluates them once.
+// What shapes every accelerogram of one case: the window weights of the noise samples, the
+// model acceleration spectrum at the harmonics of the series and the FFT factors of its length.
+// All are the same for every simulation of a case, so the simulation loop evaluates them once.
 struct ShapingTables {
   std::vector<float> window;  // window[k]: weight of sample nstart+k, k = 0..nstop-nstart
   std::vector<float> fas;     // fas[j]: spectrum (cm/s) at f = j*df, j = 1..npw2/2-1 (fas[0] unused)
   float fas_nyquist = 0;      // spectrum at 1/(2*dt)
+  FftTables fft;              // twiddle factors and bit-reversal swaps for npw2 samples
 };
 
 // Fills `tables` for the layout and the current case: the window weights (the first weight of an
 // exponential window recomputes its shape when ps.misc.new_mr is set), then the amplitude
-// constant of the case and the acceleration spectrum (sets iaorins = 1, idva = 2).
+// constant of the case and the acceleration spectrum (sets iaorins = 1, idva = 2), and the FFT
+// tables of npw2 samples (kept when they already have that size).
 void prepare_shaping(ParameterSet& ps, const TdLayout& layout, ShapingTables& tables);
 
 // Mean squared amplitude of the harmonics 1..n/2-1 of a packed real transform work[0..n-1]
