@@ -64,37 +64,38 @@ void expect_faults_found(const char* layout, const std::vector<std::string>& goo
     ASSERT_NE(at, std::string::npos) << f.what;
     line.replace(at, f.from.size(), f.to);
     dir.write("bad.txt", joined(bad));
-    EXPECT_FALSE(testing::layout_matches(layout, dir.path() / "bad.txt", report))
-        << f.what << "\n" << report;
+    EXPECT_FALSE(testing::layout_matches(layout, dir.path() / "bad.txt", report)) << f.what << "\n"
+                                                                                  << report;
     // The report names the line.
     EXPECT_NE(report.find("line " + std::to_string(f.line + 1) + ","), std::string::npos)
-        << f.what << "\n" << report;
+        << f.what << "\n"
+        << report;
   }
 }
 
 TEST(LayoutChecker, FindsEachKindOfFault) {
   TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
-  expect_faults_found(
-      "sitecurve", kSitecurve,
-      {
-          {"F4.2 without its last digit", 1, " 3.50 2.80", " 3.5  2.80"},
-          {"I4 right-aligned wrongly", 4, "    3    3", "    3 3   "},
-          {"lower-case exponent", 6, "5.0000E-01", "5.0000e-01"},
-          {"exponent not normalised", 7, " 2.0000E+00", " 0.2000E+01"},
-          {"minus sign outside the field", 6, "  5.0000E-01 -3.0103E-01", "  5.0000E-01-3.0103E-01 "},
-          {"a blank column filled", 8, "E+02   1.0142E+02", "E+02 x 1.0142E+02"},
-          {"a line one column short", 8, "   1.0142E+02", "  1.0142E+02"},
-          {"another rule text", 3, "; log f, log A", "; log f, log a"},
-          {"a heading label moved", 5, "amp amp-modified", "amp  amp-modified"},
-      });
-  expect_faults_found("peaksweep_short", kRvShort,
+  expect_faults_found("sitecurve", kSitecurve,
                       {
-                          {"ES11.5 for a negative period", 3, "-1.0000E+00 -1.0000E+00",
-                           "*********** -1.0000E+00"},
-                          {"ES11.4 for a positive one", 4, " 9.99990E+02", "  9.9999E+02"},
-                          {"F5.3 without its leading zero", 3, " 0.050", "  .050"},
-                          {"two tags in the heading", 2, "S:____", "S:_ab_"},
+                          {"F4.2 without its last digit", 1, " 3.50 2.80", " 3.5  2.80"},
+                          {"I4 right-aligned wrongly", 4, "    3    3", "    3 3   "},
+                          {"lower-case exponent", 6, "5.0000E-01", "5.0000e-01"},
+                          {"exponent not normalised", 7, " 2.0000E+00", " 0.2000E+01"},
+                          {"minus sign outside the field", 6, "  5.0000E-01 -3.0103E-01",
+                           "  5.0000E-01-3.0103E-01 "},
+                          {"a blank column filled", 8, "E+02   1.0142E+02", "E+02 x 1.0142E+02"},
+                          {"a line one column short", 8, "   1.0142E+02", "  1.0142E+02"},
+                          {"another rule text", 3, "; log f, log A", "; log f, log a"},
+                          {"a heading label moved", 5, "amp amp-modified", "amp  amp-modified"},
                       });
+  expect_faults_found(
+      "peaksweep_short", kRvShort,
+      {
+          {"ES11.5 for a negative period", 3, "-1.0000E+00 -1.0000E+00", "*********** -1.0000E+00"},
+          {"ES11.4 for a positive one", 4, " 9.99990E+02", "  9.9999E+02"},
+          {"F5.3 without its leading zero", 3, " 0.050", "  .050"},
+          {"two tags in the heading", 2, "S:____", "S:_ab_"},
+      });
 }
 
 }  // namespace

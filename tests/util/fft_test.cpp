@@ -10,8 +10,13 @@
 #include <stdexcept>
 #include <vector>
 
+#include "support/reference_fft.h"
+
 namespace tremo {
 namespace {
+
+using test_support::direct_harmonic;
+using test_support::reference_fft;
 
 using cdouble = std::complex<double>;
 
@@ -78,7 +83,8 @@ TEST(Realft, InverseOfForwardScaledByTwoOverNIsTheSeries) {
     std::vector<float> x = orig;
     realft(x.data(), n, 1);
     realft(x.data(), n, -1);
-    for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j] * 2.0f / n, orig[j], 2e-5f * (1 + 0.1f * n)) << n << " " << j;
+    for (int j = 0; j < n; ++j)
+      EXPECT_NEAR(x[j] * 2.0f / n, orig[j], 2e-5f * (1 + 0.1f * n)) << n << " " << j;
   }
 }
 
@@ -95,38 +101,6 @@ std::vector<float> noise_series(int n, unsigned seed) {
     v = static_cast<float>(static_cast<double>(s >> 8) / 8388608.0 - 1.0);
   }
   return x;
-}
-
-// Reference transform in double precision: recursive radix-2 with every twiddle factor taken
-// directly from cos and sin, so its error (about 1e-16 log2 n relative) is nothing beside
-// single precision.
-void double_fft(std::vector<cdouble>& a, int sign) {
-  const std::size_t n = a.size();
-  if (n == 1) return;
-  std::vector<cdouble> even(n / 2), odd(n / 2);
-  for (std::size_t j = 0; j < n / 2; ++j) {
-    even[j] = a[2 * j];
-    odd[j] = a[2 * j + 1];
-  }
-  double_fft(even, sign);
-  double_fft(odd, sign);
-  for (std::size_t k = 0; k < n / 2; ++k) {
-    const double phase = sign * 2.0 * std::numbers::pi * static_cast<double>(k) / n;
-    const cdouble t = cdouble(std::cos(phase), std::sin(phase)) * odd[k];
-    a[k] = even[k] + t;
-    a[k + n / 2] = even[k] - t;
-  }
-}
-
-// One harmonic by the direct sum, to check the reference itself.
-cdouble direct_harmonic(const std::vector<cdouble>& h, std::size_t k, int sign) {
-  const std::size_t n = h.size();
-  cdouble sum = 0.0;
-  for (std::size_t j = 0; j < n; ++j) {
-    const double phase = sign * 2.0 * std::numbers::pi * static_cast<double>((j * k) % n) / n;
-    sum += h[j] * cdouble(std::cos(phase), std::sin(phase));
-  }
-  return sum;
 }
 
 // Largest error of a single-precision transform against the double one, in units of
@@ -156,9 +130,10 @@ TEST(Four1, BlockByBlockStagesMatchADoubleTransform) {
         sum_sq += std::norm(ref[static_cast<std::size_t>(j)]);
       }
       const std::vector<cdouble> h = ref;
-      double_fft(ref, sign);
-      for (std::size_t k : {std::size_t{0}, std::size_t{1}, std::size_t{777},
-                            static_cast<std::size_t>(nn / 2 + 3), static_cast<std::size_t>(nn - 1)}) {
+      reference_fft(ref, sign);
+      for (std::size_t k :
+           {std::size_t{0}, std::size_t{1}, std::size_t{777}, static_cast<std::size_t>(nn / 2 + 3),
+            static_cast<std::size_t>(nn - 1)}) {
         ASSERT_LT(std::abs(direct_harmonic(h, k, sign) - ref[k]), 1e-9 * std::sqrt(1.0 * nn))
             << "reference, nn " << nn << " k " << k;
       }
@@ -207,8 +182,8 @@ TEST(Four1, BlockByBlockStagesEqualThePlainOnesOfHalfTheSize) {
       const double phase = sign * std::numbers::pi * k / half;
       const cdouble w(std::cos(phase), std::sin(phase));
       const cdouble z(small[2 * k], small[2 * k + 1]);
-      worst = std::max(worst, std::abs(cdouble(odd[2 * k], odd[2 * k + 1]) - w * z) /
-                                  std::sqrt(1.0 * half));
+      worst = std::max(
+          worst, std::abs(cdouble(odd[2 * k], odd[2 * k + 1]) - w * z) / std::sqrt(1.0 * half));
     }
     EXPECT_LT(worst, 1e-6) << "sign " << sign;
   }
@@ -224,7 +199,7 @@ TEST(Realft, BlockByBlockSizesMatchADoubleTransform) {
     std::vector<cdouble> ref(orig.begin(), orig.end());
     double sum_sq = 0.0;
     for (float v : orig) sum_sq += static_cast<double>(v) * v;
-    double_fft(ref, 1);
+    reference_fft(ref, 1);
     std::vector<float> x = orig;
     realft(x.data(), n, 1);
     const double unit = std::sqrt(sum_sq);  // sqrt(n) times the rms
@@ -250,15 +225,15 @@ TEST(Realft, ForwardAndInverseRoundOncePerStoredValue) {
   std::vector<float> x(n);
   for (int j = 0; j < n; ++j) x[j] = static_cast<float>(((7 * j * j + 3 * j) % 11 - 5) / 7.0);
   const float forward[] = {
-      -2.2857143878936768f,  2.2857143878936768f,  0.07085241377353668f, 0.19016893208026886f,
+      -2.2857143878936768f,   2.2857143878936768f,   0.07085241377353668f, 0.19016893208026886f,
       -0.024510374292731285f, -0.19187790155410767f, -0.9974280595779419f, 1.3154640197753906f,
-      0.8571428656578064f,   0.5714285373687744f,  -1.253623366355896f,  -0.07844442874193192f,
-      -0.8326324224472046f,  1.808122158050537f,   -3.5340869426727295f, 2.796260356903076f};
+      0.8571428656578064f,    0.5714285373687744f,   -1.253623366355896f,  -0.07844442874193192f,
+      -0.8326324224472046f,   1.808122158050537f,    -3.5340869426727295f, 2.796260356903076f};
   const float inverse[] = {
-      -5.714285850524902f, 5.714284896850586f,  -4.571428298950195f, 1.1428568363189697f,
+      -5.714285850524902f,  5.714284896850586f,  -4.571428298950195f, 1.1428568363189697f,
       -2.2857141494750977f, -2.285715103149414f, 1.1428569555282593f, -4.571429252624512f,
-      5.714285850524902f,  -5.714284896850586f, -1.142857313156128f, -5.714284896850586f,
-      5.714285373687744f,  -4.571428298950195f, 1.1428571939468384f, -2.2857141494750977f};
+      5.714285850524902f,   -5.714284896850586f, -1.142857313156128f, -5.714284896850586f,
+      5.714285373687744f,   -4.571428298950195f, 1.1428571939468384f, -2.2857141494750977f};
   realft(x.data(), n, 1);
   for (int k = 0; k < n; ++k) EXPECT_EQ(x[k], forward[k]) << "forward " << k;
   realft(x.data(), n, -1);
