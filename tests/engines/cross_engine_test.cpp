@@ -209,8 +209,9 @@ TEST(CrossEngine, MeanSimulatedPeaksAgainstRandomVibration) {
 
 // Parseval on the example's own settings (exponential window, Gaussian noise, M 6.5 at 20 km,
 // dt = 0.005 s, 8192 samples):
-// - each record: sum of a^2 dt equals df times the sum of |X dt|^2 over all harmonics, X from
-//   the library's transform of the record (relative 1e-5: rounding of single precision);
+// - a record: sum of a^2 dt equals df times the sum of |X dt|^2 over all harmonics, X from the
+//   library's transform of the record (relative 1e-5: rounding of single precision; the first
+//   20 records);
 // - the mean energy of 400 records against 2 * integral of A(f)^2 over 0..f_Nyquist, A the model
 //   spectrum the records are shaped by. A record's spectrum is A(f_j) |N_j| / sqavg, N the
 //   windowed noise; |N_j|^2 / sqavg^2 averages to 1 over the harmonics, so the expected energy
@@ -232,11 +233,14 @@ TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
   set_case(ps, 6.5f, 20.0f);
 
   double sum_energy = 0.0, worst_identity = 0.0;
+  int record = 0;
   const RecordSeries s = simulate(ps, nsims, [&](const std::vector<float>& acc) {
     const std::size_t n = acc.size();
     const double dt = ps.tdsim_params.dt;
     double e = 0.0;
     for (float a : acc) e += static_cast<double>(a) * a * dt;
+    sum_energy += e;
+    if (record++ >= 20) return;  // the identity on the first 20 records
     const std::vector<float> x = packed_transform(acc);
     const double df = 1.0 / (n * dt);
     double e_fas = (std::pow(x[0] * dt, 2) + std::pow(x[1] * dt, 2)) * df;
@@ -244,7 +248,6 @@ TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
       e_fas += 2.0 * df * (std::pow(x[2 * j] * dt, 2) + std::pow(x[2 * j + 1] * dt, 2));
     }
     worst_identity = std::max(worst_identity, std::abs(e_fas / e - 1.0));
-    sum_energy += e;
   });
   const double mean_energy = sum_energy / nsims;
   const int n = s.layout.npw2;

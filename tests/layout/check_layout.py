@@ -384,11 +384,11 @@ class Checker:
         """Queues a value field for re-rendering; returns the number read (or None).
 
         A field of asterisks is Fortran's rendering of a value too wide for it. It is taken as
-        such in F and I fields and in ES fields too narrow for a negative value, except where
-        the layout switches to a narrower descriptor precisely so that the value fits."""
+        such in F and I fields and in ES fields too narrow for a negative value (w < d + 7),
+        except where the layout switches to a narrower descriptor so that every value fits."""
         self.fields += 1
         if text and set(text) == {"*"} and len(text) == desc.w and may_overflow and (
-                desc.kind != "ES" or desc.w < desc.d + 8):
+                desc.kind != "ES" or desc.w < desc.d + 7):
             self.asterisks += 1
             return None
         value = read_number(text, desc)
