@@ -40,6 +40,8 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // The engine calls of this file, kept in these few helpers.
 
+constexpr float kDamp = 0.05f;  // of every oscillator
+
 // The example model with its window and timing lines; notices go to `console`.
 ParameterSet example_model(std::ostream& console) {
   ParameterSet ps;
@@ -69,7 +71,7 @@ struct RvMotion {
 };
 RvMotion rv_motion(ParameterSet ps, float perosc) {
   ps.rs.perosc = perosc;
-  ps.rs.damp = 0.05f;
+  ps.rs.damp = kDamp;
   ps.misc.new_mr = 1;
   ps.const_params.iaorins = perosc > 0.0f ? 2 : 1;
   ps.const_params.idva = perosc > 0.0f ? 0 : (perosc == 0.0f ? 2 : 1);
@@ -86,7 +88,7 @@ struct TdMeans {
 };
 TdMeans td_means(ParameterSet ps, const std::vector<float>& per, int nsims) {
   ps.tdsim_params.nsims = nsims;
-  ps.rs.damp = 0.05f;
+  ps.rs.damp = kDamp;
   ps.misc.new_mr = 1;
   const TdLayout layout = get_npts_for_td_calcs(ps);
   TdMeans m{{}, layout.npw2};
@@ -139,8 +141,6 @@ std::vector<float> packed_transform(std::vector<float> x) {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-constexpr float kDamp = 0.05f;
 
 // Relative standard deviation of the mean of nsims values from their arithmetic and geometric
 // means: for a lognormal spread, am/gm = exp(s^2/2) with s the standard deviation of ln x (the
