@@ -4,7 +4,7 @@
 //
 // - The mean TD peak over many simulations against the RV estimate of the same case (PGA, PGV,
 //   PSA at two periods).
-// - Parseval: the energy of every simulated record against the integral of its own squared FAS
+// - Energy: the energy of every simulated record against the integral of its own squared FAS
 //   (from the FFT of the record), and the mean energy against the model spectrum integrated
 //   over frequency and against the zeroth spectral moment of the RV engine; the Arias intensity
 //   of the TD engine against the same moment.
@@ -207,8 +207,8 @@ TEST(CrossEngine, MeanSimulatedPeaksAgainstRandomVibration) {
   }
 }
 
-// Parseval on the example's own settings (exponential window, Gaussian noise, M 6.5 at 20 km,
-// dt = 0.005 s, 8192 samples):
+// The energy of records on the example's own settings (exponential window, Gaussian noise,
+// M 6.5 at 20 km, dt = 0.005 s, 8192 samples):
 // - a record: sum of a^2 dt equals df times the sum of |X dt|^2 over all harmonics, X from the
 //   library's transform of the record (relative 1e-5: rounding of single precision; the first
 //   20 records);
@@ -254,7 +254,8 @@ TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
   const double dt = s.dt, df = 1.0 / (n * dt), f_nyquist = 0.5 / dt;
   EXPECT_LT(worst_identity, 1e-5);
 
-  // The model: a_j at the harmonics, and the integral by Simpson's rule on 2^16 intervals.
+  // The model: a_j at the harmonics, and the integral by the composite parabolic rule on 2^16
+  // intervals.
   ModelSpectrum model(ps);
   std::vector<double> a(static_cast<std::size_t>(n / 2));
   double sum_a = 0.0, sum_a_cos = 0.0;
@@ -265,9 +266,9 @@ TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
   }
   const int m = 1 << 16;
   const double h = f_nyquist / m;
-  double simpson = std::pow(model(f_nyquist), 2);
-  for (int i = 1; i < m; ++i) simpson += (i % 2 ? 4.0 : 2.0) * std::pow(model(i * h), 2);
-  const double m0_model = 2.0 * simpson * h / 3.0;
+  double parabolic = std::pow(model(f_nyquist), 2);
+  for (int i = 1; i < m; ++i) parabolic += (i % 2 ? 4.0 : 2.0) * std::pow(model(i * h), 2);
+  const double m0_model = 2.0 * parabolic * h / 3.0;
 
   // The scatter of one record's energy from the squared window.
   std::vector<test_support::cdouble> w2(static_cast<std::size_t>(n), 0.0);
