@@ -149,24 +149,36 @@ def _constant_note(table, names=("S", "k0")):
 # ---------------------------------------------------------------------------------------------
 # Figure helpers
 
-def _new_figure(npanels, width=4.3, height=3.5, sharey=True):
+# Margins of a figure, in inches: room for the y labels, the x labels, two title lines and a
+# legend at the right. The layout is set by hand, which costs nothing at drawing time.
+_LEFT, _BOTTOM, _TOP, _RIGHT_LEGEND, _RIGHT = 0.95, 0.6, 0.8, 1.9, 0.3
+
+
+def _new_figure(npanels, width=4.3, height=3.5, sharey=True, legend="auto"):
+    """A figure of npanels panels in a balanced grid. legend "auto" puts the legend into a spare
+    panel when the grid has one and right of the panels otherwise; "right" always right of the
+    panels; "inside" leaves it to the caller (a legend inside a panel)."""
     from matplotlib.figure import Figure
 
     ncols = npanels if npanels <= 3 else int(math.ceil(math.sqrt(npanels)))
-    nrows = int(math.ceil(npanels / float(ncols)))
-    fig = Figure(figsize=(width * ncols + 1.6, height * nrows + 0.9), dpi=100)
-    axes = fig.subplots(nrows, ncols, squeeze=False, sharex=True, sharey=sharey)
+    rows = int(math.ceil(npanels / float(ncols)))
+    spare = rows * ncols - npanels
+    right_legend = legend == "right" or (legend == "auto" and spare == 0)
+    fig = Figure(figsize=(width * ncols + _LEFT + (_RIGHT_LEGEND if right_legend else _RIGHT),
+                          height * rows + _TOP + _BOTTOM), dpi=100)
+    axes = fig.subplots(rows, ncols, squeeze=False, sharex=True, sharey=sharey)
     flat = list(axes.ravel())
     for ax in flat[npanels:]:
         ax.set_axis_off()  # a spare panel: the legend goes there
-    fig.spare_axes = flat[npanels:]
+    fig.tremo_layout = {"right_legend": right_legend, "spare": flat[npanels:],
+                        "wspace": 0.1 if sharey else 0.32}
     return fig, flat[:npanels], ncols
 
 
 def _decade_label(v, _pos=None):
     if not v > 0:
         return ""
-    if 1e-4 <= v < 1e5:
+    if 0.99e-3 <= v < 1.01e5:
         return "%g" % v
     return "$10^{%d}$" % int(round(math.log10(v)))
 
@@ -182,6 +194,17 @@ def _minor_label(axis_limits):
         mantissa = v / 10.0 ** math.floor(math.log10(v) + 1e-9)
         return ("%g" % v) if any(abs(mantissa - m) < 1e-6 for m in shown) else ""
     return label
+
+
+def _thin_minor_ticks(ax):
+    """No minor ticks on a log axis of more than three decades: they would be crowded (and
+    each tick costs drawing time)."""
+    from matplotlib.ticker import NullLocator
+
+    for axis, limits in ((ax.xaxis, ax.get_xlim()), (ax.yaxis, ax.get_ylim())):
+        lo, hi = sorted(limits)
+        if axis.get_scale() == "log" and lo > 0 and math.log10(hi / lo) > 3.0:
+            axis.set_minor_locator(NullLocator())
 
 
 def _log_axes(ax, x=True, y=True):
@@ -245,14 +268,14 @@ def _legend(fig, handles, title=None):
     """The figure's legend: in a spare panel when there is one, else right of the panels."""
     if not handles:
         return
-    spare = getattr(fig, "spare_axes", [])
-    if spare:
-        spare[0].legend(handles=handles, loc="center", title=title, frameon=False,
-                        fontsize="medium", title_fontsize="medium")
-        fig.legend_inside = True
+    layout = fig.tremo_layout
+    if layout["spare"] and not layout["right_legend"]:
+        layout["spare"][0].legend(handles=handles, loc="center", title=title, frameon=False,
+                                  fontsize="medium", title_fontsize="medium")
     else:
-        fig.legend(handles=handles, loc="center right", title=title, frameon=False,
-                   fontsize="small", title_fontsize="small")
+        width = fig.get_size_inches()[0]
+        fig.legend(handles=handles, loc="center left", bbox_to_anchor=(1 - 1.8 / width, 0.5),
+                   title=title, frameon=False, fontsize="small", title_fontsize="small")
 
 
 def _curves_by_panel(axes, ncols, table, panel_col, panel_values, panel_title, draw_x,
@@ -307,15 +330,18 @@ def _curves_by_panel(axes, ncols, table, panel_col, panel_values, panel_title, d
     return handles
 
 
-def _finish(fig, title, notes=(), right=None):
-    """Title (with the notes on a second line) and layout; `right` is the share of the width
-    left to the panels (room for a legend at the right)."""
+def _finish(fig, title, notes=()):
+    """The title (with the notes on a second line) and the margins."""
     if notes:
         title = title + "\n" + "; ".join(notes)
-    fig.suptitle(title, fontsize="medium")
-    if right is None:
-        right = 1.0 if (getattr(fig, "legend_inside", False) or not fig.legends) else 0.88
-    fig.tight_layout(rect=(0, 0, right, 1))
+    width, height = fig.get_size_inches()
+    fig.suptitle(title, fontsize="medium", y=1 - 0.08 / height, va="top")
+    for ax in fig.axes:
+        _thin_minor_ticks(ax)
+    layout = fig.tremo_layout
+    right = _RIGHT_LEGEND if layout["right_legend"] else _RIGHT
+    fig.subplots_adjust(left=_LEFT / width, right=1 - right / width, bottom=_BOTTOM / height,
+                        top=1 - _TOP / height, wspace=layout["wspace"], hspace=0.42)
     return fig
 
 
@@ -431,11 +457,12 @@ def _td_rv(tables, opts):
     notes = []
     dists = _spread(sorted(set(float(c["Rjb"]) for c, _, _ in pairs)), _MAX_PANELS)
     ncols = len(dists)
-    fig = Figure(figsize=(4.3 * ncols + 1.6, 6.2), dpi=100)
+    fig = Figure(figsize=(4.3 * ncols + _LEFT + _RIGHT_LEGEND, 5.6 + _TOP + _BOTTOM), dpi=100)
     grid = fig.subplots(2, ncols, squeeze=False, sharex=True,
                         gridspec_kw={"height_ratios": [3, 1.4]})
     for ax in grid[1][1:]:
         ax.sharey(grid[1][0])
+    fig.tremo_layout = {"right_legend": True, "spare": [], "wspace": 0.32}
     colors = _magnitude_colors([c["M"] for c, _, _ in pairs])
     for col, dist in enumerate(dists):
         top, bottom = grid[0][col], grid[1][col]
@@ -472,7 +499,7 @@ def _td_rv(tables, opts):
     notes += _constant_note(td)
     damp = np.unique(td_osc["damp"])
     what = "%s%s" % (("%g%%-damped " % (100 * damp[0])) if len(damp) == 1 else "", imt.upper())
-    return _finish(fig, "TD against RV: %s" % what, notes, right=0.80)
+    return _finish(fig, "TD against RV: %s" % what, notes)
 
 
 def _sims(tables, opts):
@@ -482,7 +509,7 @@ def _sims(tables, opts):
     names = [n for n in table.names if n != "isim"]
     periods = np.array([float(n.lstrip("SD_")) for n in names])
     values = np.array([np.asarray(table[n], dtype=float) for n in names]).T  # sims x periods
-    fig, axes, _ = _new_figure(1, width=6.0, height=4.5)
+    fig, axes, _ = _new_figure(1, width=6.0, height=4.5, legend="inside")
     ax = axes[0]
     for row in values:
         x, y = _positive(periods, row)
@@ -505,7 +532,7 @@ def _sims(tables, opts):
 
 def _site(tables, opts):
     table = _one_table(tables, {"sitecurve"}, "site")
-    fig, axes, _ = _new_figure(1, width=6.0, height=4.5)
+    fig, axes, _ = _new_figure(1, width=6.0, height=4.5, legend="inside")
     ax = axes[0]
     labels = ["input curve", "rescaled curve"]
     for i, key in enumerate(("input amps", "modified amps")):
@@ -536,7 +563,7 @@ def _ratio(tables, opts):
     rows = table[table["per"] > 0]
     if not len(rows):
         raise PlotError("%s: no oscillator periods to draw ratios at" % table.path)
-    fig, axes, _ = _new_figure(1, width=6.0, height=4.5)
+    fig, axes, _ = _new_figure(1, width=6.0, height=4.5, legend="inside")
     ax = axes[0]
     colors = _magnitude_colors(rows["m"])
     styles = {}
@@ -607,7 +634,9 @@ def figure(paths, kind=None, **opts):
     if kind not in _DRAW:
         raise PlotError("no figure for %s; choose --kind from %s" % (
             " and ".join(os.path.basename(t.path) for t in tables), ", ".join(KINDS)))
-    return _DRAW[kind](tables, opts)
+    fig = _DRAW[kind](tables, opts)
+    fig.tremo_kind = kind
+    return fig
 
 
 def default_output(paths, kind, fmt="png"):
@@ -616,16 +645,14 @@ def default_output(paths, kind, fmt="png"):
     return "%s_%s.%s" % (stem, kind, fmt)
 
 
-def plot_files(paths, output=None, kind=None, fmt="png", **opts):
+def plot_files(paths, output=None, kind=None, fmt="png", dpi=110, **opts):
     """Draws figure(paths, kind, **opts) to output (PNG or SVG by its extension; by default
     <first file without extension>_<kind>.png next to it) and returns the path written."""
     if isinstance(paths, (str, os.PathLike)):
         paths = [paths]
     fig = figure(paths, kind=kind, **opts)
-    if kind is None:
-        kind = default_kind([read_columns(p) for p in paths])
-    output = output or default_output(paths, kind, fmt)
-    fig.savefig(output, dpi=110)
+    output = output or default_output(paths, fig.tremo_kind, fmt)
+    fig.savefig(output, dpi=dpi)
     return output
 
 
@@ -661,6 +688,7 @@ def main(argv=None):
                         help="--kind distance: periods (s) of PSA panels besides PGA and PGV")
     parser.add_argument("--format", choices=("png", "svg"), default="png",
                         help="format of the default output name (default png)")
+    parser.add_argument("--dpi", type=float, default=110, help="resolution of a PNG (default 110)")
     args = parser.parse_args(argv)
 
     import matplotlib
@@ -672,7 +700,7 @@ def main(argv=None):
         opts["units"] = args.units
     try:
         written = plot_files(args.files, output=args.output, kind=args.kind, fmt=args.format,
-                             **opts)
+                             dpi=args.dpi, **opts)
     except (PlotError, OSError, ValueError) as error:
         print("tremo-plot: %s" % error, file=sys.stderr)
         return 2
