@@ -114,8 +114,9 @@ def _select(table, column, wanted, what):
         keep |= np.isclose(values, w, rtol=1e-4, atol=1e-6)
     if not keep.any():
         have = ", ".join(_fmt(v) for v in np.unique(values))
-        raise PlotError("%s: no case with %s %s; the file has %s" % (
-            os.path.basename(table.path or "?"), what, ", ".join(_fmt(w) for w in wanted), have))
+        raise PlotError("%s: no case with %s %s; the file has %s %s" % (
+            os.path.basename(table.path or "?"), what, ", ".join(_fmt(w) for w in wanted), what,
+            have))
     return table[keep]
 
 
