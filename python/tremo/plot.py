@@ -30,6 +30,7 @@ _DEFAULT_KIND = {"fas": "fas", "sd_sims": "sims", "sitecurve": "site", "compare"
 _GMIM = (("gmim_V76(useDK80eq2)(g)", "gmim_V76(useDK80eq2)(cgs)"),
          ("gmim(g)", "gmim(cgs)"), ("gmim_dk80(g)", "gmim_dk80(cgs)"))
 _LINESTYLES = ("-", "--", ":", "-.")
+_VARIANT_LABELS = {"S": "stress %s bars", "k0": "κ0 %s s", "damp": "damping %s"}
 _MAX_PANELS = 6
 _TWO_PI = 2.0 * math.pi
 
@@ -274,9 +275,17 @@ def _legend(fig, handles, title=None):
         layout["spare"][0].legend(handles=handles, loc="center", title=title, frameon=False,
                                   fontsize="medium", title_fontsize="medium")
     else:
-        width = fig.get_size_inches()[0]
-        fig.legend(handles=handles, loc="center left", bbox_to_anchor=(1 - 1.8 / width, 0.5),
-                   title=title, frameon=False, fontsize="small", title_fontsize="small")
+        # Room for the longest label: the figure widens when the margin is short of it.
+        longest = max(len(h.get_label()) for h in handles)
+        need = max(_RIGHT_LEGEND, 0.75 + 0.075 * longest)
+        width, height = fig.get_size_inches()
+        if need > _RIGHT_LEGEND:
+            width += need - _RIGHT_LEGEND
+            fig.set_size_inches(width, height)
+        layout["right_width"] = need
+        fig.legend(handles=handles, loc="center left",
+                   bbox_to_anchor=(1 - (need - 0.1) / width, 0.5), title=title, frameon=False,
+                   fontsize="small", title_fontsize="small")
 
 
 def _curves_by_panel(axes, ncols, table, panel_col, panel_values, panel_title, draw_x,
@@ -286,6 +295,10 @@ def _curves_by_panel(axes, ncols, table, panel_col, panel_values, panel_title, d
     mean. Returns the legend handles."""
     from matplotlib.lines import Line2D
 
+    shown = np.zeros(len(table), dtype=bool)
+    for value in panel_values:
+        shown |= np.isclose(table[panel_col], value)
+    table = table[shown]
     colors = _magnitude_colors(table["M"])
     varying = [n for n in variants if n in table.names and len(np.unique(table[n])) > 1]
     styles = {}
@@ -322,7 +335,7 @@ def _curves_by_panel(axes, ncols, table, panel_col, panel_values, panel_title, d
                for m, c in sorted(colors.items())]
     for key, style in styles.items():
         if len(styles) > 1:
-            text = ", ".join("%s %s" % (n, _fmt(v)) for n, v in zip(varying, key))
+            text = ", ".join(_VARIANT_LABELS[n] % _fmt(v) for n, v in zip(varying, key))
             handles.append(Line2D([], [], color="0.3", linestyle=style, label=text))
     if has_samples:
         handles.append(Line2D([], [], color="0.5", linewidth=0.6, alpha=0.5,
@@ -340,9 +353,10 @@ def _finish(fig, title, notes=()):
     for ax in fig.axes:
         _thin_minor_ticks(ax)
     layout = fig.tremo_layout
-    right = _RIGHT_LEGEND if layout["right_legend"] else _RIGHT
+    right = layout.get("right_width", _RIGHT_LEGEND) if layout["right_legend"] else _RIGHT
     fig.subplots_adjust(left=_LEFT / width, right=1 - right / width, bottom=_BOTTOM / height,
-                        top=1 - _TOP / height, wspace=layout["wspace"], hspace=0.42)
+                        top=1 - _TOP / height, wspace=layout["wspace"],
+                        hspace=layout.get("hspace", 0.42))
     return fig
 
 
@@ -406,7 +420,8 @@ def _distance(tables, opts):
         ax.set_ylabel(label)
     _legend(fig, handles)
     notes = _constant_note(table)
-    return _finish(fig, _title(table, "peak motions against distance"), notes)
+    method = "TD (mean of the simulations)" if table.kind in _TD else "RV"
+    return _finish(fig, _title(table, "%s peak motions against distance" % method), notes)
 
 
 def _fas(tables, opts):
@@ -463,7 +478,7 @@ def _td_rv(tables, opts):
                         gridspec_kw={"height_ratios": [3, 1.4]})
     for ax in grid[1][1:]:
         ax.sharey(grid[1][0])
-    fig.tremo_layout = {"right_legend": True, "spare": [], "wspace": 0.32}
+    fig.tremo_layout = {"right_legend": True, "spare": [], "wspace": 0.32, "hspace": 0.08}
     colors = _magnitude_colors([c["M"] for c, _, _ in pairs])
     for col, dist in enumerate(dists):
         top, bottom = grid[0][col], grid[1][col]

@@ -43,6 +43,7 @@ def test_installed_package_and_tremo_plot(tmp_path, runs):
     assert not has_core or lines[2] == "3.5"
 
     # The installed tremo-plot finds the installed package by itself (no PYTHONPATH).
+    pytest.importorskip("matplotlib")
     env.pop("PYTHONPATH")
     picture = tmp_path / "site.png"
     done = subprocess.run([str(bin_dir / "tremo-plot"), runs["sitecurve"],
