@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,8 +42,15 @@ struct PyModel {
 
 // Which values derived by the reader follow a field; replace() recomputes them when one of their
 // inputs changed.
-enum class Follows { nothing, stress_model, source_model, finite_fault, spreading, rv_tables,
-                     highcut };
+enum class Follows {
+  nothing,
+  stress_model,
+  source_model,
+  finite_fault,
+  spreading,
+  rv_tables,
+  highcut
+};
 
 enum class Access { settable, read_only };
 
@@ -57,7 +63,7 @@ struct Field {
   std::string count;  // tables: the name of the count field their length sets
   std::function<py::object(const ParameterSet&)> get;
   std::function<void(ParameterSet&, py::handle)> set;  // empty when read-only
-  std::function<std::size_t(py::handle)> length;        // tables: the length of a new value
+  std::function<std::size_t(py::handle)> length;       // tables: the length of a new value
 };
 
 using Fields = std::vector<Field>;
@@ -67,8 +73,9 @@ using Fields = std::vector<Field>;
 }
 
 float to_real(const std::string& name, py::handle v) {
-  if (py::isinstance<py::bool_>(v) || !(py::isinstance<py::float_>(v) || py::isinstance<py::int_>(v) ||
-                                        py::hasattr(v, "__float__"))) {
+  if (py::isinstance<py::bool_>(v) ||
+      !(py::isinstance<py::float_>(v) || py::isinstance<py::int_>(v) ||
+        py::hasattr(v, "__float__"))) {
     type_error(name, "a number");
   }
   return static_cast<float>(v.cast<double>());
@@ -172,15 +179,16 @@ Field table(const char* name, const char* count_name, const char* doc) {
     }
     auto in = a.unchecked<1>();
     t.fill(0.0f);
-    for (std::size_t i = 0; i < len; ++i) t[i] = static_cast<float>(in(static_cast<py::ssize_t>(i)));
+    for (std::size_t i = 0; i < len; ++i)
+      t[i] = static_cast<float>(in(static_cast<py::ssize_t>(i)));
     (ps.*Group).*Count = static_cast<int>(len);
   };
   return f;
 }
 
-constexpr std::array<const char*, 9> kCoefficientNames = {
-    "c1_kw12osc", "c2_kw12osc", "c3_kw12osc", "c4_kw12osc", "c5_kw12osc",
-    "c6_kw12osc", "c7_kw12osc", "c8_kw12osc", "c9_kw12osc"};
+constexpr std::array<const char*, 9> kCoefficientNames = {"c1_kw12osc", "c2_kw12osc", "c3_kw12osc",
+                                                          "c4_kw12osc", "c5_kw12osc", "c6_kw12osc",
+                                                          "c7_kw12osc", "c8_kw12osc", "c9_kw12osc"};
 
 // One Trms4osc coefficient table as a dict of numpy arrays (read-only).
 template <auto Member>
@@ -233,16 +241,22 @@ Fields make_fields() {
   Fields f = {
       text<&P::title, &TitleParams::title>("title", "title line of the params file"),
       real<&P::const_params, &ConstParams::rho>("rho", "crustal density at the source (g/cm^3)"),
-      real<&P::const_params, &ConstParams::beta>("beta", "shear-wave velocity at the source (km/s)"),
-      real<&P::const_params, &ConstParams::prtitn>("prtitn", "partition of energy onto the component"),
+      real<&P::const_params, &ConstParams::beta>("beta",
+                                                 "shear-wave velocity at the source (km/s)"),
+      real<&P::const_params, &ConstParams::prtitn>("prtitn",
+                                                   "partition of energy onto the component"),
       real<&P::const_params, &ConstParams::rtp>("rtp", "radiation-pattern factor"),
       real<&P::const_params, &ConstParams::fs>("fs", "free-surface factor"),
       integer<&P::source_shape_params, &SourceShapeParams::numsource>(
           "numsource", "source-spectrum model 1..13", source),
-      real<&P::source_shape_params, &SourceShapeParams::pf_a>("pf_a", "exponent pf of the first corner"),
-      real<&P::source_shape_params, &SourceShapeParams::pd_a>("pd_a", "exponent pd of the first corner"),
-      real<&P::source_shape_params, &SourceShapeParams::pf_b>("pf_b", "exponent pf of the second corner"),
-      real<&P::source_shape_params, &SourceShapeParams::pd_b>("pd_b", "exponent pd of the second corner"),
+      real<&P::source_shape_params, &SourceShapeParams::pf_a>("pf_a",
+                                                              "exponent pf of the first corner"),
+      real<&P::source_shape_params, &SourceShapeParams::pd_a>("pd_a",
+                                                              "exponent pd of the first corner"),
+      real<&P::source_shape_params, &SourceShapeParams::pf_b>("pf_b",
+                                                              "exponent pf of the second corner"),
+      real<&P::source_shape_params, &SourceShapeParams::pd_b>("pd_b",
+                                                              "exponent pd of the second corner"),
       integer<&P::stress_specification_params, &StressSpecificationParams::istress_model>(
           "istress_model", "stress-parameter model 1..4", stress),
       real<&P::stress_specification_params, &StressSpecificationParams::scoeff01>(
@@ -265,45 +279,77 @@ Fields make_fields() {
           "fbdfa", "fb/fa of the Joyner model (derived)", Follows::nothing, ro),
       real<&P::source_scale_params, &SourceScaleParams::c1_fa>("c1_fa", "two-corner coefficient"),
       real<&P::source_scale_params, &SourceScaleParams::c2_fa>("c2_fa", "two-corner coefficient"),
-      real<&P::source_scale_params, &SourceScaleParams::amagc4fa>("amagc4fa", "two-corner magnitude coefficient"),
-      real<&P::source_scale_params, &SourceScaleParams::c1_eps>("c1_eps", "two-corner coefficient", source),
-      real<&P::source_scale_params, &SourceScaleParams::c2_eps>("c2_eps", "two-corner coefficient", source),
-      real<&P::source_scale_params, &SourceScaleParams::amagc4eps>("amagc4eps", "two-corner magnitude coefficient"),
+      real<&P::source_scale_params, &SourceScaleParams::amagc4fa>(
+          "amagc4fa", "two-corner magnitude coefficient"),
+      real<&P::source_scale_params, &SourceScaleParams::c1_eps>("c1_eps", "two-corner coefficient",
+                                                                source),
+      real<&P::source_scale_params, &SourceScaleParams::c2_eps>("c2_eps", "two-corner coefficient",
+                                                                source),
+      real<&P::source_scale_params, &SourceScaleParams::amagc4eps>(
+          "amagc4eps", "two-corner magnitude coefficient"),
       real<&P::source_scale_params, &SourceScaleParams::mag4eps1>(
           "mag4eps1", "numsource 12: -c1_eps/c2_eps (derived)", Follows::nothing, ro),
-      integer<&P::f_ff_params, &FffParams::iflag_f_ff>("iflag_f_ff", "1: rmod = sqrt(r^2 + f_ff^2); 2: rmod = r + f_ff"),
-      integer<&P::f_ff_params, &FffParams::nlines_f_ff>("nlines_f_ff", "form of log10(f_ff) in M", ff),
+      integer<&P::f_ff_params, &FffParams::iflag_f_ff>(
+          "iflag_f_ff", "1: rmod = sqrt(r^2 + f_ff^2); 2: rmod = r + f_ff"),
+      integer<&P::f_ff_params, &FffParams::nlines_f_ff>("nlines_f_ff", "form of log10(f_ff) in M",
+                                                        ff),
       real<&P::f_ff_params, &FffParams::c1_f_ff>("c1_f_ff", "finite-fault coefficient 1", ff),
       real<&P::f_ff_params, &FffParams::c2_f_ff>("c2_f_ff", "finite-fault coefficient 2", ff),
       real<&P::f_ff_params, &FffParams::c3_f_ff>("c3_f_ff", "finite-fault coefficient 3", ff),
       real<&P::f_ff_params, &FffParams::c4_f_ff>("c4_f_ff", "finite-fault coefficient 4", ff),
       real<&P::f_ff_params, &FffParams::dm_f_ff>("dm_f_ff", "DeltaM, width of the transition", ff),
-      real<&P::f_ff_params, &FffParams::mh_f_ff>("mh_f_ff", "hinge magnitude (derived)", Follows::nothing, ro),
-      real<&P::f_ff_params, &FffParams::m1t_f_ff>("m1t_f_ff", "start of the transition (derived)", Follows::nothing, ro),
-      real<&P::f_ff_params, &FffParams::m2t_f_ff>("m2t_f_ff", "end of the transition (derived)", Follows::nothing, ro),
-      real<&P::f_ff_params, &FffParams::c0t_f_ff>("c0t_f_ff", "transition cubic, constant (derived)", Follows::nothing, ro),
-      real<&P::f_ff_params, &FffParams::c1t_f_ff>("c1t_f_ff", "transition cubic, linear (derived)", Follows::nothing, ro),
-      real<&P::f_ff_params, &FffParams::c2t_f_ff>("c2t_f_ff", "transition cubic, quadratic (derived)", Follows::nothing, ro),
-      real<&P::f_ff_params, &FffParams::c3t_f_ff>("c3t_f_ff", "transition cubic, cubic (derived)", Follows::nothing, ro),
-      integer<&P::gsprd_params, &GsprdParams::i_gsprd_option>("i_gsprd_option", "geometric-spreading option 0..7", gs),
-      real<&P::kzt_gsprd_params, &KztGsprdParams::r1_kzt_gsprd>("r1_kzt_gsprd", "hinge distance (km)"),
-      real<&P::kzt_gsprd_params, &KztGsprdParams::pgsprd_r_le_r1_lf>("pgsprd_r_le_r1_lf", "exponent inside the hinge, low frequency"),
-      real<&P::kzt_gsprd_params, &KztGsprdParams::pgsprd_r_le_r1_hf>("pgsprd_r_le_r1_hf", "exponent inside the hinge, high frequency"),
-      real<&P::kzt_gsprd_params, &KztGsprdParams::pgsprd_r_gt_r1>("pgsprd_r_gt_r1", "exponent beyond the hinge"),
-      real<&P::kzt_gsprd_params, &KztGsprdParams::ft1_kzt_gsprd>("ft1_kzt_gsprd", "lower transition frequency (Hz)"),
-      real<&P::kzt_gsprd_params, &KztGsprdParams::ft2_kzt_gsprd>("ft2_kzt_gsprd", "upper transition frequency (Hz)"),
+      real<&P::f_ff_params, &FffParams::mh_f_ff>("mh_f_ff", "hinge magnitude (derived)",
+                                                 Follows::nothing, ro),
+      real<&P::f_ff_params, &FffParams::m1t_f_ff>("m1t_f_ff", "start of the transition (derived)",
+                                                  Follows::nothing, ro),
+      real<&P::f_ff_params, &FffParams::m2t_f_ff>("m2t_f_ff", "end of the transition (derived)",
+                                                  Follows::nothing, ro),
+      real<&P::f_ff_params, &FffParams::c0t_f_ff>(
+          "c0t_f_ff", "transition cubic, constant (derived)", Follows::nothing, ro),
+      real<&P::f_ff_params, &FffParams::c1t_f_ff>("c1t_f_ff", "transition cubic, linear (derived)",
+                                                  Follows::nothing, ro),
+      real<&P::f_ff_params, &FffParams::c2t_f_ff>(
+          "c2t_f_ff", "transition cubic, quadratic (derived)", Follows::nothing, ro),
+      real<&P::f_ff_params, &FffParams::c3t_f_ff>("c3t_f_ff", "transition cubic, cubic (derived)",
+                                                  Follows::nothing, ro),
+      integer<&P::gsprd_params, &GsprdParams::i_gsprd_option>(
+          "i_gsprd_option", "geometric-spreading option 0..7", gs),
+      real<&P::kzt_gsprd_params, &KztGsprdParams::r1_kzt_gsprd>("r1_kzt_gsprd",
+                                                                "hinge distance (km)"),
+      real<&P::kzt_gsprd_params, &KztGsprdParams::pgsprd_r_le_r1_lf>(
+          "pgsprd_r_le_r1_lf", "exponent inside the hinge, low frequency"),
+      real<&P::kzt_gsprd_params, &KztGsprdParams::pgsprd_r_le_r1_hf>(
+          "pgsprd_r_le_r1_hf", "exponent inside the hinge, high frequency"),
+      real<&P::kzt_gsprd_params, &KztGsprdParams::pgsprd_r_gt_r1>("pgsprd_r_gt_r1",
+                                                                  "exponent beyond the hinge"),
+      real<&P::kzt_gsprd_params, &KztGsprdParams::ft1_kzt_gsprd>("ft1_kzt_gsprd",
+                                                                 "lower transition frequency (Hz)"),
+      real<&P::kzt_gsprd_params, &KztGsprdParams::ft2_kzt_gsprd>("ft2_kzt_gsprd",
+                                                                 "upper transition frequency (Hz)"),
       real<&P::gsprd_params, &GsprdParams::r_ref>("r_ref", "reference distance (km)"),
-      integer<&P::gsprd_params, &GsprdParams::nsegs>("nsegs", "number of spreading segments (the length of rlow, a_s, b_s, m_s)", Follows::nothing, ro),
-      table<&P::gsprd_params, &GsprdParams::rlow, &GsprdParams::nsegs>("rlow", "nsegs", "start distance of each segment (km)"),
-      table<&P::gsprd_params, &GsprdParams::a_s, &GsprdParams::nsegs>("a_s", "nsegs", "exponent constant of each segment"),
-      table<&P::gsprd_params, &GsprdParams::b_s, &GsprdParams::nsegs>("b_s", "nsegs", "exponent magnitude slope of each segment"),
-      table<&P::gsprd_params, &GsprdParams::m_s, &GsprdParams::nsegs>("m_s", "nsegs", "reference magnitude of each segment"),
-      real<&P::stafford_gsprd_params, &StaffordGsprdParams::g1_gsprd>("g1_gsprd", "near-source exponent", gs),
-      real<&P::stafford_gsprd_params, &StaffordGsprdParams::rt_gsprd>("rt_gsprd", "transition distance (km)"),
-      real<&P::stafford_gsprd_params, &StaffordGsprdParams::g2_gsprd>("g2_gsprd", "far-source exponent", gs),
-      real<&P::stafford_gsprd_params, &StaffordGsprdParams::grat_gsprd>("grat_gsprd", "option 6: sharpness ratio", gs),
-      real<&P::stafford_gsprd_params, &StaffordGsprdParams::xi_gsprd>("xi_gsprd", "option 6: transition exponent (derived)", Follows::nothing, ro),
-      real<&P::q_params, &QParams::fr1>("fr1", "first reference frequency of Q (Hz; negative: magnitude-dependent form)"),
+      integer<&P::gsprd_params, &GsprdParams::nsegs>(
+          "nsegs", "number of spreading segments (the length of rlow, a_s, b_s, m_s)",
+          Follows::nothing, ro),
+      table<&P::gsprd_params, &GsprdParams::rlow, &GsprdParams::nsegs>(
+          "rlow", "nsegs", "start distance of each segment (km)"),
+      table<&P::gsprd_params, &GsprdParams::a_s, &GsprdParams::nsegs>(
+          "a_s", "nsegs", "exponent constant of each segment"),
+      table<&P::gsprd_params, &GsprdParams::b_s, &GsprdParams::nsegs>(
+          "b_s", "nsegs", "exponent magnitude slope of each segment"),
+      table<&P::gsprd_params, &GsprdParams::m_s, &GsprdParams::nsegs>(
+          "m_s", "nsegs", "reference magnitude of each segment"),
+      real<&P::stafford_gsprd_params, &StaffordGsprdParams::g1_gsprd>("g1_gsprd",
+                                                                      "near-source exponent", gs),
+      real<&P::stafford_gsprd_params, &StaffordGsprdParams::rt_gsprd>("rt_gsprd",
+                                                                      "transition distance (km)"),
+      real<&P::stafford_gsprd_params, &StaffordGsprdParams::g2_gsprd>("g2_gsprd",
+                                                                      "far-source exponent", gs),
+      real<&P::stafford_gsprd_params, &StaffordGsprdParams::grat_gsprd>(
+          "grat_gsprd", "option 6: sharpness ratio", gs),
+      real<&P::stafford_gsprd_params, &StaffordGsprdParams::xi_gsprd>(
+          "xi_gsprd", "option 6: transition exponent (derived)", Follows::nothing, ro),
+      real<&P::q_params, &QParams::fr1>(
+          "fr1", "first reference frequency of Q (Hz; negative: magnitude-dependent form)"),
       real<&P::q_params, &QParams::Qr1>("Qr1", "Q at fr1 (Q0 in the magnitude-dependent form)"),
       real<&P::q_params, &QParams::s1>("s1", "slope of Q below ft1 (eta_a)"),
       real<&P::q_params, &QParams::ft1>("ft1", "lower transition frequency (Hz) (eta_b)"),
@@ -312,45 +358,78 @@ Fields make_fields() {
       real<&P::q_params, &QParams::qr2>("qr2", "Q at fr2"),
       real<&P::q_params, &QParams::s2>("s2", "slope of Q above ft2"),
       real<&P::q_params, &QParams::c_q>("c_q", "velocity in the attenuation term (km/s)"),
-      real<&P::source_dur_params, &SourceDurParams::wt_fa>("wt_fa", "weight of 1/fa in the source duration"),
-      real<&P::source_dur_params, &SourceDurParams::wt_fb>("wt_fb", "weight of 1/fb in the source duration"),
-      integer<&P::path_dur_params, &PathDurParams::nknots>("nknots", "number of path-duration knots (the length of rdur, dur)", Follows::nothing, ro),
-      table<&P::path_dur_params, &PathDurParams::rdur, &PathDurParams::nknots>("rdur", "nknots", "knot distances (km)"),
-      table<&P::path_dur_params, &PathDurParams::dur, &PathDurParams::nknots>("dur", "nknots", "path duration at the knots (s)"),
-      real<&P::path_dur_params, &PathDurParams::slope_last>("slope_last", "path-duration slope beyond the last knot (s/km)"),
-      integer<&P::site_amp_params, &SiteAmpParams::namps>("namps", "number of amplification points (the length of famp, amp)", Follows::nothing, ro),
-      table<&P::site_amp_params, &SiteAmpParams::famp, &SiteAmpParams::namps>("famp", "namps", "frequencies of the crustal amplification (Hz)"),
-      table<&P::site_amp_params, &SiteAmpParams::amp, &SiteAmpParams::namps>("amp", "namps", "crustal amplification at famp"),
-      real<&P::site_dimin_params, &SiteDiminParams::fm>("fm", "fmax of the diminution filter (Hz; 0: none)"),
-      real<&P::site_dimin_params, &SiteDiminParams::akappa>("akappa", "kappa at the reference magnitude (s)"),
-      real<&P::site_dimin_params, &SiteDiminParams::dkappadmag>("dkappadmag", "change of kappa per magnitude unit (s)"),
-      real<&P::site_dimin_params, &SiteDiminParams::amagkref>("amagkref", "reference magnitude of kappa"),
-      real<&P::lowcut_filter__params, &LowcutFilterParams::fcut>("fcut", "low-cut corner (Hz; 0: none)"),
-      integer<&P::lowcut_filter__params, &LowcutFilterParams::norder>("norder", "low-cut order, nslope/2 (derived)", Follows::nothing, ro),
-      integer<&P::highcut_filter__params, &HighcutFilterParams::itype_hcfilt>("itype_hcfilt", "high-cut filter 0, 1 or 2", Follows::highcut),
-      real<&P::highcut_filter__params, &HighcutFilterParams::fhc1>("fhc1", "start of the high-cut taper (Hz)"),
-      real<&P::highcut_filter__params, &HighcutFilterParams::fhc2>("fhc2", "end of the high-cut taper (Hz)"),
-      real<&P::highcut_filter__params, &HighcutFilterParams::eta_hcfilt>("eta_hcfilt", "power of the cosine"),
+      real<&P::source_dur_params, &SourceDurParams::wt_fa>("wt_fa",
+                                                           "weight of 1/fa in the source duration"),
+      real<&P::source_dur_params, &SourceDurParams::wt_fb>("wt_fb",
+                                                           "weight of 1/fb in the source duration"),
+      integer<&P::path_dur_params, &PathDurParams::nknots>(
+          "nknots", "number of path-duration knots (the length of rdur, dur)", Follows::nothing,
+          ro),
+      table<&P::path_dur_params, &PathDurParams::rdur, &PathDurParams::nknots>(
+          "rdur", "nknots", "knot distances (km)"),
+      table<&P::path_dur_params, &PathDurParams::dur, &PathDurParams::nknots>(
+          "dur", "nknots", "path duration at the knots (s)"),
+      real<&P::path_dur_params, &PathDurParams::slope_last>(
+          "slope_last", "path-duration slope beyond the last knot (s/km)"),
+      integer<&P::site_amp_params, &SiteAmpParams::namps>(
+          "namps", "number of amplification points (the length of famp, amp)", Follows::nothing,
+          ro),
+      table<&P::site_amp_params, &SiteAmpParams::famp, &SiteAmpParams::namps>(
+          "famp", "namps", "frequencies of the crustal amplification (Hz)"),
+      table<&P::site_amp_params, &SiteAmpParams::amp, &SiteAmpParams::namps>(
+          "amp", "namps", "crustal amplification at famp"),
+      real<&P::site_dimin_params, &SiteDiminParams::fm>(
+          "fm", "fmax of the diminution filter (Hz; 0: none)"),
+      real<&P::site_dimin_params, &SiteDiminParams::akappa>("akappa",
+                                                            "kappa at the reference magnitude (s)"),
+      real<&P::site_dimin_params, &SiteDiminParams::dkappadmag>(
+          "dkappadmag", "change of kappa per magnitude unit (s)"),
+      real<&P::site_dimin_params, &SiteDiminParams::amagkref>("amagkref",
+                                                              "reference magnitude of kappa"),
+      real<&P::lowcut_filter__params, &LowcutFilterParams::fcut>("fcut",
+                                                                 "low-cut corner (Hz; 0: none)"),
+      integer<&P::lowcut_filter__params, &LowcutFilterParams::norder>(
+          "norder", "low-cut order, nslope/2 (derived)", Follows::nothing, ro),
+      integer<&P::highcut_filter__params, &HighcutFilterParams::itype_hcfilt>(
+          "itype_hcfilt", "high-cut filter 0, 1 or 2", Follows::highcut),
+      real<&P::highcut_filter__params, &HighcutFilterParams::fhc1>(
+          "fhc1", "start of the high-cut taper (Hz)"),
+      real<&P::highcut_filter__params, &HighcutFilterParams::fhc2>(
+          "fhc2", "end of the high-cut taper (Hz)"),
+      real<&P::highcut_filter__params, &HighcutFilterParams::eta_hcfilt>("eta_hcfilt",
+                                                                         "power of the cosine"),
       real<&P::rv, &RvParams::zup>("zup", "upper-limit factor of the moment integration"),
       real<&P::rv, &RvParams::eps_int>("eps_int", "relative accuracy of the moment integration"),
-      real<&P::rv, &RvParams::amp_cutoff>("amp_cutoff", "spectral-amplitude cutoff of the integration"),
-      integer<&P::rv, &RvParams::osc_crrctn>("osc_crrctn", "oscillator-correction option 0..5", Follows::rv_tables),
-      text<&P::trms4osc_files, &Trms4oscFiles::trms4osc_wna_file>("trms4osc_wna_file", "WNA Trms4osc coefficient file", Follows::rv_tables),
-      text<&P::trms4osc_files, &Trms4oscFiles::trms4osc_ena_file>("trms4osc_ena_file", "ENA Trms4osc coefficient file", Follows::rv_tables),
+      real<&P::rv, &RvParams::amp_cutoff>("amp_cutoff",
+                                          "spectral-amplitude cutoff of the integration"),
+      integer<&P::rv, &RvParams::osc_crrctn>("osc_crrctn", "oscillator-correction option 0..5",
+                                             Follows::rv_tables),
+      text<&P::trms4osc_files, &Trms4oscFiles::trms4osc_wna_file>(
+          "trms4osc_wna_file", "WNA Trms4osc coefficient file", Follows::rv_tables),
+      text<&P::trms4osc_files, &Trms4oscFiles::trms4osc_ena_file>(
+          "trms4osc_ena_file", "ENA Trms4osc coefficient file", Follows::rv_tables),
       trms4osc_tables<&P::kw12wna_pars>("kw12wna_pars", "WNA Trms4osc table (osc_crrctn 3, 4, 5)"),
       trms4osc_tables<&P::kw12ena_pars>("kw12ena_pars", "ENA Trms4osc table (osc_crrctn 3, 4, 5)"),
-      td_only(integer<&P::wind_params, &WindParams::indxwind>("indxwind", "0 box window, 1 exponential window")),
-      td_only(real<&P::wind_params, &WindParams::taper>("taper", "taper fraction of the box window")),
-      td_only(real<&P::wind_params, &WindParams::eps_w>("eps_w", "shape of the exponential window")),
-      td_only(real<&P::wind_params, &WindParams::eta_w>("eta_w", "shape of the exponential window")),
+      td_only(integer<&P::wind_params, &WindParams::indxwind>(
+          "indxwind", "0 box window, 1 exponential window")),
+      td_only(
+          real<&P::wind_params, &WindParams::taper>("taper", "taper fraction of the box window")),
+      td_only(
+          real<&P::wind_params, &WindParams::eps_w>("eps_w", "shape of the exponential window")),
+      td_only(
+          real<&P::wind_params, &WindParams::eta_w>("eta_w", "shape of the exponential window")),
       td_only(real<&P::wind_params, &WindParams::f_tb2te>("f_tb2te", "window-length factor")),
-      td_only(real<&P::wind_params, &WindParams::f_te_xtnd>("f_te_xtnd", "window-extension factor")),
-      td_only(real<&P::tdsim_params, &TdsimParams::dur_fctr>("dur_fctr", "duration factor of the series")),
+      td_only(
+          real<&P::wind_params, &WindParams::f_te_xtnd>("f_te_xtnd", "window-extension factor")),
+      td_only(real<&P::tdsim_params, &TdsimParams::dur_fctr>("dur_fctr",
+                                                             "duration factor of the series")),
       td_only(real<&P::tdsim_params, &TdsimParams::dt>("dt", "time step (s)")),
-      td_only(real<&P::tdsim_params, &TdsimParams::tshift>("tshift", "time shift of the window (s)")),
+      td_only(
+          real<&P::tdsim_params, &TdsimParams::tshift>("tshift", "time shift of the window (s)")),
       td_only(real<&P::tdsim_params, &TdsimParams::seed>("seed", "seed of the random numbers")),
       td_only(integer<&P::tdsim_params, &TdsimParams::nsims>("nsims", "number of simulations")),
-      td_only(integer<&P::tdsim_params, &TdsimParams::iran_type>("iran_type", "0 Gaussian noise, otherwise uniform")),
+      td_only(integer<&P::tdsim_params, &TdsimParams::iran_type>(
+          "iran_type", "0 Gaussian noise, otherwise uniform")),
   };
   return f;
 }
@@ -366,9 +445,10 @@ void rederive(ParameterSet& ps, const std::set<Follows>& changed, bool time_doma
   if (changed.count(Follows::finite_fault)) {
     FffParams& f = ps.f_ff_params;
     if (f.nlines_f_ff == 999 && !finite_fault_delta_m_usable(f)) {
-      stop(" DeltaM (dm_f_ff) must be above 0 and not 1 with nlines_f_ff 999, whose "
-           "single-equation form divides by log10(DeltaM); found DeltaM = " +
-           shortest_float(f.dm_f_ff));
+      stop(
+          " DeltaM (dm_f_ff) must be above 0 and not 1 with nlines_f_ff 999, whose "
+          "single-equation form divides by log10(DeltaM); found DeltaM = " +
+          shortest_float(f.dm_f_ff));
     }
     if (!derive_finite_fault(f)) {
       std::string line = format_line("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
@@ -552,13 +632,15 @@ raises TremoError with the reader's message.)doc");
       "stress parameter at the reference magnitude (bars), stressc; the stress at every magnitude "
       "when stress_slope is 0. replace(stress=s) sets one stress s at every magnitude, as the "
       "programs' stress lists do");
-  model.def_property_readonly("path", [](const PyModel& self) { return self.path; },
-                              "the params file the model was read from");
-  model.def_property_readonly("time_domain",
-                              [](const PyModel& self) { return self.time_domain; },
-                              "True when read with td=True (window and timing lines read)");
-  model.def_property_readonly("notices", [](const PyModel& self) { return self.notices; },
-                              "console notices of the reader (e.g. nslope adjusted)");
+  model.def_property_readonly(
+      "path", [](const PyModel& self) { return self.path; },
+      "the params file the model was read from");
+  model.def_property_readonly(
+      "time_domain", [](const PyModel& self) { return self.time_domain; },
+      "True when read with td=True (window and timing lines read)");
+  model.def_property_readonly(
+      "notices", [](const PyModel& self) { return self.notices; },
+      "console notices of the reader (e.g. nslope adjusted)");
   model.def_property_readonly(
       "fields",
       [fields](const PyModel& self) {
@@ -595,7 +677,8 @@ reader's checks apply (TremoError with its message).)doc";
   model.def("__repr__", [](const PyModel& self) {
     const std::string& t = self.ps->title.title;
     const auto end = t.find_last_not_of(' ');
-    return "<tremo.Model " + py::repr(py::str(self.path)).cast<std::string>() + (self.time_domain ? " td" : "") +
-           ": " + (end == std::string::npos ? std::string() : t.substr(0, end + 1)) + ">";
+    return "<tremo.Model " + py::repr(py::str(self.path)).cast<std::string>() +
+           (self.time_domain ? " td" : "") + ": " +
+           (end == std::string::npos ? std::string() : t.substr(0, end + 1)) + ">";
   });
 }

@@ -42,7 +42,8 @@ RUNS = {
     "qdraw": ("peaksweep_qdraw", "peaksweep_qdraw.ctl", (), "peaksweep_qdraw.col"),
     "qdraw_long": ("peaksweep_qdraw", "peaksweep_qdraw.ctl", (
         ("(at most 10000):\n36\n", "(at most 10000):\n3\n"),
-        ("the Q parameters; N: all 46 columns)?\nY\n", "the Q parameters; N: all 46 columns)?\nN\n"),
+        ("the Q parameters; N: all 46 columns)?\nY\n",
+         "the Q parameters; N: all 46 columns)?\nN\n"),
         ("\nqdr\n", "\n\n")), "peaksweep_qdraw.col"),  # a blank tag
     "tracesweep": ("tracesweep", "tracesweep.ctl", (), "tracesweep.col"),
     "tracesweep_short": ("tracesweep", "tracesweep.ctl", (

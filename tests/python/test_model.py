@@ -209,7 +209,8 @@ def test_replace_equals_reading_the_changed_file(tmp_path, core):
 def test_replace_stress_and_its_refusals(core):
     base = core.Model.read(WNA)
     soft = base.with_(stress=50.0, akappa=0.06)
-    assert (soft.istress_model, soft.stressc, soft.stress_slope, soft.stress) == (1, 50.0, 0.0, 50.0)
+    assert (soft.istress_model, soft.stressc, soft.stress_slope) == (1, 50.0, 0.0)
+    assert soft.stress == 50.0
     assert soft.akappa == np.float32(0.06) and soft.scoeff01 == base.scoeff01
     refusals = [
         (dict(foo=1.0), TypeError, "unknown field 'foo'"),

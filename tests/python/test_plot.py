@@ -117,7 +117,8 @@ def test_one_curve_per_case(runs):
 
 
 def test_refusals_name_what_is_there(runs):
-    with pytest.raises(plot.PlotError, match=r"no case with M 9; the file has M 4, 5, 6, 6.5, 7, 8"):
+    message = r"no case with M 9; the file has M 4, 5, 6, 6.5, 7, 8"
+    with pytest.raises(plot.PlotError, match=message):
         plot.figure(runs["peaksweep"], mag=[9.0])
     with pytest.raises(plot.PlotError, match="cannot draw"):
         plot.figure(runs["specsweep"], kind="spectrum")
