@@ -21,6 +21,10 @@
 #   -j, --jobs N         runs in parallel (default 4)
 #   -f, --filter REGEX   only the configurations whose name matches REGEX (grep -E)
 #   -t, --timeout SEC    time limit of one run (default 120)
+#   -e, --base-examples DIR
+#                        make the base build's configurations from the examples folder DIR
+#                        instead of this tree's (to show that a change of the example files,
+#                        their labels say, changes no output; input files are not compared)
 #   -l, --list           list the configurations and stop
 #   -h, --help           this text
 set -u
@@ -31,7 +35,7 @@ programs="peaksweep peakpairs peaksweep_qdraw tracesweep specsweep sweepcompare 
 
 usage() { sed -n '2,/^set -u/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; }
 
-keep=0 work="" jobs=4 filter="" limit=120 list=0
+keep=0 work="" jobs=4 filter="" limit=120 list=0 base_examples=""
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -40,6 +44,7 @@ while [ $# -gt 0 ]; do
     -j|--jobs) jobs=$2; shift ;;
     -f|--filter) filter=$2; shift ;;
     -t|--timeout) limit=$2; shift ;;
+    -e|--base-examples) base_examples=$(cd "$2" && pwd) || exit 2; shift ;;
     -l|--list) list=1 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "compare_builds.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -62,6 +67,14 @@ cleanup() { [ $keep -eq 1 ] || rm -rf "$work"; }  # kept too when something diff
 trap cleanup EXIT
 
 "$py" "$here/gen_cases.py" "$examples" "$work" >/dev/null || { echo "compare_builds.sh: gen_cases.py failed" >&2; exit 2; }
+base_cases=cases
+if [ -n "$base_examples" ]; then
+  mkdir -p "$work/base_inputs" &&
+    "$py" "$here/gen_cases.py" "$base_examples" "$work/base_inputs" >/dev/null &&
+    mv "$work/base_inputs/cases" "$work/cases_base" && rm -rf "$work/base_inputs" ||
+    { echo "compare_builds.sh: gen_cases.py failed for $base_examples" >&2; exit 2; }
+  base_cases=cases_base
+fi
 if [ -n "$filter" ]; then
   grep -E -- "$filter" "$work/cases.list" >"$work/cases.sel" || { echo "compare_builds.sh: no configuration matches $filter" >&2; exit 2; }
   mv "$work/cases.sel" "$work/cases.list"
@@ -81,11 +94,12 @@ start=$(date +%s.%N)
 mkdir -p "$work/base" "$work/new"
 n=$(wc -l <"$work/cases.list")
 echo "compare: $n configurations; base $base; new $new; $jobs in parallel; work folder $work"
+[ -n "$base_examples" ] && echo "compare: the base build runs on the examples of $base_examples"
 # Both builds' runs of one configuration are queued together, so a long run of one program
 # overlaps with the other build's. NUL-separated arguments keep folder names with blanks whole.
 while read -r id _; do
-  printf '%s\0' base "$base" "$id" new "$new" "$id"
-done <"$work/cases.list" | xargs -0 -n 3 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
+  printf '%s\0' base "$base" "$base_cases" "$id" new "$new" cases "$id"
+done <"$work/cases.list" | xargs -0 -n 4 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
 end_runs=$(date +%s.%N)
 "$py" "$here/compare_runs.py" "$work"
 status=$?

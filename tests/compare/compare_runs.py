@@ -3,7 +3,8 @@
 
     compare_runs.py WORK_DIR
 
-WORK_DIR holds cases.list and cases/ (written by gen_cases.py) and the runs of the two builds
+WORK_DIR holds cases.list and cases/ (written by gen_cases.py; cases_base/ too when the base
+build ran on other examples) and the runs of the two builds
 in base/ and new/ (written by run_case.sh): for every configuration ID, the folder ID/ the
 program ran in, and ID.stdout, ID.stderr and ID.rc (console text and exit status).
 
@@ -84,15 +85,19 @@ def main():
     diffs = []
     timeouts = []
     for cid in ids:
-        tmpl = os.path.join(work, "cases", cid)
+        tmpl_new = os.path.join(work, "cases", cid)
+        tmpl_base = os.path.join(work, "cases_base", cid)
+        if not os.path.isdir(tmpl_base):
+            tmpl_base = tmpl_new
         sides = [os.path.join(work, s, cid) for s in ("base", "new")]
         names = files_under(sides[0]) | files_under(sides[1])
         entries = []
         for rel in sorted(names):
             b = read(os.path.join(sides[0], rel))
             n = read(os.path.join(sides[1], rel))
-            if b is not None and b == n and b == read(os.path.join(tmpl, rel)):
-                continue  # an input both runs left as it was
+            if (b is not None and n is not None and b == read(os.path.join(tmpl_base, rel)) and
+                    n == read(os.path.join(tmpl_new, rel))):
+                continue  # an input each run left as it was
             entries.append((os.path.join(cid, rel), b, n))
         for ext in (".stdout", ".stderr", ".rc"):
             entries.append((cid + ext, read(sides[0] + ext), read(sides[1] + ext)))

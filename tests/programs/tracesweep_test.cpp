@@ -376,7 +376,7 @@ TEST_F(Tracesweep, ColumnValuesAgainstTheModelAndTheSimulations) {
   const auto all = rows();
   ASSERT_EQ(all.size(), 5u);
 
-  // Brune source: fa = fb = 4906000*3.5*(100/10^25.8)^(1/3) = 0.200199 Hz; source duration
+  // Single-corner source: fa = fb = 4906000*3.5*(100/10^25.8)^(1/3) = 0.200199 Hz; source duration
   // 1/fa = 4.99503 s; path duration 0.05 s/km * Rps 16.606997 = 0.83035 s; h = 10^1.1225.
   for (const auto& r : all) {
     EXPECT_EQ(trim(r[0]), "0.050");
