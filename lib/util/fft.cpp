@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -297,6 +298,16 @@ void for_each_bit_reversal_swap(int nn, Swap swap) {
   }
 }
 
+// Exchanges the complex entries at float indices i and j, each real and imaginary part moved
+// as one 8-byte unit (the bits unchanged).
+inline void swap_entries(float* data, int i, int j) {
+  std::uint64_t a, b;
+  std::memcpy(&a, data + i, sizeof a);
+  std::memcpy(&b, data + j, sizeof b);
+  std::memcpy(data + i, &b, sizeof b);
+  std::memcpy(data + j, &a, sizeof a);
+}
+
 // Twiddle-factor recurrence w <- w + w*(wpr + i*wpi) in double, wpr = -2 sin^2(theta/2) to keep
 // the rounding small; each factor is used in single precision, as the data.
 struct Recurrence {
@@ -385,10 +396,7 @@ FftTables::FftTables(int n) : n_(n) {
 
 void four1(float* data, int nn, int isign) {
   const int n = 2 * nn;
-  for_each_bit_reversal_swap(nn, [data](int i, int j) {
-    std::swap(data[j], data[i]);
-    std::swap(data[j + 1], data[i + 1]);
-  });
+  for_each_bit_reversal_swap(nn, [data](int i, int j) { swap_entries(data, i, j); });
   // Danielson-Lanczos butterflies. The factors of a stage are generated in runs of at most
   // kRun, each run applied to every block before the next is generated.
   constexpr int kRun = 256;
@@ -412,12 +420,7 @@ void four1(float* data, int nn, int isign, const FftTables& tables) {
   }
   const int n = 2 * nn;
   const std::vector<int>& swaps = tables.swaps_;
-  for (std::size_t k = 0; k < swaps.size(); k += 2) {
-    const int i = swaps[k];
-    const int j = swaps[k + 1];
-    std::swap(data[j], data[i]);
-    std::swap(data[j + 1], data[i + 1]);
-  }
+  for (std::size_t k = 0; k < swaps.size(); k += 2) swap_entries(data, swaps[k], swaps[k + 1]);
   const float* w = tables.four1_w_[isign == 1 ? 0 : 1].data();
   for (int mmax = 2; mmax < n; mmax *= 2) stage_span(data, n, mmax, 0, mmax / 2, w + (mmax - 2));
 }
