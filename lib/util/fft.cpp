@@ -308,6 +308,63 @@ inline void swap_entries(float* data, int i, int j) {
   std::memcpy(data + j, &a, sizeof a);
 }
 
+int reverse_bits(int value, int bits) {
+  int r = 0;
+  for (int b = 0; b < bits; ++b) r |= ((value >> b) & 1) << (bits - 1 - b);
+  return r;
+}
+
+}  // namespace
+
+void bit_reverse_entries(float* data, int nn) {
+  // An index of m bits is (h, mid, l), h and l of 3 bits each; its reverse is
+  // (rev l, rev mid, rev h). The 64 entries of one mid (8 runs of 8 consecutive entries, a cache
+  // line each) therefore go to the 64 entries of rev mid: tile by tile, each line is brought in
+  // once instead of once per entry exchanged.
+  constexpr int kBits = 3;
+  constexpr int kSide = 1 << kBits;
+  int m = 0;
+  while ((1 << m) < nn) ++m;
+  if (m < 2 * kBits) {
+    for_each_bit_reversal_swap(nn, [data](int i, int j) { swap_entries(data, i, j); });
+    return;
+  }
+  constexpr int kRev[kSide] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int mid_bits = m - 2 * kBits;
+  const int high_shift = m - kBits;
+  const auto entry = [&](int h, int mid, int l) {
+    return data + 2 * ((h << high_shift) | (mid << kBits) | l);
+  };
+  std::uint64_t tile_a[kSide * kSide], tile_b[kSide * kSide];
+  const auto load = [&](int mid, std::uint64_t* tile) {
+    for (int h = 0; h < kSide; ++h) {
+      for (int l = 0; l < kSide; ++l) std::memcpy(tile + h * kSide + l, entry(h, mid, l), 8);
+    }
+  };
+  // Entry (x, mid, y) receives the entry (rev y, rev mid, rev x) held in `tile`.
+  const auto store = [&](int mid, const std::uint64_t* tile) {
+    for (int x = 0; x < kSide; ++x) {
+      for (int y = 0; y < kSide; ++y) {
+        std::memcpy(entry(x, mid, y), tile + kRev[y] * kSide + kRev[x], 8);
+      }
+    }
+  };
+  for (int mid = 0; mid < (1 << mid_bits); ++mid) {
+    const int rmid = reverse_bits(mid, mid_bits);
+    if (rmid < mid) continue;
+    load(mid, tile_a);
+    if (rmid != mid) {
+      load(rmid, tile_b);
+      store(rmid, tile_a);
+      store(mid, tile_b);
+    } else {
+      store(mid, tile_a);
+    }
+  }
+}
+
+namespace {
+
 // Twiddle-factor recurrence w <- w + w*(wpr + i*wpi) in double, wpr = -2 sin^2(theta/2) to keep
 // the rounding small; each factor is used in single precision, as the data.
 struct Recurrence {
@@ -388,15 +445,11 @@ FftTables::FftTables(int n) : n_(n) {
     r.wi = r.wpi;
     for (int j = 0; j < nsplit; ++j) r.next(ws.data() + 2 * j);
   }
-  for_each_bit_reversal_swap(nn, [this](int i, int j) {
-    swaps_.push_back(i);
-    swaps_.push_back(j);
-  });
 }
 
 void four1(float* data, int nn, int isign) {
   const int n = 2 * nn;
-  for_each_bit_reversal_swap(nn, [data](int i, int j) { swap_entries(data, i, j); });
+  bit_reverse_entries(data, nn);
   // Danielson-Lanczos butterflies. The factors of a stage are generated in runs of at most
   // kRun, each run applied to every block before the next is generated.
   constexpr int kRun = 256;
@@ -419,8 +472,7 @@ void four1(float* data, int nn, int isign, const FftTables& tables) {
     return;
   }
   const int n = 2 * nn;
-  const std::vector<int>& swaps = tables.swaps_;
-  for (std::size_t k = 0; k < swaps.size(); k += 2) swap_entries(data, swaps[k], swaps[k + 1]);
+  bit_reverse_entries(data, nn);
   const float* w = tables.four1_w_[isign == 1 ? 0 : 1].data();
   for (int mmax = 2; mmax < n; mmax *= 2) stage_span(data, n, mmax, 0, mmax / 2, w + (mmax - 2));
 }

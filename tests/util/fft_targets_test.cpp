@@ -1,7 +1,7 @@
 // The vector butterflies and real-transform separation give the scalar values to the last bit,
 // for every instruction set compiled in and supported here, at every power-of-two size from 4
 // to 131072 (well past the sizes whose stages go block by block), both directions, with and
-// without the precomputed tables.
+// without the precomputed tables; and the bit-reversal reordering against its definition.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,6 +73,29 @@ TEST(FftTargets, EveryInstructionSetGivesTheScalarBits) {
                              << ": first at " << first % n << " of transform " << first / n;
       }
     }
+  }
+}
+
+// The reordering moves every entry, unchanged, to the index of its bits reversed: checked
+// against the reversed indices computed bit by bit, up to 2^17 entries (tiles of 64 entries
+// from 64 entries on).
+TEST(BitReverseEntries, EachEntryGoesToItsBitReversedIndex) {
+  for (int bits = 0; bits <= 17; ++bits) {
+    const int nn = 1 << bits;
+    std::vector<float> x(2 * static_cast<std::size_t>(nn));
+    for (int j = 0; j < nn; ++j) {
+      x[2 * static_cast<std::size_t>(j)] = static_cast<float>(j);
+      x[2 * static_cast<std::size_t>(j) + 1] = -static_cast<float>(j) - 0.5f;
+    }
+    bit_reverse_entries(x.data(), nn);
+    int wrong = 0;
+    for (int j = 0; j < nn; ++j) {
+      int r = 0;
+      for (int b = 0; b < bits; ++b) r |= ((j >> b) & 1) << (bits - 1 - b);
+      const auto k = 2 * static_cast<std::size_t>(r);
+      if (x[k] != static_cast<float>(j) || x[k + 1] != -static_cast<float>(j) - 0.5f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0) << nn << " entries";
   }
 }
 
