@@ -112,26 +112,52 @@ void SplitSpan(float* data, int n, int k0, int count, const float* w, float c2) 
 
 #else
 
-// The products w*u of a vector of complex upper entries u with their twiddle factors w (both
-// interleaved real and imaginary parts), each component evaluated in double as
+// The factors of one vector of complex entries in the form the products take: for each half
+// of the vector (in double) wr on both parts of an entry and (-wi, wi).
+template <class DF>
+struct ExpandedFactors {
+  using DD = hn::Rebind<double, hn::Half<DF>>;
+  hn::Vec<DD> wr_lo, wi_lo, wr_hi, wi_hi;
+};
+
+template <class DF>
+HWY_INLINE ExpandedFactors<DF> ExpandFactors(DF, hn::Vec<DF> w) {
+  const hn::Half<DF> dh;
+  const typename ExpandedFactors<DF>::DD dd;
+  ExpandedFactors<DF> e;
+  const auto lo = hn::PromoteTo(dd, hn::LowerHalf(dh, w));
+  const auto hi = hn::PromoteTo(dd, hn::UpperHalf(dh, w));
+  e.wr_lo = hn::DupEven(lo);
+  e.wr_hi = hn::DupEven(hi);
+  const auto wi_lo = hn::DupOdd(lo);
+  const auto wi_hi = hn::DupOdd(hi);
+  e.wi_lo = hn::OddEven(wi_lo, hn::Neg(wi_lo));
+  e.wi_hi = hn::OddEven(wi_hi, hn::Neg(wi_hi));
+  return e;
+}
+
+// The products w*u of a vector of complex upper entries u (interleaved real and imaginary
+// parts) with their twiddle factors w, each component evaluated in double as
 //   Re = wr*ur - wi*ui,  Im = wr*ui + wi*ur
 // (the real part as wr*ur + (-wi)*ui, the same value) and rounded once to single precision.
 template <class DF>
-HWY_INLINE hn::Vec<DF> TwiddleProducts(DF df, hn::Vec<DF> u, hn::Vec<DF> w) {
+HWY_INLINE hn::Vec<DF> TwiddleProducts(DF df, hn::Vec<DF> u, const ExpandedFactors<DF>& w) {
   const hn::Half<DF> dh;
-  const hn::Rebind<double, decltype(dh)> dd;
-  const auto half = [&](hn::Vec<decltype(dh)> uh, hn::Vec<decltype(dh)> wh) {
+  const typename ExpandedFactors<DF>::DD dd;
+  const auto half = [&](hn::Vec<decltype(dh)> uh, hn::Vec<decltype(dd)> wr,
+                        hn::Vec<decltype(dd)> wi) {
     const auto ud = hn::PromoteTo(dd, uh);
-    const auto wd = hn::PromoteTo(dd, wh);
-    const auto wr = hn::DupEven(wd);
-    const auto wi = hn::DupOdd(wd);
-    const auto wi_signed = hn::OddEven(wi, hn::Neg(wi));  // (-wi, wi) per complex entry
-    const auto swapped = hn::Reverse2(dd, ud);            // (ui, ur)
-    return hn::DemoteTo(dh, hn::Add(hn::Mul(wr, ud), hn::Mul(wi_signed, swapped)));
+    const auto swapped = hn::Reverse2(dd, ud);  // (ui, ur)
+    return hn::DemoteTo(dh, hn::Add(hn::Mul(wr, ud), hn::Mul(wi, swapped)));
   };
-  const auto lo = half(hn::LowerHalf(dh, u), hn::LowerHalf(dh, w));
-  const auto hi = half(hn::UpperHalf(dh, u), hn::UpperHalf(dh, w));
+  const auto lo = half(hn::LowerHalf(dh, u), w.wr_lo, w.wi_lo);
+  const auto hi = half(hn::UpperHalf(dh, u), w.wr_hi, w.wi_hi);
   return hn::Combine(df, hi, lo);
+}
+
+template <class DF>
+HWY_INLINE hn::Vec<DF> TwiddleProducts(DF df, hn::Vec<DF> u, hn::Vec<DF> w) {
+  return TwiddleProducts(df, u, ExpandFactors(df, w));
 }
 
 // A stage whose half blocks hold count complex entries, fewer than one vector: two vectors of
@@ -248,14 +274,34 @@ void StageSpan(float* HWY_RESTRICT data, int n, int mmax, int first, int count,
     return;
   }
   const int istep = 2 * mmax;
-  for (int i = 2 * first; i < n; i += istep) {
-    float* HWY_RESTRICT lower = data + i;
+  if (2 * first + istep >= n) {  // one block: each factor serves once
+    float* HWY_RESTRICT lower = data + 2 * first;
     float* HWY_RESTRICT upper = lower + mmax;
     for (int j = 0; j < 2 * count; j += nf) {
       const auto l = hn::LoadU(df, lower + j);
       const auto t = TwiddleProducts(df, hn::LoadU(df, upper + j), hn::LoadU(df, w + j));
       hn::StoreU(hn::Sub(l, t), df, upper + j);
       hn::StoreU(hn::Add(l, t), df, lower + j);
+    }
+    return;
+  }
+  // Several blocks: the factors of a run of entries are expanded once and serve every block.
+  constexpr int kRunVectors = 32;
+  ExpandedFactors<hn::ScalableTag<float>> expanded[kRunVectors];
+  for (int r0 = 0; r0 < 2 * count; r0 += kRunVectors * nf) {
+    const int rn = std::min(kRunVectors * nf, 2 * count - r0);
+    for (int j = 0; j < rn; j += nf) {
+      expanded[j / nf] = ExpandFactors(df, hn::LoadU(df, w + r0 + j));
+    }
+    for (int i = 2 * first + r0; i < n; i += istep) {
+      float* HWY_RESTRICT lower = data + i;
+      float* HWY_RESTRICT upper = lower + mmax;
+      for (int j = 0; j < rn; j += nf) {
+        const auto l = hn::LoadU(df, lower + j);
+        const auto t = TwiddleProducts(df, hn::LoadU(df, upper + j), expanded[j / nf]);
+        hn::StoreU(hn::Sub(l, t), df, upper + j);
+        hn::StoreU(hn::Add(l, t), df, lower + j);
+      }
     }
   }
 }
