@@ -1,7 +1,7 @@
 #pragma once
 // Distance measures: the depth term that turns Rjb into Rrup, and the finite-fault factor with the
 // effective distance Rps (rmod).
-#include "model/parameter_set.h"
+#include "model/model.h"
 
 namespace tremo {
 

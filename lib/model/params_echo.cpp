@@ -27,7 +27,7 @@ void text_lines(std::ostream& out, std::initializer_list<std::string_view> lines
   for (auto line : lines) text_line(out, line);
 }
 
-void echo_source(const ParameterSet& ps, std::ostream& out) {
+void echo_source(const Model& ps, std::ostream& out) {
   const auto& c = ps.const_params;
   text_line(out, " !rho, beta, prtitn, rtp, fs:");
   write_fmt(out, "2X,F5.2,1X,F5.2,1X,F5.3,1X,F4.2,1X,F4.2", c.rho, c.beta, c.prtitn, c.rtp, c.fs);
@@ -63,7 +63,7 @@ void echo_source(const ParameterSet& ps, std::ostream& out) {
             sc.amagc4fa, sc.c1_eps, sc.c2_eps, sc.amagc4eps, sc.mag4eps1);
 }
 
-void echo_finite_fault(const ParameterSet& ps, std::ostream& out) {
+void echo_finite_fault(const Model& ps, std::ostream& out) {
   const std::string nlines_999 =
       std::string(" !    If nlines = 999, uses a single equation approximation of the nlines=3 "
                   "spreading function, as discussed in ") +
@@ -105,7 +105,7 @@ void echo_finite_fault(const ParameterSet& ps, std::ostream& out) {
             ff.c1t_f_ff, ff.c2t_f_ff, ff.c3t_f_ff);
 }
 
-void echo_spreading(const ParameterSet& ps, std::ostream& out) {
+void echo_spreading(const Model& ps, std::ostream& out) {
   const auto& g = ps.gsprd_params;
   write_fmt(out, "1X,A,1X,I1", "i_gsprd_option = ", g.i_gsprd_option);
   const auto& k = ps.kzt_gsprd_params;
@@ -144,7 +144,7 @@ void echo_spreading(const ParameterSet& ps, std::ostream& out) {
   }
 }
 
-void echo_q(const ParameterSet& ps, std::ostream& out) {
+void echo_q(const Model& ps, std::ostream& out) {
   const auto& q = ps.q_params;
   if (q.fr1 < 0.0f) {
     // Magnitude-dependent form: Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
@@ -157,7 +157,7 @@ void echo_q(const ParameterSet& ps, std::ostream& out) {
   }
 }
 
-void echo_durations_site_filters(const ParameterSet& ps, std::ostream& out) {
+void echo_durations_site_filters(const Model& ps, std::ostream& out) {
   const auto& sd = ps.source_dur_params;
   text_line(out, " source duration: weights of 1/fa, 1/fb");
   write_fmt(out, "2X,F4.2,1X,F4.2", sd.wt_fa, sd.wt_fb);
@@ -194,7 +194,7 @@ void echo_durations_site_filters(const ParameterSet& ps, std::ostream& out) {
   write_free(out, hc.itype_hcfilt, hc.fhc1, hc.fhc2, hc.eta_hcfilt);
 }
 
-void echo_rv(const ParameterSet& ps, std::ostream& out) {
+void echo_rv(const Model& ps, std::ostream& out) {
   const auto& rv = ps.rv;
   text_line(out, " parameters for rv calcs: zup, eps_int, amp_cutoff, osc_crrctn");
   write_fmt(out, "2X,F6.2,2(1X,ES10.3),1X,I2", rv.zup, rv.eps_int, rv.amp_cutoff, rv.osc_crrctn);
@@ -205,7 +205,7 @@ void echo_rv(const ParameterSet& ps, std::ostream& out) {
   }
 }
 
-void echo_td(const ParameterSet& ps, std::ostream& out) {
+void echo_td(const Model& ps, std::ostream& out) {
   const auto& w = ps.wind_params;
   text_line(out,
             " window params: indxwind(0=box,1=exp),  taper, eps_w, eta_w, f_tb2te, f_te_xtnd");
@@ -219,10 +219,7 @@ void echo_td(const ParameterSet& ps, std::ostream& out) {
 
 }  // namespace
 
-void write_params(ParameterSet& ps, std::ostream& out, bool td_flag) {
-  ps.const_params.pi = 4.0f * std::atan(1.0f);
-  ps.const_params.two_pi = 2.0f * ps.const_params.pi;
-  ps.const_params.half_pi = 0.5f * ps.const_params.pi;
+void write_params(const Model& ps, std::ostream& out, bool td_flag) {
 
   text_line(out, " !Title:");
   // The whole 70-character title buffer, trailing blanks kept, so the line is 74 characters.

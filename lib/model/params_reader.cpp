@@ -65,7 +65,7 @@ void check_date(RecordReader& reader, const std::string& file_name) {
   }
 }
 
-void read_source(ParameterSet& ps, RecordReader& reader) {
+void read_source(Model& ps, RecordReader& reader) {
   auto& c = ps.const_params;
   skipcmnt(reader);
   read_list(reader, "5 numbers: rho, beta, prtitn, rtp, fs",
@@ -112,7 +112,7 @@ void read_source(ParameterSet& ps, RecordReader& reader) {
 // The finite-fault factor h: log10 h is one line in M, two lines meeting at the hinge mh, two
 // lines joined by a cubic over DeltaM centred on the hinge, a single-equation approximation of
 // that (999), or Stafford's equation (1000).
-void read_finite_fault(ParameterSet& ps, RecordReader& reader) {
+void read_finite_fault(Model& ps, RecordReader& reader) {
   auto& f = ps.f_ff_params;
   skipcmnt(reader);
   read_list(reader,
@@ -171,7 +171,7 @@ void read_finite_fault(ParameterSet& ps, RecordReader& reader) {
   }
 }
 
-void read_spreading(ParameterSet& ps, RecordReader& reader) {
+void read_spreading(Model& ps, RecordReader& reader) {
   auto& g = ps.gsprd_params;
   skipcmnt(reader);
   read_list(reader, "an integer: i_gsprd_option", {g.i_gsprd_option});
@@ -212,7 +212,7 @@ void read_spreading(ParameterSet& ps, RecordReader& reader) {
   }
 }
 
-void read_attenuation_and_durations(ParameterSet& ps, RecordReader& reader) {
+void read_attenuation_and_durations(Model& ps, RecordReader& reader) {
   auto& q = ps.q_params;
   skipcmnt(reader);
   read_list(reader, "9 numbers: fr1, Qr1, s1, ft1, ft2, fr2, qr2, s2, c_q",
@@ -233,7 +233,7 @@ void read_attenuation_and_durations(ParameterSet& ps, RecordReader& reader) {
   read_list(reader, "a number: slope_last (on the line after the last knot)", {pd.slope_last});
 }
 
-void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
+void read_site_and_filters(Model& ps, RecordReader& reader, std::ostream& notices) {
   auto& sa = ps.site_amp_params;
   skipcmnt(reader);
   read_list(reader, "an integer: namps", {sa.namps});
@@ -256,12 +256,12 @@ void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
   skipcmnt(reader);
   read_list(reader, "a number and an integer: fcut, nslope", {lc.fcut, nslope});
   if (nslope < 4) {
-    *ps.out << " !!! nslope < 4; resetting it to 4\n";
+    notices << " !!! nslope < 4; resetting it to 4\n";
     nslope = 4;
   } else {
     const int nadj = 4 * (nslope / 4);
     if (nadj != nslope) {
-      *ps.out << fixed_line("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
+      notices << fixed_line("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
               << '\n';
       nslope = nadj;
     }
@@ -277,7 +277,7 @@ void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
   }
 }
 
-void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
+void read_rv_settings(Model& ps, RecordReader& reader, bool td_flag) {
   auto& rv = ps.rv;
   skipcmnt(reader);
   read_list(reader, "3 numbers and an integer: zup, eps_int, amp_cutoff, osc_crrctn",
@@ -298,7 +298,7 @@ void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
   trim_c(t.trms4osc_ena_file);
 }
 
-void read_td_settings(ParameterSet& ps, RecordReader& reader) {
+void read_td_settings(Model& ps, RecordReader& reader) {
   auto& w = ps.wind_params;
   skipcmnt(reader);
   read_list(reader,
@@ -359,12 +359,8 @@ void read_trms4osc_file(std::string_view region, const std::string& file_name,
   }
 }
 
-void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_flag) {
-  auto& cp = ps.const_params;
-  cp.pi = static_cast<float>(4.0 * std::atan(1.0));
-  cp.two_pi = 2.0f * cp.pi;
-  cp.half_pi = cp.pi * 0.5f;
-
+void get_params(Model& ps, const std::string& params_file_name, bool td_flag,
+                std::ostream& notices) {
   const std::string file_name = trimmed_content(params_file_name);
   RecordReader reader;
   if (!reader.open(file_name)) {
@@ -379,7 +375,7 @@ void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_f
   read_finite_fault(ps, reader);
   read_spreading(ps, reader);
   read_attenuation_and_durations(ps, reader);
-  read_site_and_filters(ps, reader);
+  read_site_and_filters(ps, reader, notices);
   read_rv_settings(ps, reader, td_flag);
 
   if (!td_flag && ps.rv.osc_crrctn >= 3 && ps.rv.osc_crrctn <= 5) {

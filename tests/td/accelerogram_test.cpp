@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "model/source.h"
+#include "td/series.h"
 #include "model/spectrum.h"
 #include "td/td_model_fixture.h"
 #include "util/random.h"
@@ -18,14 +18,20 @@ namespace {
 using cd = std::complex<double>;
 
 // A 10 s record: durex 5 s, tshift 2 s, dt 0.01 s give samples 201..726 of 1024.
-ParameterSet small_case(int indxwind, int iran_type) {
-  ParameterSet ps = td_test::simple_model(5.0f);
-  ps.tdsim_params.tshift = 2.0f;
-  ps.wind_params.indxwind = indxwind;
-  ps.wind_params.f_tb2te = 0.5f;  // exponential: te = 2.5 s, window over 3.75 s
-  ps.tdsim_params.iran_type = iran_type;
-  ps.tdsim_params.iseed = -123;
-  return ps;
+td_test::TdModel small_case(int indxwind, int iran_type) {
+  td_test::TdModel t = td_test::simple_model(5.0f);
+  t.m.tdsim_params.tshift = 2.0f;
+  t.m.wind_params.indxwind = indxwind;
+  t.m.wind_params.f_tb2te = 0.5f;  // exponential: te = 2.5 s, window over 3.75 s
+  t.m.tdsim_params.iran_type = iran_type;
+  return t;
+}
+
+// A run of the model with the generator seeded by -123.
+RunState seeded_run(const Model& m) {
+  RunState run = start_run(m);
+  run.iseed = -123;
+  return run;
 }
 
 // Direct transform sum_k x_k e^{+2 pi i j k / n} in double precision, j = 0..n/2.
@@ -50,26 +56,27 @@ const WindowNoise kKinds[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 
 TEST(Accelerogram, SpectrumIsTheModelTimesTheNormalisedNoise) {
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet ps = small_case(kind.indxwind, kind.iran_type);
-    const TdLayout layout = get_npts_for_td_calcs(ps);
+    const td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    RunState run = seeded_run(t.m);
+    const PreparedCase p = t.prep(run);
+    const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
     ASSERT_EQ(layout.npw2, 1024);
     const int n = layout.npw2;
-    const double dt = ps.tdsim_params.dt;
+    const double dt = t.m.tdsim_params.dt;
 
     // The noise the record starts from: the same generator, seed and window.
     std::vector<double> noise(static_cast<std::size_t>(n), 0.0);
     {
       RandomState rs;
       int seed = -123;
-      int new_mr = 1;
-      WindExpCoefficients coef;
+      const WindExpCoefficients coef =
+          wind_exp_coefficients(t.m.wind_params.eps_w, t.m.wind_params.eta_w);
       for (int i = layout.nstart; i <= layout.nstop; ++i) {
         const float x = kind.iran_type == 0 ? gasdev(seed, rs) : ran1(seed, rs) - 0.5f;
         const float w =
             kind.indxwind == 0
                 ? wind_box(i, layout.nstart, layout.nstop, layout.ntaper)
-                : wind_exp(static_cast<float>(dt * (i - layout.nstart)), layout.te,
-                           ps.wind_params.eps_w, ps.wind_params.eta_w, new_mr, coef);
+                : wind_exp(static_cast<float>(dt * (i - layout.nstart)), layout.te, coef);
         noise[static_cast<std::size_t>(i - 1)] = static_cast<double>(x) * w;
       }
     }
@@ -79,22 +86,23 @@ TEST(Accelerogram, SpectrumIsTheModelTimesTheNormalisedNoise) {
     const double sqavg = std::sqrt(avgsq / (n / 2 - 1));
 
     std::vector<float> acc(static_cast<std::size_t>(n));
-    acc_ts(ps, acc.data(), layout);
+    ShapingTables tables;
+    prepare_shaping(t.m, p, layout, tables);
+    acc_ts(t.m, run, acc.data(), layout, tables);
     std::vector<double> accd(acc.begin(), acc.end());
     const std::vector<cd> af = dft_half(accd);
 
-    // The model's acceleration spectrum at the harmonics.
-    ParameterSet model = small_case(kind.indxwind, kind.iran_type);
-    get_npts_for_td_calcs(model);
-    const_am0_gsprd(model);
-    model.const_params.iaorins = 1;
-    model.const_params.idva = 2;
+    // The model's acceleration spectrum at the harmonics, each evaluated afresh.
+    auto model_amp = [&](float f) {
+      SpectrumScratch scratch;
+      return spect_amp(t.m, p, f, scratch);
+    };
     const double df = 1.0 / (n * dt);
     std::vector<cd> expect(static_cast<std::size_t>(n / 2 + 1), 0.0);
     double biggest = 0.0;
     for (int j = 1; j <= n / 2; ++j) {
       const float f = j < n / 2 ? static_cast<float>(j * df) : static_cast<float>(0.5 / dt);
-      const cd e = nf[static_cast<std::size_t>(j)] * (spect_amp(model, f) / sqavg);
+      const cd e = nf[static_cast<std::size_t>(j)] * (model_amp(f) / sqavg);
       expect[static_cast<std::size_t>(j)] = e;
       biggest = std::max(biggest, std::abs(e));
     }
@@ -110,13 +118,15 @@ TEST(Accelerogram, SpectrumIsTheModelTimesTheNormalisedNoise) {
 
 TEST(Accelerogram, ZeroMeanAndNewNoiseEachCall) {
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet ps = small_case(kind.indxwind, kind.iran_type);
-    const TdLayout layout = get_npts_for_td_calcs(ps);
+    const td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    RunState run = seeded_run(t.m);
+    const PreparedCase p = t.prep(run);
+    const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
     ShapingTables tables;
-    prepare_shaping(ps, layout, tables);
+    prepare_shaping(t.m, p, layout, tables);
     std::vector<float> acc(static_cast<std::size_t>(layout.npw2)), previous;
     for (int sim = 0; sim < 3; ++sim) {
-      acc_ts(ps, acc.data(), layout, tables);
+      acc_ts(t.m, run, acc.data(), layout, tables);
       double sum = 0.0, sum_abs = 0.0;
       for (float a : acc) {
         sum += a;
@@ -130,21 +140,26 @@ TEST(Accelerogram, ZeroMeanAndNewNoiseEachCall) {
   }
 }
 
-TEST(Accelerogram, OneCallEqualsTheCaseTables) {
+TEST(Accelerogram, ShapingIsOfAccelerationWhateverMotionTheCaseWasPreparedFor) {
+  // The shaping tables of a case prepared for an oscillator are those of its ground
+  // acceleration; tables made again (with FFT tables of the size kept) are the same.
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet a = small_case(kind.indxwind, kind.iran_type);
-    ParameterSet b = a;
-    const TdLayout layout = get_npts_for_td_calcs(a);
-    get_npts_for_td_calcs(b);
-    std::vector<float> one(static_cast<std::size_t>(layout.npw2)), two(one.size());
-    acc_ts(a, one.data(), layout);
-    ShapingTables tables;
-    prepare_shaping(b, layout, tables);
-    acc_ts(b, two.data(), layout, tables);
-    EXPECT_EQ(one, two) << kind.indxwind << kind.iran_type;
-    EXPECT_EQ(a.misc.new_mr, kind.indxwind == 0 ? 1 : 0);  // only the exponential window clears it
-    EXPECT_EQ(a.const_params.iaorins, 1);
-    EXPECT_EQ(a.const_params.idva, 2);
+    td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    RunState run = seeded_run(t.m);
+    const PreparedCase p = t.prep(run);
+    const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
+    ShapingTables acc_tables, osc_tables;
+    prepare_shaping(t.m, p, layout, acc_tables);
+    t.c.iaorins = 2;
+    t.c.idva = 0;
+    t.c.perosc = 0.3f;
+    const PreparedCase osc = t.prep(run);
+    prepare_shaping(t.m, osc, layout, osc_tables);
+    prepare_shaping(t.m, osc, layout, osc_tables);
+    EXPECT_EQ(acc_tables.window, osc_tables.window);
+    EXPECT_EQ(acc_tables.fas, osc_tables.fas);
+    EXPECT_EQ(acc_tables.fas_nyquist, osc_tables.fas_nyquist);
+    EXPECT_EQ(osc_tables.fft.size(), layout.npw2);
   }
 }
 
