@@ -90,19 +90,19 @@ TEST(Moments, ReusingTheEndOfStepSlopeChangesNothing) {
   std::ostringstream warn;
   RvScratch scratch(MessageSink(warn, warn));
   int calls = 0;
-  auto brune = [&calls](float f) {
+  auto omega_squared = [&calls](float f) {
     ++calls;
     return static_cast<float>(f * f / (1.0 + f * f / 4.0) * std::exp(-0.1 * f));
   };
   for (int i : {0, 2, 4}) {
     calls = 0;
-    const float m = amom_rv(i, 30.0f, 1e-5f, brune, scratch);
+    const float m = amom_rv(i, 30.0f, 1e-5f, omega_squared, scratch);
     const int reused_calls = calls;
     calls = 0;
     float y[1] = {0};
     int nok = 0, nbad = 0;
     odeint(y, 1, 0.0f, 30.0f, 1e-5f, 0.1f, 0.0f, nok, nbad,
-           [&](float f, const float* yy, float* d) { derivs(brune, i, f, yy, d); }, scratch.path,
+           [&](float f, const float* yy, float* d) { derivs(omega_squared, i, f, yy, d); }, scratch.path,
            warn);
     EXPECT_EQ(m, static_cast<float>(2.0 * y[0])) << "order " << i;
     EXPECT_EQ(reused_calls, calls - nok - nbad + 1) << "order " << i;  // one saved per later step

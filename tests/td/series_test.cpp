@@ -77,7 +77,7 @@ TEST(SeriesLayout, DurationsFromTheSourceAndPath) {
   t.m.source_dur_params.wt_fa = 1.0f;
   RunState run = start_run(t.m);
   const TdLayout l = get_npts_for_td_calcs(t.m, t.prep(run), run);
-  // Brune corner fa = 4.906e6 * beta * (stress/M0)^(1/3), M0 = 10^(1.5*6.5 + 16.05).
+  // Single-corner frequency fa = 4.906e6 * beta * (stress/M0)^(1/3), M0 = 10^(1.5*6.5 + 16.05).
   const double m0 = std::pow(10.0, 1.5 * 6.5 + 16.05);
   const double fa = 4.906e6 * 3.7 * std::cbrt(100.0 / m0);
   EXPECT_NEAR(l.dur_source, 1.0 / fa, 1e-5 / fa);
