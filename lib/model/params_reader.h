@@ -1,5 +1,5 @@
 #pragma once
-// Reading the params file (the seismological model of a run) into the parameter set, with the
+// Reading the params file (the seismological model of a run) into the Model, with the
 // values that follow from it, and the two Trms4osc coefficient files of the RV programs.
 #include <string>
 #include <string_view>

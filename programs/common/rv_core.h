@@ -1,6 +1,6 @@
 #pragma once
-// The RV core of the sweep programs: one random-vibration evaluation of the case set in the
-// parameter set, the quantities derived from it (PSA, PSV, SD, the motion in g and cgs, logs,
+// The RV core of the sweep programs: one random-vibration evaluation of the case the loops have
+// built, the quantities derived from it (PSA, PSV, SD, the motion in g and cgs, logs,
 // the oscillator duration, Q), and the column and summary lines it writes.
 //
 // Column file: a preamble (params-file name, depth-term line), a head of labels and one line per
