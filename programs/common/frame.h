@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_options.h"
 #include "model/parameter_set.h"
 #include "util/console.h"
 #include "util/list_directed.h"
@@ -51,12 +52,17 @@ class FrameSteps {
 
 class Frame {
  public:
-  Frame(Console& con, ParameterSet& ps, const FrameConfig& config)
-      : con(con), ps(ps), config(config) {}
+  Frame(Console& con, ParameterSet& ps, const FrameConfig& config,
+        const RunOptions& options = RunOptions{})
+      : con(con), ps(ps), config(config), options(options) {}
 
   Console& con;
   ParameterSet& ps;
   const FrameConfig& config;
+  const RunOptions options;  // from the command line: the control file, --quiet, ...
+
+  // Where the per-case progress lines go: the console, or nowhere with --quiet.
+  std::ostream& progress() { return options.quiet ? discard_ : con.out; }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
   CommentList ctl_cmmnts{100, {}, 0};
@@ -80,6 +86,9 @@ class Frame {
     read_list(ctl, expected, {v});
     return v;
   }
+
+ private:
+  std::ostream discard_{nullptr};  // writes nothing
 };
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the

@@ -118,7 +118,7 @@ class PairLoops {
 
   void innermost() {
     write_case_line(frame_.sum, frame_.ps);
-    write_compute_line(frame_.con.out, frame_.ps);
+    write_compute_line(frame_.progress(), frame_.ps);
     peaksweep_core(frame_.ps, frame_.col, frame_.sum, c_.short_col);
   }
 
@@ -178,16 +178,16 @@ class PeakpairsSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peakpairs(Console& con) {
+void run_peakpairs(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peakpairs";
-  config.default_ctl = "peakpairs.ctl";
-  config.ctl_date = "03/02/23";
+  config.default_ctl = kPeakpairsInfo.default_ctl;
+  config.ctl_date = kPeakpairsInfo.ctl_date;
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
   ps->err = &con.err;
   PeakpairsSteps steps;
-  Frame frame(con, *ps, config);
+  Frame frame(con, *ps, config, options);
   frame.run(steps);
 }
 

@@ -36,16 +36,16 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep(Console& con) {
+void run_peaksweep(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";
-  config.default_ctl = "peaksweep.ctl";
-  config.ctl_date = "03/03/23";
+  config.default_ctl = kPeaksweepInfo.default_ctl;
+  config.ctl_date = kPeaksweepInfo.ctl_date;
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
   ps->err = &con.err;
   PeaksweepSteps steps;
-  Frame frame(con, *ps, config);
+  Frame frame(con, *ps, config, options);
   frame.run(steps);
 }
 

@@ -46,16 +46,16 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_qdraw(Console& con) {
+void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
-  config.default_ctl = "peaksweep_qdraw.ctl";
-  config.ctl_date = "03/03/23";
+  config.default_ctl = kPeaksweepQdrawInfo.default_ctl;
+  config.ctl_date = kPeaksweepQdrawInfo.ctl_date;
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
   ps->err = &con.err;
   QdrawSteps steps;
-  Frame frame(con, *ps, config);
+  Frame frame(con, *ps, config, options);
   frame.run(steps);
 }
 

@@ -150,8 +150,9 @@ const char* rule_text(int interp_type) {
 
 }  // namespace
 
-void run_sitecurve(Console& con) {
-  const std::string f_ctl = prompt_control_file(con);
+void run_sitecurve(Console& con, const RunOptions& options) {
+  const std::string f_ctl =
+      options.control_file.empty() ? prompt_control_file(con) : control_file_argument(options, 80);
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
   CommentList ctl_cmmnts{100, {}, 0};

@@ -41,12 +41,12 @@ void write_fas_column_head(std::ostream& col, const std::string& f_params,
       << "       gsprd" << "           Q" << "   gsprd*Qop" << '\n';
 }
 
-void compute_write_fas(ParameterSet& ps, float f, std::ostream& col) {
+void compute_write_fas(ParameterSet& ps, float f, std::ostream& col, std::ostream& console) {
   set_angle_constants(ps);
   const double pi = ps.const_params.pi;
   const MagDist& md = ps.magdist;
 
-  write_free(*ps.out, " freq, amag, r, f_ff, rmod, stress, k0 = ", f, md.amag, md.r, md.f_ff,
+  write_free(console, " freq, amag, r, f_ff, rmod, stress, k0 = ", f, md.amag, md.r, md.f_ff,
              md.rmod, ps.stress_specification_params.stressc, ps.site_dimin_params.akappa);
 
   // Displacement spectrum (cm-s): iaorins 1 and idva 0.

@@ -12,8 +12,8 @@ namespace {
 FrameConfig specsweep_config() {
   FrameConfig c;
   c.program = "specsweep";
-  c.default_ctl = "specsweep.ctl";
-  c.ctl_date = "01/24/21";
+  c.default_ctl = kSpecsweepInfo.default_ctl;
+  c.ctl_date = kSpecsweepInfo.ctl_date;
   c.messages = FrameConfig::Messages::specsweep;
   c.timing = FrameConfig::Timing::wall_clock;
   return c;
@@ -62,20 +62,20 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
           md.rjb = rjb;
           set_depth_term(frame, c.depth);
           set_finite_fault(ps);
-          for (float f : c.freq) compute_write_fas(ps, f, frame.col);
+          for (float f : c.freq) compute_write_fas(ps, f, frame.col, frame.progress());
         }
       }
     }
   }
 }
 
-void run_specsweep(Console& con) {
+void run_specsweep(Console& con, const RunOptions& options) {
   // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
   ps->err = &con.err;
   const FrameConfig config = specsweep_config();
-  Frame frame(con, *ps, config);
+  Frame frame(con, *ps, config, options);
   SpecsweepSteps steps;
   frame.run(steps);
 }

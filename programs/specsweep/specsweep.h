@@ -9,6 +9,8 @@
 #include "common/depth_term.h"
 #include "common/frame.h"
 #include "model/parameter_set.h"
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -54,10 +56,17 @@ void write_fas_column_head(std::ostream& col, const std::string& f_params,
 void run_fas_loops(Frame& frame, const SpecsweepControl& c);
 
 // Evaluates the model at f (Hz) for the case held in the parameter set and writes one column
-// line to `col` and one line to the console (ps.out).
-void compute_write_fas(ParameterSet& ps, float f, std::ostream& col);
+// line to `col` and one progress line to `console`.
+void compute_write_fas(ParameterSet& ps, float f, std::ostream& col, std::ostream& console);
+
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kSpecsweepInfo{
+    "specsweep",
+    "Fourier amplitude spectra of the model with their path terms",
+    "specsweep.ctl", "01/24/21"};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
-void run_specsweep(Console& con);
+// `options`: what the command line asked for.
+void run_specsweep(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

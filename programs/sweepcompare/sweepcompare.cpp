@@ -131,8 +131,10 @@ void write_heading(std::ostream& out) {
 
 }  // namespace
 
-void run_sweepcompare(Console& con) {
-  const std::string f_ctl = prompt_control_file(con);
+void run_sweepcompare(Console& con, const RunOptions& options) {
+  const std::string f_ctl = options.control_file.empty()
+                                ? prompt_control_file(con)
+                                : control_file_argument(options, kNameCapacity);
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
 

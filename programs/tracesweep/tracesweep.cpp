@@ -17,8 +17,8 @@ namespace {
 FrameConfig tracesweep_config() {
   FrameConfig c;
   c.program = "tracesweep";
-  c.default_ctl = "tracesweep.ctl";
-  c.ctl_date = "03/03/23";
+  c.default_ctl = kTracesweepInfo.default_ctl;
+  c.ctl_date = kTracesweepInfo.ctl_date;
   c.name_capacity = 300;
   c.name_compare = 200;
   c.td_flag = true;
@@ -51,7 +51,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   SiteDiminParams& site = ps.site_dimin_params;
   const StressSpecificationParams& stress = ps.stress_specification_params;
   std::ostream& sum = frame.sum;
-  std::ostream& con = frame.con.out;
+  std::ostream& con = frame.progress();  // the per-case console lines
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
   TdResults results;
@@ -75,7 +75,13 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
 
           ps.misc.new_mr = 1;
           const TdLayout layout = get_npts_for_td_calcs(ps);
-          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results);
+          {
+            // gm_td writes its per-simulation progress lines on ps.out (nothing else).
+            std::ostream* const console = ps.out;
+            if (frame.options.quiet) ps.out = &con;
+            gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results);
+            ps.out = console;
+          }
           write_td_case_lines(frame.col, ps, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
@@ -89,13 +95,13 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   }
 }
 
-void run_tracesweep(Console& con) {
+void run_tracesweep(Console& con, const RunOptions& options) {
   // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
   ps->err = &con.err;
   const FrameConfig config = tracesweep_config();
-  Frame frame(con, *ps, config);
+  Frame frame(con, *ps, config, options);
   TracesweepSteps steps;
   frame.run(steps);
 }
