@@ -91,6 +91,7 @@ void Frame::run(FrameSteps& steps) {
   // 4. The control file.
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   const int nu_ctl = get_lun(channels);
   channels.mark_open(nu_ctl);
   if (msgs == M::tracesweep) con.out << " Control file: " << f_ctl << '\n';

@@ -155,6 +155,7 @@ void run_sitecurve(Console& con, const RunOptions& options) {
       options.control_file.empty() ? prompt_control_file(con) : control_file_argument(options, 80);
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   CommentList ctl_cmmnts{100, {}, 0};
 
   // Date line.
@@ -212,6 +213,7 @@ void run_sitecurve(Console& con, const RunOptions& options) {
     if (nfreqs > 0) {
       read.read("nfreqs followed by nfreqs frequencies", {std::span<float>(freq_out)});
     }
+    warn_values_left(ctl, read, "nfreqs", nfreqs);
   }
 
   int interp_type = 0;
