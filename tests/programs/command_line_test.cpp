@@ -324,12 +324,20 @@ TEST(CommandLineBinaries, QuietDropsThePerCaseLinesAndNothingElse) {
   }
 }
 
+// Replaces the first `from` in `text` by `to`; false when there is none.
+bool replace_once(std::string& text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at == std::string::npos) return false;
+  text = text.substr(0, at) + to + text.substr(at + from.size());
+  return true;
+}
+
 TEST(CommandLineBinaries, QuietKeepsMessagesWarningsAndStops) {
   ProgramFolder dir;
   copy_examples(dir);
   std::string ctl = dir.read("peaksweep.ctl");
   // Six magnitudes where the count says five: a warning; then a bad distance: a stop.
-  ctl.replace(ctl.find("6  4.0  5.0"), 1, "5");
+  ASSERT_TRUE(replace_once(ctl, "6  4.0  5.0", "5  4.0  5.0"));
   dir.write("warn.ctl", ctl);
   const BinaryRun warned = run_binary(dir, "peaksweep", "-q warn.ctl");
   EXPECT_EQ(warned.exit_code, 0);
@@ -339,7 +347,7 @@ TEST(CommandLineBinaries, QuietKeepsMessagesWarningsAndStops) {
   EXPECT_NE(warned.out.find(" After call get_params: numsource, stressc =  1 100.0"),
             std::string::npos);
 
-  ctl.replace(ctl.find("5  1.0  10.0"), 12, "5  1.0  -10.0");
+  ASSERT_TRUE(replace_once(ctl, "5  1.0  10.0", "5  1.0  -10.0"));
   dir.write("stop.ctl", ctl);
   const BinaryRun stopped = run_binary(dir, "peaksweep", "--quiet stop.ctl");
   EXPECT_EQ(stopped.exit_code, 1);
@@ -368,7 +376,7 @@ TEST(CommandLineBinaries, AStopOfTheProgramExitsWith1) {
   ProgramFolder dir;
   copy_examples(dir);
   std::string ctl = dir.read("specsweep.ctl");
-  ctl.replace(ctl.find("wna.params"), 10, "nosuch.params");
+  ASSERT_TRUE(replace_once(ctl, "wna.params", "nosuch.params"));
   dir.write("noparams.ctl", ctl);
   const BinaryRun noparams = run_binary(dir, "specsweep", "noparams.ctl");
   EXPECT_EQ(noparams.exit_code, 1);
@@ -376,7 +384,7 @@ TEST(CommandLineBinaries, AStopOfTheProgramExitsWith1) {
             " ******* FILE nosuch.params DOES NOT EXIST, QUITTING ******* ");
 
   std::string date = dir.read("sitecurve.ctl");
-  date.replace(date.find("02/10/15"), 8, "02/10/16");
+  ASSERT_TRUE(replace_once(date, "02/10/15", "02/10/16"));
   dir.write("date.ctl", date);
   const BinaryRun wrong_date = run_binary(dir, "sitecurve", "date.ctl");
   EXPECT_EQ(wrong_date.exit_code, 1);
