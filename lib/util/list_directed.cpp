@@ -434,11 +434,11 @@ void warn_values_left(const RecordReader& reader, const ListStatement& read,
                       std::string_view count_name, int count) {
   const int left = read.values_left();
   if (left == 0 || reader.warnings() == nullptr) return;
-  const bool one = left == 1;
-  *reader.warnings() << " Warning: file \"" << reader.name() << "\", line " << reader.line_number()
-                     << ": " << count_name << " is " << count << ", but the line holds " << left
-                     << (one ? " more value, which was ignored" : " more values, which were ignored")
-                     << '\n';
+  std::ostream& out = *reader.warnings();
+  out << " Warning: file \"" << reader.name() << "\", line " << reader.line_number() << ": "
+      << count_name << " is " << count << ", but the line holds " << left
+      << (left == 1 ? " more value, which was ignored" : " more values, which were ignored")
+      << '\n';
 }
 
 ReadOutcome try_read_list(RecordReader& reader, std::initializer_list<ListItem> items) {

@@ -54,8 +54,11 @@ void copy_examples(const ProgramFolder& dir) {
       continue;
     }
     const std::string ext = rel.extension().string();
-    const bool output = rel.parent_path().empty() && (ext == ".sum" || ext == ".col" || ext == ".out");
-    if (!output) fs::copy_file(entry.path(), dir.path() / rel, fs::copy_options::overwrite_existing);
+    const bool output =
+        rel.parent_path().empty() && (ext == ".sum" || ext == ".col" || ext == ".out");
+    if (!output) {
+      fs::copy_file(entry.path(), dir.path() / rel, fs::copy_options::overwrite_existing);
+    }
   }
 }
 

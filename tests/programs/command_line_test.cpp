@@ -89,10 +89,14 @@ TEST(CommandLine, BadCommandLines) {
       {{"-C"}, nullptr, "option '-C' needs a directory"},
       {{"--directory="}, nullptr, "option '--directory' needs a directory"},
       {{"--threads"}, nullptr, "option '--threads' needs a number"},
-      {{"--threads", "0"}, nullptr, "option '--threads' needs a whole number of 1 or more (found '0')"},
-      {{"--threads=-2"}, nullptr, "option '--threads' needs a whole number of 1 or more (found '-2')"},
-      {{"--threads", "2.5"}, nullptr, "option '--threads' needs a whole number of 1 or more (found '2.5')"},
-      {{"--threads", "many"}, nullptr, "option '--threads' needs a whole number of 1 or more (found 'many')"},
+      {{"--threads", "0"}, nullptr,
+       "option '--threads' needs a whole number of 1 or more (found '0')"},
+      {{"--threads=-2"}, nullptr,
+       "option '--threads' needs a whole number of 1 or more (found '-2')"},
+      {{"--threads", "2.5"}, nullptr,
+       "option '--threads' needs a whole number of 1 or more (found '2.5')"},
+      {{"--threads", "many"}, nullptr,
+       "option '--threads' needs a whole number of 1 or more (found 'many')"},
       {{}, "0", "TREMO_THREADS must be a whole number of 1 or more (found '0')"},
       {{"a.ctl"}, "4 cores", "TREMO_THREADS must be a whole number of 1 or more (found '4 cores')"},
   };
@@ -173,10 +177,12 @@ TEST(CommandLineBinaries, ABadCommandLineExitsWith2) {
   };
   const Case cases[] = {
       {"--frobnicate", "", "unknown option '--frobnicate'"},
-      {"-q --threads 0 x.ctl", "", "option '--threads' needs a whole number of 1 or more (found '0')"},
+      {"-q --threads 0 x.ctl", "",
+       "option '--threads' needs a whole number of 1 or more (found '0')"},
       {"x.ctl y.ctl", "", "more than one control file given ('x.ctl' and 'y.ctl')"},
       {"-C", "", "option '-C' needs a directory"},
-      {"x.ctl", "TREMO_THREADS=none", "TREMO_THREADS must be a whole number of 1 or more (found 'none')"},
+      {"x.ctl", "TREMO_THREADS=none",
+       "TREMO_THREADS must be a whole number of 1 or more (found 'none')"},
   };
   for (const auto& p : example_programs()) {
     for (const Case& c : cases) {
@@ -235,7 +241,8 @@ TEST(CommandLineBinaries, AMissingControlFileStopsAtOnceWithExit1) {
     EXPECT_EQ(r.exit_code, 1) << p.name;
     const auto lines = r.out_lines();
     ASSERT_FALSE(lines.empty()) << p.name;
-    EXPECT_EQ(lines.back(), " ******* CONTROL FILE nosuch.ctl DOES NOT EXIST, QUITTING !!! ******* ");
+    EXPECT_EQ(lines.back(),
+              " ******* CONTROL FILE nosuch.ctl DOES NOT EXIST, QUITTING !!! ******* ");
     EXPECT_EQ(r.out.find(" Enter name of control file"), std::string::npos) << p.name;
     for (const std::string& f : p.outputs) EXPECT_FALSE(dir.exists(f)) << p.name << " " << f;
   }
