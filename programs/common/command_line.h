@@ -7,6 +7,11 @@
 // it reads that file without a prompt. Options: -h/--help, --version, -C DIR, -q/--quiet,
 // --threads N (and the environment variable TREMO_THREADS). Exit status: 0 at a normal end,
 // 1 at a stop of the program (bad input, a missing file), 2 for a bad command line.
+//
+// A new option is a member of RunOptions (common/run_options.h), a branch of
+// parse_command_line and a line of usage_text; the frame and the run functions receive it with
+// the others. (An option that only some programs take, such as one naming where tracesweep
+// writes its records, would add a field to ProgramInfo for parse_command_line to check.)
 #include <cstddef>
 #include <span>
 #include <string>
