@@ -267,6 +267,23 @@ TEST(CommandLineBinaries, DirectoryOptionChangesToTheDirectoryFirst) {
     EXPECT_FALSE(dir.exists("peaksweep.col")) << args;
     EXPECT_EQ(dir.lines("runs/wna/peaksweep.col"), examples.lines("peaksweep.col")) << args;
   }
+  // The two programs without the frame take -C alike.
+  for (const char* program : {"sweepcompare", "sitecurve"}) {
+    ASSERT_EQ(run_binary(examples, program, std::string(program) + ".ctl").exit_code, 0);
+  }
+  ProgramFolder parent;
+  std::filesystem::create_directories(parent.path() / "ex");
+  std::filesystem::copy(examples.path(), parent.path() / "ex",
+                        std::filesystem::copy_options::recursive);
+  for (const char* program : {"sweepcompare", "sitecurve"}) {
+    const std::string out = std::string(program) + ".out";
+    std::filesystem::remove(parent.path() / "ex" / out);
+    const BinaryRun r = run_binary(parent, program, std::string("-C ex ") + program + ".ctl");
+    EXPECT_EQ(r.exit_code, 0) << program << r.out;
+    EXPECT_GT(examples.lines(out).size(), 3u) << program;
+    EXPECT_EQ(parent.lines("ex/" + out), examples.lines(out)) << program;
+  }
+
   const BinaryRun missing = run_binary(dir, "peaksweep", "-C nosuch peaksweep.ctl");
   EXPECT_EQ(missing.exit_code, 1);
   EXPECT_EQ(missing.out,
