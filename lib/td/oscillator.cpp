@@ -47,8 +47,8 @@ void rdrvaa(const float* acc, int n, float omega, float damp, float dt, float& s
   sd = static_cast<float>(advance_oscillator(c, acc, n, d, v));
 }
 
-float rs_calc(const float* acc, int n, float omega, float damp, float dt, float v_start,
-              float d_start) {
+float rs_calc(const float* acc, int n, float omega, float damp, float dt, float d_start,
+              float v_start) {
   float sd = 0.0f;
   rdrvaa(acc, n, omega, damp, dt, sd, d_start, v_start);
   return sd;

@@ -41,9 +41,10 @@ double advance_oscillator(const OscillatorStep& c, const Sample* acc, int n, dou
 void rdrvaa(const float* acc, int n, float omega, float damp, float dt, float& sd,
             float d_start, float v_start);
 
-// Peak relative displacement (cm) of the oscillator started with v_start, d_start.
-float rs_calc(const float* acc, int n, float omega, float damp, float dt, float v_start,
-              float d_start);
+// Peak relative displacement (cm) of the oscillator started from displacement d_start and
+// velocity v_start (the order rdrvaa takes them in).
+float rs_calc(const float* acc, int n, float omega, float damp, float dt, float d_start,
+              float v_start);
 
 // Peaks peak[0..nosc-1] of the largest |relative displacement| met after the first sample by
 // nosc oscillators with the step coefficients steps[0..nosc-1], all from rest: the values of

@@ -152,16 +152,19 @@ TEST(Oscillator, StartingDisplacementAndVelocity) {
     }
     return static_cast<float>(peak);
   };
-  float sd = 0.0f;
-  rdrvaa(acc.data(), n, omega, damp, dt, sd, 2.0f, 0.0f);  // d_start, v_start
-  EXPECT_FLOAT_EQ(sd, peak_of(2.0, 0.0));
-  rdrvaa(acc.data(), n, omega, damp, dt, sd, 0.0f, 3.0f);
-  EXPECT_FLOAT_EQ(sd, peak_of(0.0, 3.0));
-  // rs_calc takes v_start before d_start.
-  EXPECT_FLOAT_EQ(rs_calc(acc.data(), n, omega, damp, dt, 3.0f, 0.0f), peak_of(0.0, 3.0));
-  EXPECT_FLOAT_EQ(rs_calc(acc.data(), n, omega, damp, dt, 0.0f, 2.0f), peak_of(2.0, 0.0));
+  // Both take the start displacement before the start velocity.
+  struct Start {
+    float d0, v0;
+  };
+  for (const Start s : {Start{2.0f, 0.0f}, Start{0.0f, 3.0f}, Start{1.5f, -2.0f}}) {
+    float sd = 0.0f;
+    rdrvaa(acc.data(), n, omega, damp, dt, sd, s.d0, s.v0);
+    EXPECT_FLOAT_EQ(sd, peak_of(s.d0, s.v0)) << s.d0 << ", " << s.v0;
+    EXPECT_FLOAT_EQ(rs_calc(acc.data(), n, omega, damp, dt, s.d0, s.v0), peak_of(s.d0, s.v0))
+        << s.d0 << ", " << s.v0;
+  }
   // A record of one sample has no step: SD 0.
-  EXPECT_EQ(rs_calc(acc.data(), 1, omega, damp, dt, 0.0f, 2.0f), 0.0f);
+  EXPECT_EQ(rs_calc(acc.data(), 1, omega, damp, dt, 2.0f, 0.0f), 0.0f);
 }
 
 TEST(Oscillator, ManyAtOnceEqualOneByOne) {
