@@ -1,5 +1,6 @@
 #pragma once
-// Console texts of the model routines' stops, built with the free-format rendering of their values.
+// Console texts of the model routines' stops (free_line, of lib/util/list_directed.h, builds
+// the free-format ones).
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -7,16 +8,6 @@
 #include "util/list_directed.h"
 
 namespace tremo {
-
-// One free-format line as text, without its line end.
-template <class... Ts>
-std::string free_line(const Ts&... values) {
-  std::ostringstream s;
-  write_free(s, values...);
-  std::string text = s.str();
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
 
 // A real for a message: the free-format form, or NaN / Infinity / -Infinity.
 inline std::string real_text(float v) {

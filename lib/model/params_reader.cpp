@@ -25,14 +25,6 @@ std::string trimmed_content(std::string buf) {
   return buf.substr(0, static_cast<std::size_t>(n));
 }
 
-// One fixed-layout line without its line end.
-template <class... Ts>
-std::string fixed_line(std::string_view descriptors, const Ts&... values) {
-  std::string s = format_line(descriptors, values...);
-  while (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
-
 // Stops when a count just read exceeds the capacity of the table it fills.
 void check_capacity(const RecordReader& reader, const char* count_name, int count, int capacity,
                     const char* what) {
@@ -110,7 +102,7 @@ void read_finite_fault(Model& model, RecordReader& reader) {
                      "found DeltaM = " + shortest_float(f.dm_f_ff));
   }
   if (!derive_finite_fault(f)) {
-    stop_program(fixed_line("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
+    stop_program(format_text("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
                             "is not a valid entry; QUITTING!!!"));
   }
 }
@@ -203,7 +195,7 @@ void read_site_and_filters(Model& model, RecordReader& reader, std::ostream& not
   } else {
     const int nadj = 4 * (nslope / 4);
     if (nadj != nslope) {
-      notices << fixed_line("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
+      notices << format_text("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
               << '\n';
       nslope = nadj;
     }

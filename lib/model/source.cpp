@@ -19,10 +19,8 @@ constexpr double kCornerFactor = 4906000.0;
 constexpr double kThird = 1.0 / 3.0;
 
 [[noreturn]] void stop_bad_numsource(int numsource) {
-  std::string line = format_line("A,I5,A", " !!!!!! numsource = ", numsource,
-                                 ", .ne. legal value; quitting !!!!!!");
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  stop_program(line);
+  stop_program(format_text("A,I5,A", " !!!!!! numsource = ", numsource,
+                           ", .ne. legal value; quitting !!!!!!"));
 }
 
 // Models that take their corner frequencies from the stress give zeros or NaN for a stress that

@@ -22,23 +22,16 @@ std::string sd_sims_layout(const char* head, const char* group, int nper) {
   return std::string(head) + "," + std::to_string(std::max(410, nper)) + "(" + group + ")";
 }
 
-// format_line's text without its final line end.
-std::string field(std::string_view descriptor, float value) {
-  std::string text = format_line(descriptor, value);
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::string sd_sims_label(float per) {
   std::string label = "SD_______";
   if (per < 10.0f) {
-    label.replace(4, 5, field("F5.3", per));
+    label.replace(4, 5, format_text("F5.3", per));
   } else if (per < 100.0f) {
-    label.replace(3, 6, field("F6.3", per));
+    label.replace(3, 6, format_text("F6.3", per));
   } else {
-    label.replace(2, 7, field("F7.3", per));
+    label.replace(2, 7, format_text("F7.3", per));
   }
   return label;
 }
@@ -96,10 +89,9 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
   console << '\n';
   for (int isim = 1; isim <= nsims; ++isim) {
     // The progress line overwrites the previous one.
-    std::string progress = format_line("3(A,I4),A", "+ Compute accelerogram # ", isim, " of ",
+    std::string progress = format_text("3(A,I4),A", "+ Compute accelerogram # ", isim, " of ",
                                        nsims, " and rs at ", nper, " periods.");
     progress.front() = '\r';
-    progress.pop_back();
     console << progress << std::flush;
 
     acc_ts(model, run, acc.data(), layout, shaping);

@@ -16,11 +16,7 @@ namespace {
 
 // Stops with one free-format console line: text, value, text, value, text.
 [[noreturn]] void stop_duration_below_dt(const char* what, float duration, float dt) {
-  std::ostringstream line;
-  write_free(line, what, duration, ") < dt (= ", dt, "); QUIT!!!");
-  std::string text = line.str();
-  if (!text.empty() && text.back() == '\n') text.pop_back();
-  stop_program(text);
+  stop_program(free_line(what, duration, ") < dt (= ", dt, "); QUIT!!!"));
 }
 
 }  // namespace

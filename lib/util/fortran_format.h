@@ -116,6 +116,15 @@ std::string format_line(std::string_view descriptors, const Ts&... values) {
   }
 }
 
+// The text of a one-line formatted write without its line end: a message, or a field placed
+// within a longer line.
+template <class... Ts>
+std::string format_text(std::string_view descriptors, const Ts&... values) {
+  std::string text = format_line(descriptors, values...);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
 // Writes one formatted write statement (one or more lines) to `out`.
 template <class... Ts>
 void write_fmt(std::ostream& out, std::string_view descriptors, const Ts&... values) {

@@ -142,6 +142,14 @@ void write_free(std::ostream& out, const Ts&... values) {
   out << '\n';
 }
 
+// One free-format line as text, without its line end (a message).
+template <class... Ts>
+std::string free_line(const Ts&... values) {
+  std::ostringstream s;
+  (write_free_value(s, values), ...);
+  return s.str();
+}
+
 // Shortest text that reads back as the same float ("0.1", "1.5E+10" style is not used:
 // plain decimal or an exponent "1.0E-05" whichever the shortest round-trip form gives).
 std::string shortest_float(float v);

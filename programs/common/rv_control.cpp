@@ -196,10 +196,8 @@ void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses
   if (!stresses.from_params()) {
     // Models 3 to 10 fix their corner frequencies without a stress parameter.
     if (numsource >= 3 && numsource <= 10) {
-      std::string text = format_line("A,1X,I2,A", " Cannot specify stress for source number ",
-                                     numsource, "; QUITTING");
-      text.pop_back();  // the line end
-      stop_program(text);
+      stop_program(format_text("A,1X,I2,A", " Cannot specify stress for source number ",
+                               numsource, "; QUITTING"));
     }
     if (stresses.istressflag > 0) {
       sum << " stressc /= 0.0, istressflag /= 0,  so stress_in has been entered from the "

@@ -35,10 +35,8 @@ void specsweep_after_params(Frame& frame, SpecsweepControl& c) {
   if (c.use_stress_from_params_file) return;
   // Models 3 to 10 give their corner frequencies directly from the magnitude.
   if (numsource >= 3 && numsource <= 10) {
-    std::string text = format_line("A,1X,I2,A", " Cannot specify stress for source number ",
-                                   numsource, "; QUITTING");
-    text.pop_back();
-    stop_program(text);
+    stop_program(format_text("A,1X,I2,A", " Cannot specify stress for source number ",
+                             numsource, "; QUITTING"));
   }
   if (c.istressflag != 0) {
     sum << " stressc /= 0.0, istressflag /= 0,  so stress_in has been entered from the control "

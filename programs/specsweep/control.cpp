@@ -13,14 +13,6 @@
 namespace tremo {
 namespace {
 
-// A one-line formatted write as console text (without its line end).
-template <class... Ts>
-std::string fmt_text(std::string_view descriptors, const Ts&... values) {
-  std::string s = format_line(descriptors, values...);
-  if (!s.empty() && s.back() == '\n') s.pop_back();
-  return s;
-}
-
 // The frequencies of a predictor list, checked from the last value to the first: frequencies
 // must not be negative (0 is kept), periods must be positive. A period list is reversed, so
 // periods in ascending order give ascending frequencies.
@@ -29,10 +21,10 @@ std::vector<float> freqs_from_list(const std::vector<float>& predvar_in, bool fr
   for (std::size_t k = n; k-- > 0;) {
     const float v = predvar_in[k];
     if (freqs_given && v < 0.0f) {
-      stop_program(fmt_text("A,1X,ES10.3,1X,A", " frequency = ", v, "is not allowed; QUITTING!!!"));
+      stop_program(format_text("A,1X,ES10.3,1X,A", " frequency = ", v, "is not allowed; QUITTING!!!"));
     }
     if (!freqs_given && v <= 0.0f) {
-      stop_program(fmt_text("A,1X,ES10.3,1X,A", " period = ", v, "is not allowed; QUITTING!!!"));
+      stop_program(format_text("A,1X,ES10.3,1X,A", " period = ", v, "is not allowed; QUITTING!!!"));
     }
   }
   if (freqs_given) return predvar_in;

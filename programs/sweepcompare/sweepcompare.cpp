@@ -49,16 +49,6 @@ std::string prompt_control_file(Console& con) {
   }
 }
 
-// A free-format line as text, without its line end.
-template <class... Ts>
-std::string free_line(const Ts&... values) {
-  std::ostringstream os;
-  write_free(os, values...);
-  std::string s = os.str();
-  s.pop_back();
-  return s;
-}
-
 // Each data line is read as `ncols` values; the case columns take their places by layout.
 struct InputColumns {
   std::string name;
@@ -213,10 +203,9 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
   out << "   Input file 2 = " << f2.name << '\n';
 
   if (which_program < 1 || which_program > 3) {
-    std::string text = format_line(
-        "A,1X,I3", " Incorrect value of which_program; QUITTING; which_program = ", which_program);
-    text.pop_back();  // the line end; run_program ends the console line
-    stop_program(text);
+    // run_program ends the console line.
+    stop_program(format_text("A,1X,I3", " Incorrect value of which_program; QUITTING; which_program = ",
+                             which_program));
   }
   write_heading(out);
 

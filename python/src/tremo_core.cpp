@@ -451,10 +451,8 @@ void rederive(Model& ps, const std::set<Follows>& changed, bool time_domain) {
           shortest_float(f.dm_f_ff));
     }
     if (!derive_finite_fault(f)) {
-      std::string line = format_line("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
-                                     "is not a valid entry; QUITTING!!!");
-      while (!line.empty() && line.back() == '\n') line.pop_back();
-      stop(line);
+      stop(format_text("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
+                       "is not a valid entry; QUITTING!!!"));
     }
   }
   if (changed.count(Follows::spreading) && ps.gsprd_params.i_gsprd_option == 6) {
@@ -532,10 +530,8 @@ PyModel replace_fields(const Fields& fields, const PyModel& m, const py::kwargs&
     const int new_numsource =
         changes.contains("numsource") ? to_integer("numsource", changes["numsource"]) : numsource;
     if (new_numsource >= 3 && new_numsource <= 10) {
-      std::string line = format_line("A,1X,I2,A", " Cannot specify stress for source number ",
-                                     new_numsource, "; QUITTING");
-      while (!line.empty() && line.back() == '\n') line.pop_back();
-      stop(line);
+      stop(format_text("A,1X,I2,A", " Cannot specify stress for source number ",
+                       new_numsource, "; QUITTING"));
     }
   }
 

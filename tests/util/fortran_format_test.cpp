@@ -165,6 +165,9 @@ TEST(FormatLists, HelpersTakeScalarsContainersAndOtherIntegerTypes) {
   const FmtValue one[] = {1};
   append_fmt(acc, "I2", one);
   EXPECT_EQ(acc, "x 1\n");
+  // format_text: the line without its line end; a record break inside stays.
+  EXPECT_EQ(format_text("A,I3", " n =", 7), " n =  7");
+  EXPECT_EQ(format_text("I2/I2", 1, 2), " 1\n 2");
 }
 
 // ---------------------------------------------------------------------------------------------
