@@ -30,6 +30,19 @@ std::string upper_prefix(const std::string& text, std::size_t n) {
   return s;
 }
 
+// `text` with "{file}" replaced by `name`.
+std::string with_file(std::string_view text, const std::string& name) {
+  std::string s(text);
+  const std::size_t at = s.find("{file}");
+  if (at != std::string::npos) s.replace(at, 6, name);
+  return s;
+}
+
+// Writes `text` on `out` followed by `name` and a newline, unless `text` is empty.
+void echo_name(std::ostream& out, std::string_view text, const std::string& name) {
+  if (!text.empty()) out << text << name << '\n';
+}
+
 std::string two_digits(int v) {
   std::string s = std::to_string(v);
   return s.size() < 2 ? "0" + s : s;
@@ -54,15 +67,14 @@ std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const 
 }
 
 void Frame::run(FrameSteps& steps) {
-  using M = FrameConfig::Messages;
-  const M msgs = config.messages;
+  const FrameWording& words = config.wording;
   const std::size_t cap = config.name_capacity;
 
-  // 1-2. The greeting.
+  // The banner on the console.
   banner(con.out);
 
-  // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
-  //    default name. A control file named on the command line is read without a prompt.
+  // Prompt until the control file exists; four leading blanks (or an empty reply) take the
+  // default name. A control file named on the command line is read without a prompt.
   if (!options.control_file.empty()) f_ctl = control_file_argument(options, cap);
   while (options.control_file.empty()) {
     con.out << " Enter name of control file (\"Enter\" = " << config.default_ctl
@@ -72,28 +84,18 @@ void Frame::run(FrameSteps& steps) {
     if (reply.compare(0, 4, "    ") == 0) reply = make_buf(config.default_ctl, cap);
     f_ctl = trimmed_buf(reply, cap);
     if (file_exists(f_ctl)) break;
-    switch (msgs) {
-      case M::tracesweep:
-        con.out << " ******* FILE DOES NOT EXIST ******* ENTER A VALID FILE NAME ******* \n";
-        break;
-      case M::specsweep:
-        con.out << " ******* FILE " << f_ctl << " DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n";
-        break;
-      case M::standard:
-        con.out << " ******* FILE DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n";
-        break;
-    }
+    con.out << with_file(words.missing_ctl, f_ctl);
   }
 
-  // 4. The control file.
+  // The control file.
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
   ctl.set_warnings(&con.err);
   const int nu_ctl = get_lun(channels);
   channels.mark_open(nu_ctl);
-  if (msgs == M::tracesweep) con.out << " Control file: " << f_ctl << '\n';
+  echo_name(con.out, words.ctl_echo, f_ctl);
 
-  // 5. Date check.
+  // The date line must be the program's own: a control file of another layout stops the run.
   const std::string date_ctl_correct = make_buf(config.ctl_date, 8);
   const std::string date_ctl_in = read_ctl_text(ctl, 30, "the date line of the control file");
   if (trimmed(date_ctl_correct) != date_ctl_in) {
@@ -101,61 +103,53 @@ void Frame::run(FrameSteps& steps) {
                  "); the proper date is " + date_ctl_correct + "\n STOP!");
   }
 
-  // 6. Summary name, run title, params name.
+  // Summary name, run title, params name.
   f_sum = read_ctl_text(ctl, cap, "the summary-file name");
-  if (msgs == M::tracesweep) con.out << " Desired summary file: " << f_sum << '\n';
+  echo_name(con.out, words.sum_echo, f_sum);
   run_title = read_ctl_text(ctl, 80, "the run title");
   f_params = read_ctl_text(ctl, cap, "the params-file name");
-  if (!file_exists(f_params)) {
-    if (msgs == M::specsweep) {
-      stop_program(" ******* FILE " + f_params + " DOES NOT EXIST, QUITTING ******* ");
-    }
-    stop_program(" ******* PARAMS FILE " + f_params + " DOES NOT EXIST, QUITTING !!! ******* ");
-  }
-  if (msgs == M::tracesweep) con.out << " params file: " << f_params << '\n';
+  if (!file_exists(f_params)) stop_program(with_file(words.missing_params, f_params));
+  echo_name(con.out, words.params_echo, f_params);
 
-  // 7, 9. A summary or column name equal to the params name (ignoring case) gets ".sum" or ".col".
+  // A summary or column name equal to the params name (ignoring case) gets ".sum" or ".col".
   const std::string params_upper = upper_prefix(f_params, config.name_compare);
   auto rename_rule = [&](std::string& name, const char* ext, const char* kind) {
     if (upper_prefix(name, config.name_compare) != params_upper) return;
     name = trimmed_buf(name + ext, cap);
-    if (msgs == M::tracesweep) con.out << '\n';
+    con.out << words.before_rename;
     con.out << " Desired name of " << kind << " file is the same as the params file; \n"
             << " rename the " << kind << " file by appending \"" << ext
             << "\" to the params file name.\n\n";
   };
   rename_rule(f_sum, ".sum", "summary");
 
-  // 8. Summary file and its head.
+  // Summary file and its head.
   const int nu_sum = get_lun(channels);
   sum.open(f_sum, std::ios::out | std::ios::trunc);
   if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
   channels.mark_open(nu_sum);
   banner(sum);
-  if (msgs == M::specsweep) {
-    sum << " summary file: " << f_sum << '\n'
-        << " control file: " << f_ctl << '\n'
-        << " parameter file: " << f_params << '\n'
-        << run_title << '\n';
-  } else {
-    sum << " Summary file: " << f_sum << '\n'
-        << " Control file: " << f_ctl << '\n'
-        << run_title << '\n'
-        << " Parameter file: " << f_params << '\n';
+  for (const FrameWording::HeadLine& line : words.head) {
+    using Item = FrameWording::Item;
+    const std::string& text = line.item == Item::sum      ? f_sum
+                              : line.item == Item::ctl    ? f_ctl
+                              : line.item == Item::params ? f_params
+                                                          : run_title;
+    sum << line.label << text << '\n';
   }
 
   f_col = read_ctl_text(ctl, cap, "the column-file name");
   rename_rule(f_col, ".col", "column");
 
-  // 10-11. The program's own control values; then the control file is closed.
+  // The program's own control values; then the control file is closed.
   steps.read_control(*this, ctl);
   channels.mark_closed(nu_ctl);
 
-  // 12-13. Results line, date and start time; processor time at the start.
+  // Results line, date and start time; the clock readings the elapsed time is measured from.
   sum << " *** Results computed using " << config.program << " ***\n";
   const ClockReading start = clock_now();
   time_start_text = time_hhmmss(start);
-  if (msgs != M::tracesweep) {
+  if (words.date_in_summary) {
     sum << '\n'
         << " Date: " << start.year << '/' << two_digits(start.month) << '/'
         << two_digits(start.day) << '\n'
@@ -165,13 +159,14 @@ void Frame::run(FrameSteps& steps) {
   }
   const float time_start = static_cast<float>(processor_seconds());
 
-  // 14-15. The model.
+  // The model: the program's own input files open first, then the params file is read and
+  // echoed in the summary.
   steps.before_params(*this);
   get_params(*model_, f_params, config.td_flag, con.out);
   write_params(*model_, sum, config.td_flag);
   steps.after_params(*this);
 
-  // 16-17. Column file, its head, the loops.
+  // Column file, its head, the loops.
   const int nu_col = get_lun(channels);
   col.open(f_col, std::ios::out | std::ios::trunc);
   if (!col) stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
@@ -179,7 +174,7 @@ void Frame::run(FrameSteps& steps) {
   steps.write_column_head(*this);
   steps.run_loops(*this);
 
-  // 18. Elapsed time.
+  // The total elapsed time on the program's clock closes the summary.
   float elapsed = 0.0f;
   if (config.timing == FrameConfig::Timing::wall_clock) {
     elapsed = time_diff(time_start_text, time_hhmmss(clock_now()));
@@ -193,6 +188,12 @@ void Frame::run(FrameSteps& steps) {
   sum.close();
   channels.mark_closed(nu_col);
   channels.mark_closed(nu_sum);
+}
+
+void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,
+                       const RunOptions& options) {
+  Frame frame(con, config, options);
+  frame.run(steps);
 }
 
 }  // namespace tremo

@@ -18,17 +18,53 @@
 
 namespace tremo {
 
+// The wording of the frame's console and summary lines, which differs between programs. In the
+// texts "{file}" stands for the file name concerned.
+struct FrameWording {
+  // Console line after a typed control-file name of no file (the prompt follows again).
+  std::string_view missing_ctl;
+  // The stop for a params-file name of no file.
+  std::string_view missing_params;
+  // Console echoes of the control, summary and params names as they are read ("" for none).
+  std::string_view ctl_echo, sum_echo, params_echo;
+  // Written on the console before the note that a summary or column file is renamed.
+  std::string_view before_rename;
+  // The four lines of the summary head after the banner, in their order: the label before the
+  // summary, control or params name, or the run title.
+  enum class Item { sum, ctl, params, title };
+  struct HeadLine {
+    std::string_view label;
+    Item item;
+  };
+  HeadLine head[4];
+  bool date_in_summary;  // the date and start time follow the results line
+};
+
+// The three RV sweeps; tracesweep and specsweep have their own.
+inline constexpr FrameWording kSweepWording{
+    " ******* FILE DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n",
+    " ******* PARAMS FILE {file} DOES NOT EXIST, QUITTING !!! ******* ",
+    "",
+    "",
+    "",
+    "",
+    {{" Summary file: ", FrameWording::Item::sum},
+     {" Control file: ", FrameWording::Item::ctl},
+     {"", FrameWording::Item::title},
+     {" Parameter file: ", FrameWording::Item::params}},
+    true};
+
+// How a program's frame differs from another's: names, buffer sizes, wording, the clock.
 struct FrameConfig {
-  std::string program;             // name in the banner prompt and the results line
-  std::string default_ctl;         // "peaksweep.ctl"
-  std::string ctl_date;            // proper control-file date, 8 characters
+  std::string_view program;        // name in the results line
+  std::string_view default_ctl;    // "peaksweep.ctl"
+  std::string_view ctl_date;       // proper control-file date, 8 characters
   std::size_t name_capacity = 200; // buffers of the control, summary, params and column names
   std::size_t name_compare = 200;  // leading characters compared by the summary/column name rules
   bool td_flag = false;            // params file holds the window and timing lines
+  FrameWording wording = kSweepWording;
 
-  enum class Messages { standard, tracesweep, specsweep };
-  Messages messages = Messages::standard;  // wording of the frame's console and summary lines
-
+  // The clock of the total elapsed time: processor time, or the time of day (wall clock).
   enum class Timing { processor, wall_clock };
   Timing timing = Timing::processor;
 };
@@ -96,6 +132,10 @@ class Frame {
   std::unique_ptr<Model> model_ = std::make_unique<Model>();
   std::ostream discard_{nullptr};  // writes nothing
 };
+
+// Runs a whole program: its frame `config` around its `steps`.
+void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,
+                       const RunOptions& options);
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the
 // trimmed text (n its trimmed length).

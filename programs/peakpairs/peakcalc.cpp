@@ -181,13 +181,11 @@ class PeakpairsSteps : public FrameSteps {
 }  // namespace
 
 void run_peakpairs(Console& con, const RunOptions& options) {
-  FrameConfig config;
-  config.program = "peakpairs";
-  config.default_ctl = kPeakpairsInfo.default_ctl;
-  config.ctl_date = kPeakpairsInfo.ctl_date;
+  static constexpr FrameConfig kFrame{.program = "peakpairs",
+                                      .default_ctl = kPeakpairsInfo.default_ctl,
+                                      .ctl_date = kPeakpairsInfo.ctl_date};
   PeakpairsSteps steps;
-  Frame frame(con, config, options);
-  frame.run(steps);
+  run_frame_program(con, kFrame, steps, options);
 }
 
 }  // namespace tremo

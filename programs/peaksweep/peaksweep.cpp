@@ -36,13 +36,11 @@ class PeaksweepSteps : public FrameSteps {
 }  // namespace
 
 void run_peaksweep(Console& con, const RunOptions& options) {
-  FrameConfig config;
-  config.program = "peaksweep";
-  config.default_ctl = kPeaksweepInfo.default_ctl;
-  config.ctl_date = kPeaksweepInfo.ctl_date;
+  static constexpr FrameConfig kFrame{.program = "peaksweep",
+                                      .default_ctl = kPeaksweepInfo.default_ctl,
+                                      .ctl_date = kPeaksweepInfo.ctl_date};
   PeaksweepSteps steps;
-  Frame frame(con, config, options);
-  frame.run(steps);
+  run_frame_program(con, kFrame, steps, options);
 }
 
 }  // namespace tremo

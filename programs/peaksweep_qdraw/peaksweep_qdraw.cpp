@@ -46,13 +46,12 @@ class QdrawSteps : public FrameSteps {
 }  // namespace
 
 void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
-  FrameConfig config;
-  config.program = "peaksweep";  // the results line names the sweep it repeats
-  config.default_ctl = kPeaksweepQdrawInfo.default_ctl;
-  config.ctl_date = kPeaksweepQdrawInfo.ctl_date;
+  // The results line names the sweep it repeats.
+  static constexpr FrameConfig kFrame{.program = "peaksweep",
+                                      .default_ctl = kPeaksweepQdrawInfo.default_ctl,
+                                      .ctl_date = kPeaksweepQdrawInfo.ctl_date};
   QdrawSteps steps;
-  Frame frame(con, config, options);
-  frame.run(steps);
+  run_frame_program(con, kFrame, steps, options);
 }
 
 }  // namespace tremo

@@ -7,15 +7,24 @@
 namespace tremo {
 namespace {
 
-FrameConfig specsweep_config() {
-  FrameConfig c;
-  c.program = "specsweep";
-  c.default_ctl = kSpecsweepInfo.default_ctl;
-  c.ctl_date = kSpecsweepInfo.ctl_date;
-  c.messages = FrameConfig::Messages::specsweep;
-  c.timing = FrameConfig::Timing::wall_clock;
-  return c;
-}
+// The control and params names in the messages, the summary head in its own order and case,
+// the total elapsed time on the wall clock.
+constexpr FrameConfig kSpecsweepFrame{
+    .program = "specsweep",
+    .default_ctl = kSpecsweepInfo.default_ctl,
+    .ctl_date = kSpecsweepInfo.ctl_date,
+    .wording = {" ******* FILE {file} DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n",
+                " ******* FILE {file} DOES NOT EXIST, QUITTING ******* ",
+                "",
+                "",
+                "",
+                "",
+                {{" summary file: ", FrameWording::Item::sum},
+                 {" control file: ", FrameWording::Item::ctl},
+                 {" parameter file: ", FrameWording::Item::params},
+                 {"", FrameWording::Item::title}},
+                true},
+    .timing = FrameConfig::Timing::wall_clock};
 
 class SpecsweepSteps : public FrameSteps {
  public:
@@ -65,10 +74,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
 }
 
 void run_specsweep(Console& con, const RunOptions& options) {
-  const FrameConfig config = specsweep_config();
-  Frame frame(con, config, options);
   SpecsweepSteps steps;
-  frame.run(steps);
+  run_frame_program(con, kSpecsweepFrame, steps, options);
 }
 
 }  // namespace tremo

@@ -12,18 +12,25 @@
 namespace tremo {
 namespace {
 
-FrameConfig tracesweep_config() {
-  FrameConfig c;
-  c.program = "tracesweep";
-  c.default_ctl = kTracesweepInfo.default_ctl;
-  c.ctl_date = kTracesweepInfo.ctl_date;
-  c.name_capacity = 300;
-  c.name_compare = 200;
-  c.td_flag = true;
-  c.messages = FrameConfig::Messages::tracesweep;
-  c.timing = FrameConfig::Timing::processor;
-  return c;
-}
+// Longer name buffers, the window and timing lines in the params file, the names echoed on the
+// console as they are read, no date in the summary head.
+constexpr FrameConfig kTracesweepFrame{
+    .program = "tracesweep",
+    .default_ctl = kTracesweepInfo.default_ctl,
+    .ctl_date = kTracesweepInfo.ctl_date,
+    .name_capacity = 300,
+    .name_compare = 200,
+    .td_flag = true,
+    .wording = {" ******* FILE DOES NOT EXIST ******* ENTER A VALID FILE NAME ******* \n",
+                kSweepWording.missing_params,
+                " Control file: ",
+                " Desired summary file: ",
+                " params file: ",
+                "\n",
+                {kSweepWording.head[0], kSweepWording.head[1], kSweepWording.head[2],
+                 kSweepWording.head[3]},
+                false},
+    .timing = FrameConfig::Timing::processor};
 
 class TracesweepSteps : public FrameSteps {
  public:
@@ -96,10 +103,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
 }
 
 void run_tracesweep(Console& con, const RunOptions& options) {
-  const FrameConfig config = tracesweep_config();
-  Frame frame(con, config, options);
   TracesweepSteps steps;
-  frame.run(steps);
+  run_frame_program(con, kTracesweepFrame, steps, options);
 }
 
 }  // namespace tremo
