@@ -4,14 +4,16 @@
 // the oscillator duration, Q), and the column and summary lines it writes.
 //
 // Column file: a preamble (params-file name, depth-term line), a head of labels and one line per
-// case. The long layout has 46 columns, the short one columns 1-12, 17 and 18. Programs that add
-// columns of their own (a sample index in front, Q parameters behind) build their lines with
-// the same column pieces (add_rv_columns, rv_column_labels).
+// case, both from one table of columns (common/column_table.h). The long layout has 46 columns,
+// the short one columns 1-12, 17 and 18. Programs that add columns of their own (a sample index
+// in front, Q parameters behind) build their lines with the same pieces (add_rv_columns,
+// rv_column_labels).
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/column_table.h"
 #include "common/rv_control.h"
 #include "common/rv_loops.h"
 #include "rv/rv_scratch.h"
@@ -54,20 +56,6 @@ struct RvEvaluation {
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch,
                               StressShown shown = StressShown::with_model_13);
-
-// Descriptors and values of one column line, built column by column and written as one
-// formatted write.
-class ColumnLine {
- public:
-  void clear();
-  void add(std::string_view descriptors, int v);
-  void add(std::string_view descriptors, float v);
-  void write(std::ostream& out) const;
-
- private:
-  std::string descriptors_;
-  std::vector<FmtValue> values_;
-};
 
 // Appends the RV columns of the case (long: 46, short: 14) to `line`.
 void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,

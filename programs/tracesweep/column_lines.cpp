@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/column_table.h"
 #include "common/rv_core.h"
 #include "model/model_math.h"
 #include "model/path.h"
@@ -13,71 +14,8 @@
 namespace tremo {
 namespace {
 
-// Division by g = 981 cm/s^2, done as a multiplication.
-constexpr float kOneOverG = 0.001019368f;
-
-// One column: the blanks and label of its head, whether the label carries the column tag, and
-// the descriptors of its value.
-struct TdColumn {
-  int blanks;
-  const char* label;
-  bool tagged;
-  const char* descriptors;
-};
-
-constexpr int kLongColumns = 38;
-
-constexpr std::array<TdColumn, kLongColumns> kTdColumns{{
-    {2, "damp", false, "1X,F5.3"},
-    {6, "T:", true, "1X,ES11.5"},  // ES11.4 on the PGV line
-    {6, "F:", true, "1X,ES11.5"},
-    {6, "M", false, "1X,F6.3"},
-    {5, "Rjb", false, "1X,F7.2"},
-    {5, "h", false, "1X,F5.2"},
-    {4, "Rrup", false, "1X,F7.2"},
-    {4, "F_FF", false, "1X,F7.2"},
-    {5, "Rps", false, "1X,F7.2"},
-    {5, "k0", false, "1X,F6.4"},
-    {1, "numsource", false, "8X,I2"},
-    {3, "S:", true, "1X,F8.2"},
-    {1, "psa(cgs):", true, "4X,ES10.3"},
-    {1, "psa(g):", true, "2X,ES10.3"},
-    {1, "psv(cgs):", true, "4X,ES10.3"},
-    {1, "sd(cgs):", true, "3X,ES10.3"},
-    {1, "fa:", true, "1X,F7.3"},
-    {1, "fb:", true, "1X,F7.3"},
-    {1, "Arias(cgs):", true, "6X,ES10.3"},
-    {1, "dur_75_05:", true, "5X,ES10.3"},
-    {1, "dur_95_05:", true, "5X,ES10.3"},
-    {1, "psagm(cgs):", true, "6X,ES10.3"},
-    {1, "psagm(g):", true, "4X,ES10.3"},
-    {1, "psvgm(cgs):", true, "6X,ES10.3"},
-    {1, "sdgm(cgs):", true, "5X,ES10.3"},
-    {1, "Ariasgm(cgs):", true, "8X,ES10.3"},
-    {1, "dur_75_05gm:", true, "7X,ES10.3"},
-    {1, "dur_95_05gm:", true, "7X,ES10.3"},
-    {1, "sd_am_sdev:", true, "6X,ES10.3"},
-    {1, "sd_gm_fctr:", true, "6X,ES10.3"},
-    {1, "log(psa(cgs))", false, "4X,ES10.3"},
-    {1, "log(psa(g))", false, "2X,ES10.3"},
-    {1, "DurSource", false, "3X,F7.3"},
-    {1, "DurPath", false, "1X,F7.3"},
-    {3, "DurEx", false, "1X,F7.3"},
-    {6, "gmim(g)", false, "1X,ES13.6"},
-    {3, "gmim(cgs)", false, "2X,ES13.6"},
-    {8, "Q", false, "1X,F8.2"},
-}};
-
-// The short layout: the first 12 columns, then the two motion columns under their own labels.
-constexpr int kShortShared = 12;
-constexpr std::array<TdColumn, 2> kShortTail{{
-    {2, "gmim_dk80(g)", false, "1X,ES13.6"},
-    {1, "gmim_dk80(cgs)", false, "2X,ES13.6"},
-}};
-constexpr int kGmimG = 35;  // 0-based index of gmim(g) in the long layout; gmim(cgs) follows
-
 // The T and F fields of the PGV line have one decimal fewer, so that -1.0 fits.
-constexpr const char* kPgvPeriodDescriptors = "1X,ES11.4";
+constexpr std::string_view kNarrowPeriod = "1X,ES11.4";
 
 // The motions of one line (long-layout columns 13-16, 22-25, 29-32, 36-38).
 struct MotionValues {
@@ -88,6 +26,92 @@ struct MotionValues {
   float log_psa_cgs = kMissingCgs, log_psa_g = kMissingCgs;
   float gmim_g = 0, gmim_cgs = 0;
   float q = kMissingQ;
+};
+
+// One column line: the case, its simulation results and the motion of the line.
+struct TdLine {
+  const Model& model;
+  const PreparedCase& p;
+  const TdResults& r;
+  const MotionValues& v;
+};
+
+// The TD columns. The short layout keeps the first 12 and writes the two motion columns under
+// their own labels.
+constexpr Column<TdLine> kTdColumns[] = {
+    {2, "damp", false, "1X,F5.3", [](const TdLine& l) -> FmtValue { return l.p.c.damp; }},
+    {6, "T:", true, "1X,ES11.5",
+     [](const TdLine& l) -> FmtValue { return l.v.t; }, InLayout::both, kNarrowPeriod},
+    {6, "F:", true, "1X,ES11.5",
+     [](const TdLine& l) -> FmtValue { return l.v.f; }, InLayout::both, kNarrowPeriod},
+    {6, "M", false, "1X,F6.3", [](const TdLine& l) -> FmtValue { return l.p.c.magdist.amag; }},
+    {5, "Rjb", false, "1X,F7.2", [](const TdLine& l) -> FmtValue { return l.p.c.magdist.rjb; }},
+    {5, "h", false, "1X,F5.2",
+     [](const TdLine& l) -> FmtValue { return l.p.c.magdist.h4rjb2rrup; }},
+    {4, "Rrup", false, "1X,F7.2", [](const TdLine& l) -> FmtValue { return l.p.c.magdist.rrup; }},
+    {4, "F_FF", false, "1X,F7.2", [](const TdLine& l) -> FmtValue { return l.p.c.magdist.f_ff; }},
+    {5, "Rps", false, "1X,F7.2", [](const TdLine& l) -> FmtValue { return l.p.c.magdist.rmod; }},
+    {5, "k0", false, "1X,F6.4", [](const TdLine& l) -> FmtValue { return l.p.c.akappa; }},
+    {1, "numsource", false, "8X,I2",
+     [](const TdLine& l) -> FmtValue { return l.model.source_shape_params.numsource; }},
+    {3, "S:", true, "1X,F8.2",
+     [](const TdLine& l) -> FmtValue { return l.p.source.stress.stress; }},
+    {1, "psa(cgs):", true, "4X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.psa_cgs; }, InLayout::long_only},
+    {1, "psa(g):", true, "2X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.psa_g; }, InLayout::long_only},
+    {1, "psv(cgs):", true, "4X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.psv; }, InLayout::long_only},
+    {1, "sd(cgs):", true, "3X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.sd; }, InLayout::long_only},
+    {1, "fa:", true, "1X,F7.3",
+     [](const TdLine& l) -> FmtValue { return l.p.source.fa; }, InLayout::long_only},
+    {1, "fb:", true, "1X,F7.3",
+     [](const TdLine& l) -> FmtValue { return l.p.source.fb; }, InLayout::long_only},
+    {1, "Arias(cgs):", true, "6X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.r.arias_am; }, InLayout::long_only},
+    {1, "dur_75_05:", true, "5X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.r.dur_75_05_am; }, InLayout::long_only},
+    {1, "dur_95_05:", true, "5X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.r.dur_95_05_am; }, InLayout::long_only},
+    {1, "psagm(cgs):", true, "6X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.psagm_cgs; }, InLayout::long_only},
+    {1, "psagm(g):", true, "4X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.psagm_g; }, InLayout::long_only},
+    {1, "psvgm(cgs):", true, "6X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.psvgm; }, InLayout::long_only},
+    {1, "sdgm(cgs):", true, "5X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.sdgm; }, InLayout::long_only},
+    {1, "Ariasgm(cgs):", true, "8X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.r.arias_gm; }, InLayout::long_only},
+    {1, "dur_75_05gm:", true, "7X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.r.dur_75_05_gm; }, InLayout::long_only},
+    {1, "dur_95_05gm:", true, "7X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.r.dur_95_05_gm; }, InLayout::long_only},
+    {1, "sd_am_sdev:", true, "6X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.sd_am_sdev; }, InLayout::long_only},
+    {1, "sd_gm_fctr:", true, "6X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.sd_gm_fctr; }, InLayout::long_only},
+    {1, "log(psa(cgs))", false, "4X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.log_psa_cgs; }, InLayout::long_only},
+    {1, "log(psa(g))", false, "2X,ES10.3",
+     [](const TdLine& l) -> FmtValue { return l.v.log_psa_g; }, InLayout::long_only},
+    {1, "DurSource", false, "3X,F7.3",
+     [](const TdLine& l) -> FmtValue { return l.r.dur_source; }, InLayout::long_only},
+    {1, "DurPath", false, "1X,F7.3",
+     [](const TdLine& l) -> FmtValue { return l.r.dur_path; }, InLayout::long_only},
+    {3, "DurEx", false, "1X,F7.3",
+     [](const TdLine& l) -> FmtValue { return l.r.durex; }, InLayout::long_only},
+    {6, "gmim(g)", false, "1X,ES13.6",
+     [](const TdLine& l) -> FmtValue { return l.v.gmim_g; }, InLayout::long_only},
+    {3, "gmim(cgs)", false, "2X,ES13.6",
+     [](const TdLine& l) -> FmtValue { return l.v.gmim_cgs; }, InLayout::long_only},
+    {2, "gmim_dk80(g)", false, "1X,ES13.6",
+     [](const TdLine& l) -> FmtValue { return l.v.gmim_g; }, InLayout::short_only},
+    {1, "gmim_dk80(cgs)", false, "2X,ES13.6",
+     [](const TdLine& l) -> FmtValue { return l.v.gmim_cgs; }, InLayout::short_only},
+    {8, "Q", false, "1X,F8.2",
+     [](const TdLine& l) -> FmtValue { return l.v.q; }, InLayout::long_only},
 };
 
 float product(float a, float b) { return static_cast<float>(static_cast<double>(a) * b); }
@@ -153,54 +177,16 @@ MotionValues period_values(const PreparedCase& p, const TdResults& r, float per,
 
 void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
                 const TdResults& r, const MotionValues& v, bool pgv_line, bool short_col) {
-  const MagDist& md = p.c.magdist;
-  const TdResults& misc = r;
-  const std::array<FmtValue, kLongColumns> values{
-      p.c.damp, v.t, v.f, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
-      p.c.akappa, model.source_shape_params.numsource,
-      p.source.stress.stress,
-      v.psa_cgs, v.psa_g, v.psv, v.sd,
-      p.source.fa, p.source.fb,
-      r.arias_am, r.dur_75_05_am, r.dur_95_05_am,
-      v.psagm_cgs, v.psagm_g, v.psvgm, v.sdgm,
-      r.arias_gm, r.dur_75_05_gm, r.dur_95_05_gm,
-      v.sd_am_sdev, v.sd_gm_fctr, v.log_psa_cgs, v.log_psa_g,
-      misc.dur_source, misc.dur_path, misc.durex,
-      v.gmim_g, v.gmim_cgs, v.q,
-  };
-  std::string descriptors;
-  std::vector<FmtValue> line;
-  auto add = [&](const char* d, std::size_t i) {
-    if (!descriptors.empty()) descriptors += ',';
-    descriptors += (pgv_line && (i == 1 || i == 2)) ? kPgvPeriodDescriptors : d;
-    line.push_back(values[i]);
-  };
-  const int shared = short_col ? kShortShared : kLongColumns;
-  for (int i = 0; i < shared; ++i) {
-    add(kTdColumns[static_cast<std::size_t>(i)].descriptors, static_cast<std::size_t>(i));
-  }
-  if (short_col) {
-    for (std::size_t k = 0; k < kShortTail.size(); ++k) add(kShortTail[k].descriptors, kGmimG + k);
-  }
-  const std::string text = format_fmt(descriptors, line);
-  col.write(text.data(), static_cast<std::streamsize>(text.size()));
+  ColumnLine line;
+  line.add(std::span<const Column<TdLine>>(kTdColumns), TdLine{model, p, r, v}, short_col,
+           pgv_line);
+  line.write(col);
 }
 
 }  // namespace
 
 std::string td_column_labels(bool short_col, std::string_view col_tag) {
-  std::string head;
-  auto add = [&](const TdColumn& c) {
-    head.append(static_cast<std::size_t>(c.blanks), ' ');
-    head += c.label;
-    if (c.tagged) head += col_tag;
-  };
-  const int shared = short_col ? kShortShared : kLongColumns;
-  for (int i = 0; i < shared; ++i) add(kTdColumns[static_cast<std::size_t>(i)]);
-  if (short_col) {
-    for (const TdColumn& c : kShortTail) add(c);
-  }
-  return head;
+  return column_labels(std::span<const Column<TdLine>>(kTdColumns), short_col, col_tag);
 }
 
 void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCase& p,
