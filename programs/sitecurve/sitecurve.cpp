@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sitecurve/amp_columns.h"
 #include "sitecurve/sitecurve_function.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
@@ -238,8 +239,7 @@ void run_sitecurve(Console& con, const RunOptions& options) {
   }
   write_fmt(out, "A,1X,I1,A", "!  interp_type = ", interp_type, rule);
   write_fmt(out, "A,1X,I4,1X,I4", "! namps_in, namps_out = ", namps, nfreqs);
-  out << std::string(11, ' ') << "f" << std::string(8, ' ') << "logf" << std::string(9, ' ')
-      << "amp" << ' ' << "amp-modified" << '\n';
+  write_amp_head(out);
 
   // Table. The amplification goes with the square root of the source-region impedance
   // (vel*dens), so a curve for another source region is scaled by sqrt(r).
@@ -250,8 +250,7 @@ void run_sitecurve(Console& con, const RunOptions& options) {
     const float crustal_amp_in = sitecurve_function(f, namps, curve.famp, curve.amp, interp_type);
     const float logf = static_cast<float>(std::log10(static_cast<double>(f)));
     const float amp_modified = static_cast<float>(crustal_amp_in * amp_scale);
-    write_fmt(out, "1X,ES11.4,1X,ES11.4,1X,ES11.4,2X,ES11.4", f, logf, crustal_amp_in,
-              amp_modified);
+    write_amp_line(out, {f, logf, crustal_amp_in, amp_modified});
   }
 }
 

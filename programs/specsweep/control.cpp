@@ -21,7 +21,8 @@ std::vector<float> freqs_from_list(const std::vector<float>& predvar_in, bool fr
   for (std::size_t k = n; k-- > 0;) {
     const float v = predvar_in[k];
     if (freqs_given && v < 0.0f) {
-      stop_program(format_text("A,1X,ES10.3,1X,A", " frequency = ", v, "is not allowed; QUITTING!!!"));
+      stop_program(
+          format_text("A,1X,ES10.3,1X,A", " frequency = ", v, "is not allowed; QUITTING!!!"));
     }
     if (!freqs_given && v <= 0.0f) {
       stop_program(format_text("A,1X,ES10.3,1X,A", " period = ", v, "is not allowed; QUITTING!!!"));

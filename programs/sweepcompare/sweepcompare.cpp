@@ -7,6 +7,7 @@
 #include <string>
 
 #include "sweepcompare/column_case.h"
+#include "sweepcompare/ratio_columns.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
 #include "util/records.h"
@@ -119,27 +120,6 @@ bool read_case(InputColumns& in, ColumnValues& values) {
   return true;
 }
 
-// Heading of the output file: each name right-aligned over its data column.
-void write_heading(std::ostream& out) {
-  struct Label {
-    int blanks;
-    const char* name;
-  };
-  static constexpr Label labels[] = {
-      {2, "damp"},      {10, "per"},       {9, "freq"},      {4, "m"},
-      {2, "Rjb_f1"},    {2, "Rjb_f2"},     {4, "h_f1"},      {4, "h_f2"},
-      {1, "Rrup_f1"},   {1, "Rrup_f2"},    {2, "FFF_f1"},    {2, "FFF_f2"},
-      {2, "Rps_f1"},    {2, "Rps_f2"},     {1, "k0_f1"},     {1, "k0_f2"},
-      {1, "numsrc_f1"}, {1, "numsrc_f2"},  {2, "stress_f1"}, {2, "stress_f2"},
-      {9, "y_f1"},      {9, "y_f2"},       {6, "f1/f2"},     {6, "f2/f1"},
-      {2, "(f1/f2)^2"}, {2, "(f2/f1)^2"},
-  };
-  for (const Label& l : labels) {
-    out << std::string(static_cast<std::size_t>(l.blanks), ' ') << l.name;
-  }
-  out << '\n';
-}
-
 // Stops after a failed case test: the console gets the error line and the case values.
 [[noreturn]] void stop_mismatch(const char* error_line, const char* values_label, int n_tmrs,
                                 float v2, float v1) {
@@ -204,10 +184,10 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
 
   if (which_program < 1 || which_program > 3) {
     // run_program ends the console line.
-    stop_program(format_text("A,1X,I3", " Incorrect value of which_program; QUITTING; which_program = ",
-                             which_program));
+    stop_program(format_text(
+        "A,1X,I3", " Incorrect value of which_program; QUITTING; which_program = ", which_program));
   }
-  write_heading(out);
+  write_ratio_head(out);
 
   skip(f1.file, f1.nskip);
   skip(f2.file, f2.nskip);
@@ -243,12 +223,7 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
     }
 
     const CaseRatios r = case_ratios(c1.y, c2.y);
-    write_fmt(out,
-              "1X,F5.3, 1X,ES12.5, 1X,ES12.5, 1X,F4.2, 10(1X,F7.2), 1X,F5.3, 1X,F5.3, 8X,I2, "
-              "8X,I2, 4X,F7.2, 4X,F7.2, 1X,ES12.5, 1X,ES12.5, 4(2X,F9.4)",
-              c1.damp, c1.per, c1.freq, c1.m, c1.rjb, c2.rjb, c1.h, c2.h, c1.rrup, c2.rrup,
-              c1.fff, c2.fff, c1.rps, c2.rps, c1.k0, c2.k0, c1.numsrc, c2.numsrc, c1.stress,
-              c2.stress, c1.y, c2.y, r.f1_div_f2, r.f2_div_f1, r.f1_div_f2_sq, r.f2_div_f1_sq);
+    write_ratio_line(out, c1, c2, r);
   }
 }
 
