@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "util/explog.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
 #include "util/records.h"
@@ -195,8 +196,9 @@ void read_spreading(ParameterSet& ps, RecordReader& reader) {
       read_list(reader, "4 numbers: g1_gsprd, rt_gsprd, g2_gsprd, grat_gsprd",
                 {s.g1_gsprd, s.rt_gsprd, s.g2_gsprd, s.grat_gsprd});
       // Sharpness of the transition between the near- and far-source exponents.
-      s.xi_gsprd = static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) *
-                                      std::log(2.0) / std::log(static_cast<double>(s.grat_gsprd)));
+      s.xi_gsprd =
+          static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) * elem::log(2.0) /
+                             elem::log(static_cast<double>(s.grat_gsprd)));
       break;
     case 7:
       read_list(reader, "3 numbers: g1_gsprd, rt_gsprd, g2_gsprd",

@@ -4,6 +4,7 @@
 
 #include "model/model_math.h"
 #include "model/path.h"
+#include "util/explog.h"
 #include "util/numerics.h"
 #include "util/stop.h"
 
@@ -112,7 +113,7 @@ float dimin(ParameterSet& ps, const DiminCase& dc, float f) {
   set_angle_constants(ps);
   const auto& q = ps.q_params;
   const float tstar = static_cast<float>(dc.r / (static_cast<double>(q_(ps, dc.q, f)) * q.c_q));
-  const float d = static_cast<float>(std::exp(-static_cast<double>(ps.const_params.pi) * f *
+  const float d = static_cast<float>(elem::exp(-static_cast<double>(ps.const_params.pi) * f *
                                               (static_cast<double>(tstar) + dc.kappa)));
   const float fm = ps.site_dimin_params.fm;
   if (fm == 0.0f) return d;

@@ -7,6 +7,7 @@
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "model/path.h"
+#include "util/explog.h"
 #include "util/fortran_format.h"
 #include "util/stop.h"
 
@@ -52,10 +53,10 @@ void set_stress(ParameterSet& ps, double m) {
       break;
     case 2:
       st.stress = static_cast<float>(st.scoeff01 * rpow(m, st.scoeff02) *
-                                     std::exp(st.scoeff03 * m));
+                                     elem::exp(st.scoeff03 * m));
       break;
     case 3:
-      st.stress = static_cast<float>(std::exp(st.scoeff01 + st.scoeff02 * std::min(m - 5.0, 0.0)));
+      st.stress = static_cast<float>(elem::exp(st.scoeff01 + st.scoeff02 * std::min(m - 5.0, 0.0)));
       st.stressc = st.stress;
       break;
     case 4: {
