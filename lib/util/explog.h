@@ -3,19 +3,24 @@
 // scalar form and SIMD batch forms that give the same bits lane by lane on every instruction set.
 //
 // exp: x = k ln2/256 + r, |r| <= ln2/512; exp(x) = 2^(k/256) exp(r), with 2^(j/256) tabulated as
-//      a double and a relative tail, and exp(r) - 1 by its degree-5 Taylor polynomial.
+//      a 26-bit head and a relative tail, exp(r) - 1 - r by its Taylor polynomial (degree 5), and
+//      the head times (1 + r) summed exactly from a 27-bit head of r.
 // log: x = 2^k z, z in [0.6865, 1.373); z falls in one of 256 intervals, each with a tabulated
 //      1/c of 24 significant bits and log c as hi + lo; r = z/c - 1 is formed exactly
 //      (|r| <= 2^-9), log(1 + r) - r by its degree-7 Taylor polynomial, and the sum
 //      k ln2 + log c + log(1 + r) in extra precision.
-// Both have errors below 0.51 ulp (about 0.502 in the worst cases measured) and agree with the
-// system library's correctly rounded results on nearly every argument; special arguments (0,
-// negative, subnormal, infinite, NaN, overflow and underflow) give the values the C library gives.
+// Both are correctly rounded on nearly every argument (the largest error measured is 0.5001 ulp;
+// of random arguments about 1 exp result in 150 000 and 1 log result in 10^6 is not correctly
+// rounded), so they agree with the C library's wherever its own result is correctly rounded;
+// special arguments (0, negative, subnormal, infinite, NaN, overflow and underflow) give the
+// values the C library gives.
+// The results do not depend on the processor (the C library picks another variant of its exp and
+// log where the processor has fused multiply-adds).
 // Nothing is contracted into fused multiply-adds: both source files are built without contraction
 // and every operation is written in the order it is evaluated.
 //
 // The batch forms pick the widest instruction set of the running processor at the first call
-// (SSE4, AVX2, AVX-512, or the portable fallback); util/explog-inl.h gives the per-vector
+// (SSSE3, SSE4, AVX2, AVX-512, or a portable form of one lane); util/explog-inl.h gives the per-vector
 // functions to code that is itself compiled per instruction set.
 #include <cstddef>
 
