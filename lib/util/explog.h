@@ -20,8 +20,8 @@
 // and every operation is written in the order it is evaluated.
 //
 // The batch forms pick the widest instruction set of the running processor at the first call
-// (SSSE3, SSE4, AVX2, AVX-512, or a portable form of one lane); util/explog-inl.h gives the per-vector
-// functions to code that is itself compiled per instruction set.
+// (SSSE3, SSE4, AVX2, AVX-512, or a portable form of one lane); util/explog-inl.h gives the
+// per-vector functions to code that is itself compiled per instruction set.
 #include <cstddef>
 
 namespace tremo::elem {
