@@ -10,7 +10,7 @@
 #include <sstream>
 #include <vector>
 
-#include "../tests/td/td_model_fixture.h"
+#include "../tests/support/small_model.h"
 #include "td/accelerogram.h"
 #include "td/gm_td.h"
 #include "td/measures.h"
@@ -26,13 +26,13 @@ using namespace tremo;
 // A case whose layout has the requested number of samples: dt 0.01 s, tshift 20 s, a box
 // window of durex 20 s (8192 samples) or 150 s (32768 samples).
 struct BenchCase {
-  td_test::TdModel t;
+  testing::SmallModel t;
   Model& m = t.m;
   RunState run;
   PreparedCase p;
   TdLayout layout;
   ShapingTables tables;
-  explicit BenchCase(int npw2) : t(td_test::simple_model(npw2 <= 8192 ? 20.0f : 150.0f)) {
+  explicit BenchCase(int npw2) : t(testing::td_model(npw2 <= 8192 ? 20.0f : 150.0f)) {
     run = start_run(m);
     p = t.prep(run);
     layout = get_npts_for_td_calcs(m, p, run);

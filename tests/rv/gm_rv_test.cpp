@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "rv/simple_model.h"
+#include "support/small_model.h"
 #include "util/stop.h"
 
 namespace tremo {
@@ -64,7 +64,7 @@ void fill_table(Kw12OscPars& t, float duration_ratio, float pga_ratio, float pgv
 class GmRv : public ::testing::Test {
  protected:
   GmRv() {
-    const KappaOnlyModel k = kappa_only_model(0.04f);
+    const testing::SmallModel k = testing::kappa_only_model(0.04f);
     m = k.m;
     c = k.c;
     c.fup = static_cast<float>(kF);
@@ -145,7 +145,7 @@ TEST_F(GmRv, OscillatorRmsDurationByCorrection) {
       {5, 25.0, 1.0},   // their mean
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "osc_crrctn " << c.osc_crrctn);
+    SCOPED_TRACE(::testing::Message() << "osc_crrctn " << c.osc_crrctn);
     set_oscillator(10.0f, 0.05f, c.osc_crrctn);
     const float g = run();
     EXPECT_FLOAT_EQ(p.freq_osc, 0.1f);
@@ -290,7 +290,7 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   // 2 K^2 (2 pi)^4 * 4!/a^5 [1 - e^(-aF) sum_{k<=4} (aF)^k/k!], a = 2 pi kappa.
   std::ostringstream out;
   RvScratch scratch(MessageSink(out, out));
-  KappaOnlyModel k = kappa_only_model(0.04f);
+  testing::SmallModel k = testing::kappa_only_model(0.04f);
   get_fup(0.0f, 0.04f, 1e-3f, out, k.c.fup);
   const float fup = k.c.fup;
   RunState run = start_run(k.m);
@@ -307,8 +307,8 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
 
 // A model with every per-case factor of the spectrum in play: magnitude-dependent Q over Rrup, an
 // amplification table, kappa depending on magnitude, a two-corner source with a stress model.
-KappaOnlyModel busy_model(float amp2, int numsource) {
-  KappaOnlyModel k = kappa_only_model(0.04f);
+testing::SmallModel busy_model(float amp2, int numsource) {
+  testing::SmallModel k = testing::kappa_only_model(0.04f);
   Model& m = k.m;
   m.q_params = {-1.0f, 150.0f, 0.5f, 0.2f, 6.5f, 0, 0, 0, 3.5f};  // Q(M) over Rrup
   m.site_dimin_params = {0.0f, 0.03f, 0.01f, 6.0f};
@@ -325,7 +325,7 @@ KappaOnlyModel busy_model(float amp2, int numsource) {
 }
 
 // The cases of one run: a magnitude, distance and period each, all in one run state.
-std::vector<Case> run_cases(const KappaOnlyModel& k) {
+std::vector<Case> run_cases(const testing::SmallModel& k) {
   std::vector<Case> cases;
   for (float amag : {5.5f, 7.0f}) {
     for (float r : {10.0f, 50.0f}) {
@@ -350,9 +350,9 @@ std::vector<Case> run_cases(const KappaOnlyModel& k) {
 TEST(GmRvModel, TwoModelsEvaluatedAlternatelyGiveTheValuesOfEachAlone) {
   std::ostringstream out;
   const MessageSink sink(out, out);
-  const KappaOnlyModel a = busy_model(2.0f, 1), b = busy_model(2.5f, 2);
+  const testing::SmallModel a = busy_model(2.0f, 1), b = busy_model(2.5f, 2);
   const std::vector<Case> cases_a = run_cases(a), cases_b = run_cases(b);
-  auto alone = [&](const KappaOnlyModel& k, const std::vector<Case>& cases) {
+  auto alone = [&](const testing::SmallModel& k, const std::vector<Case>& cases) {
     RvScratch scratch(sink);
     RunState run = start_run(k.m);
     std::vector<RvResult> results;
@@ -392,7 +392,7 @@ TEST(GmRvModel, TwoModelsEvaluatedAlternatelyGiveTheValuesOfEachAlone) {
 TEST(GmRvModel, MomentsAreThoseOfTheSpectrumOfTheCase) {
   std::ostringstream out;
   RvScratch scratch(MessageSink(out, out));
-  const KappaOnlyModel k = busy_model(2.0f, 1);
+  const testing::SmallModel k = busy_model(2.0f, 1);
   const Case c = run_cases(k)[4];
   RunState run = start_run(k.m);
   const PreparedCase p = prepare(k.m, c, run);

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "model/spectrum.h"
-#include "rv/simple_model.h"
+#include "support/small_model.h"
 #include "util/stop.h"
 
 namespace tremo {
@@ -114,7 +114,7 @@ TEST(Moments, KappaOnlyAccelerationSpectrumMatchesTheIncompleteGamma) {
   for (float eps : {1e-3f, 1e-5f}) {
     std::ostringstream summary;
     RvScratch scratch(MessageSink(summary, summary));
-    KappaOnlyModel km = kappa_only_model(0.04f);
+    testing::SmallModel km = testing::kappa_only_model(0.04f);
     float fup = 0;
     get_fup(0.0f, 0.04f, 1e-3f, summary, fup);
     const PreparedCase p = prepare(km.m, km.c, start_run(km.m));

@@ -12,7 +12,7 @@
 
 #include "support/reference_fft.h"
 #include "td/series.h"
-#include "td/td_model_fixture.h"
+#include "support/small_model.h"
 
 namespace tremo {
 namespace {
@@ -20,8 +20,8 @@ namespace {
 using test_support::cdouble;
 
 // A 10 s record: durex 5 s, tshift 2 s, dt 0.01 s give samples 201..726 of 1024.
-td_test::TdModel small_case(int indxwind, int iran_type) {
-  td_test::TdModel t = td_test::simple_model(5.0f);
+testing::SmallModel small_case(int indxwind, int iran_type) {
+  testing::SmallModel t = testing::td_model(5.0f);
   t.m.tdsim_params.tshift = 2.0f;
   t.m.wind_params.indxwind = indxwind;
   t.m.wind_params.f_tb2te = 0.5f;  // exponential: te = 2.5 s, window over 3.75 s
@@ -43,7 +43,7 @@ const WindowNoise kKinds[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 
 // The engine calls of the two tests below: the layout of the case and `count` consecutive
 // records of it.
-std::vector<std::vector<float>> records(const td_test::TdModel& t, TdLayout& layout, int count) {
+std::vector<std::vector<float>> records(const testing::SmallModel& t, TdLayout& layout, int count) {
   RunState run = seeded_run(t.m);
   const PreparedCase p = t.prep(run);
   layout = get_npts_for_td_calcs(t.m, p, run);
@@ -96,7 +96,7 @@ double exp_weight(int i, const TdLayout& l, double dt) {
 // term, the model times one noise value, is within the range of a unit-variance value.
 TEST(Accelerogram, SpectrumIsTheModelTimesNoiseOfUnitMeanSquare) {
   for (const WindowNoise& kind : kKinds) {
-    const td_test::TdModel ps = small_case(kind.indxwind, kind.iran_type);
+    const testing::SmallModel ps = small_case(kind.indxwind, kind.iran_type);
     TdLayout layout;
     const std::vector<float> acc = records(ps, layout, 1)[0];
     ASSERT_EQ(layout.npw2, 1024);
@@ -131,7 +131,7 @@ TEST(Accelerogram, SpectrumIsTheModelTimesNoiseOfUnitMeanSquare) {
 TEST(Accelerogram, RecordIsTheWindowedNoiseSegmentFilteredByTheModel) {
   const int count = 8;
   for (const WindowNoise& kind : kKinds) {
-    const td_test::TdModel ps = small_case(kind.indxwind, kind.iran_type);
+    const testing::SmallModel ps = small_case(kind.indxwind, kind.iran_type);
     TdLayout layout;
     const std::vector<std::vector<float>> recs = records(ps, layout, count);
     const int n = layout.npw2;
@@ -234,7 +234,7 @@ TEST(Accelerogram, RecordIsTheWindowedNoiseSegmentFilteredByTheModel) {
 
 TEST(Accelerogram, ZeroMeanAndNewNoiseEachCall) {
   for (const WindowNoise& kind : kKinds) {
-    const td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    const testing::SmallModel t = small_case(kind.indxwind, kind.iran_type);
     RunState run = seeded_run(t.m);
     const PreparedCase p = t.prep(run);
     const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
@@ -260,7 +260,7 @@ TEST(Accelerogram, ShapingIsOfAccelerationWhateverMotionTheCaseWasPreparedFor) {
   // The shaping tables of a case prepared for an oscillator are those of its ground
   // acceleration; tables made again (with FFT tables of the size kept) are the same.
   for (const WindowNoise& kind : kKinds) {
-    td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    testing::SmallModel t = small_case(kind.indxwind, kind.iran_type);
     RunState run = seeded_run(t.m);
     const PreparedCase p = t.prep(run);
     const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);

@@ -14,13 +14,13 @@
 
 #include "td/accelerogram.h"
 #include "td/oscillator.h"
-#include "td/td_model_fixture.h"
+#include "support/small_model.h"
 
 namespace tremo {
 namespace {
 
 struct GmTd : ::testing::Test {
-  td_test::TdModel t = td_test::simple_model(5.0f);
+  testing::SmallModel t = testing::td_model(5.0f);
   Model& ps = t.m;
   std::ostringstream console;
   TdScratch scratch{MessageSink(console, console)};
@@ -103,7 +103,7 @@ TEST_F(GmTd, OneSimulationHasNoSpread) {
   EXPECT_FLOAT_EQ(r.dur_95_05_gm, r.dur_95_05_am);
 
   // The one record, made again from the start of the sequence: its peaks are the results.
-  td_test::TdModel again = td_test::simple_model(5.0f);
+  testing::SmallModel again = testing::td_model(5.0f);
   again.m.tdsim_params.tshift = 2.0f;
   RunState run = start_run(again.m);
   const PreparedCase p = again.prep(run);
@@ -188,11 +188,11 @@ TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
   ps.tdsim_params.nsims = 2;
   ps.lowcut_filter__params.fcut = 0.1f;
   ps.lowcut_filter__params.norder = 4;
-  td_test::TdModel other = td_test::simple_model(8.0f);
+  testing::SmallModel other = testing::td_model(8.0f);
   other.m.tdsim_params.nsims = 3;
   other.m.source_shape_params.pd_a = 0.8f;
   const std::vector<float> per = {0.5f};
-  auto evaluate = [&](const td_test::TdModel& tm, RunState& run, float rmod) {
+  auto evaluate = [&](const testing::SmallModel& tm, RunState& run, float rmod) {
     Case c = tm.c;
     c.magdist.rmod = rmod;
     c.stress = run.stress;

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "td/td_model_fixture.h"
+#include "support/small_model.h"
 #include "util/stop.h"
 
 namespace tremo {
@@ -50,7 +50,7 @@ TEST(SeriesLayout, WorkedCases) {
        0.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    td_test::TdModel t = td_test::simple_model(c.durex);
+    testing::SmallModel t = testing::td_model(c.durex);
     Model& ps = t.m;
     ps.wind_params.indxwind = c.indxwind;
     ps.wind_params.taper = c.taper;
@@ -73,7 +73,7 @@ TEST(SeriesLayout, WorkedCases) {
 }
 
 TEST(SeriesLayout, DurationsFromTheSourceAndPath) {
-  td_test::TdModel t = td_test::simple_model(4.0f);
+  testing::SmallModel t = testing::td_model(4.0f);
   t.m.source_dur_params.wt_fa = 1.0f;
   RunState run = start_run(t.m);
   const TdLayout l = get_npts_for_td_calcs(t.m, t.prep(run), run);
@@ -109,7 +109,7 @@ TEST(SeriesLayout, TimeStepLongerThanTheWindowStops) {
   // Box: dt > durex. Exponential: tw = 2*1.5*durex = 0.0075 s < dt.
   const Case cases[] = {{0, 0.005f, " durex (= "}, {1, 0.0025f, " tw (= "}};
   for (const Case& c : cases) {
-    td_test::TdModel t = td_test::simple_model(c.durex);
+    testing::SmallModel t = testing::td_model(c.durex);
     t.m.wind_params.indxwind = c.indxwind;
     try {
       RunState run = start_run(t.m);
