@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "program_fixture.h"
+#include "support/column_file.h"
 
 namespace tremo {
 namespace {
@@ -48,12 +49,13 @@ struct Ctl {
   }
 };
 
-std::vector<std::string> tokens(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  for (std::string t; in >> t;) out.push_back(t);
-  return out;
-}
+using testing::tokens;
+namespace rv = testing::rv_col;
+
+// The columns without an acceleration where the motion is no acceleration (PGV, instruments).
+constexpr const char* kNoAcceleration[] = {rv::psa_cgs, rv::psa_g, rv::sd_cgs, rv::log_psa_cgs,
+                                           rv::log_psa_g};
+constexpr const char* kAvib[] = {rv::avib_used, rv::avib_qv84, rv::avib_lp99};
 
 std::vector<double> numbers(const std::string& line) {
   std::vector<double> out;
@@ -121,12 +123,9 @@ class Peaksweep : public ::testing::Test {
     return dir.run([](Console& con) { run_peaksweep(con); }, "\n");
   }
 
-  // The data lines of the column file, as tokens.
-  std::vector<std::vector<std::string>> rows(const std::string& name = "ps.col") {
-    std::vector<std::vector<std::string>> out;
-    const std::vector<std::string> all = dir.lines(name);
-    for (std::size_t i = 3; i < all.size(); ++i) out.push_back(tokens(all[i]));
-    return out;
+  // The data lines of the column file, each column read by its label.
+  testing::ColumnFile rows(const std::string& name = "ps.col") {
+    return testing::ColumnFile(dir.lines(name), 2);
   }
 
   // The example params file with one text replaced.
@@ -227,7 +226,9 @@ TEST_F(Peaksweep, EachLoopOrderNestsItsLoopsAndPlacesTheDistanceWork) {
     const Expansion want(order);
 
     std::vector<std::vector<std::string>> got;
-    for (const auto& t : rows()) got.push_back({t[1], t[3], t[4], t[11], t[9]});
+    for (const auto& t : rows()) {
+      got.push_back({t[rv::T], t[rv::M], t[rv::Rjb], t[rv::S], t[rv::k0]});
+    }
     EXPECT_EQ(got, want.cases);
 
     const std::vector<std::string> sum = dir.lines("ps.sum");
@@ -313,11 +314,11 @@ TEST_F(Peaksweep, DepthTermGivesRrupAndTheColumnFileSaysWhichConversion) {
     const std::vector<std::string> col = dir.lines("ps.col");
     EXPECT_EQ(col[0], " Parameter file: wna.params");
     EXPECT_EQ(col[1], k.line2);
-    const std::vector<std::string> t = tokens(col[3]);
-    EXPECT_EQ(t[5], k.h);
-    EXPECT_EQ(t[6], k.rrup);
-    EXPECT_EQ(t[7], "10.116");
-    EXPECT_EQ(t[8], k.rps);
+    const testing::ColumnFile::Row t = testing::ColumnFile(col, 2)[0];
+    EXPECT_EQ(t[rv::h], k.h);
+    EXPECT_EQ(t[rv::Rrup], k.rrup);
+    EXPECT_EQ(t[rv::F_FF], "10.116");
+    EXPECT_EQ(t[rv::Rps], k.rps);
   }
 }
 
@@ -356,72 +357,76 @@ TEST_F(Peaksweep, LongLayoutRowsOfAnOscillatorPgaAndPgv) {
                                              "10.116", "14.22", "0.0400", "1", "100.00",
                                              "0.356", "0.356", "2.809E+00", "7.112E-01",
                                              "3.520E+00"};
-    const std::vector<int> at = {0, 3, 4, 5, 6, 7, 8, 9, 10, 11, 18, 19, 20, 21, 22};
-    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ((*t)[at[i]], common[i]) << at[i] + 1;
+    const std::vector<const char*> at = {
+        rv::damp,      rv::M, rv::Rjb, rv::h,  rv::Rrup,       rv::F_FF,     rv::Rps,  rv::k0,
+        rv::numsource, rv::S, rv::fa,  rv::fb, rv::dur_source, rv::dur_path, rv::durex};
+    for (std::size_t i = 0; i < at.size(); ++i) EXPECT_EQ((*t)[at[i]], common[i]) << at[i];
     // Spreading 1/R below 40 km: exponent -1, gsprd = 1/14.2243.
-    EXPECT_EQ((*t)[42], "-1.000E+00");
-    EXPECT_EQ((*t)[43], "7.030E-02");
+    EXPECT_EQ((*t)[rv::gsprd_slope], "-1.000E+00");
+    EXPECT_EQ((*t)[rv::gsprd], "7.030E-02");
     // RV relations: y_rms = sqrt(m0/DurRMS); anz = 2 fz DurEx with fz = sqrt(m2/m0)/(2 pi);
     // delta = sqrt(1 - m1^2/(m0 m2)); estimate = peak factor * y_rms.
-    const double m0 = num((*t)[36]), m1 = num((*t)[37]), m2 = num((*t)[38]);
-    const double durex = num((*t)[22]), durrms = num((*t)[23]);
-    EXPECT_NEAR(num((*t)[31]), std::sqrt(m0 / durrms), 2e-3 * num((*t)[31]));
-    EXPECT_NEAR(num((*t)[35]), 2.0 * std::sqrt(m2 / m0) / (2 * kPi) * durex, 1e-3 * num((*t)[35]));
-    EXPECT_NEAR(num((*t)[40]), std::sqrt(1.0 - m1 * m1 / (m0 * m2)), 2e-3);
-    EXPECT_NEAR(num((*t)[24]), durrms / durex, 1e-3);
-    const double estimate = num((*t)[t == &pga ? 12 : 14]);
-    EXPECT_NEAR(estimate, num((*t)[41]) * num((*t)[31]), 6e-3 * estimate);
+    const double m0 = num((*t)[rv::amom0]), m1 = num((*t)[rv::amom1]), m2 = num((*t)[rv::amom2]);
+    const double durex = num((*t)[rv::durex]), durrms = num((*t)[rv::durrms]);
+    EXPECT_NEAR(num((*t)[rv::y_rms]), std::sqrt(m0 / durrms), 2e-3 * num((*t)[rv::y_rms]));
+    EXPECT_NEAR(num((*t)[rv::anz]), 2.0 * std::sqrt(m2 / m0) / (2 * kPi) * durex,
+                1e-3 * num((*t)[rv::anz]));
+    EXPECT_NEAR(num((*t)[rv::dk_delta]), std::sqrt(1.0 - m1 * m1 / (m0 * m2)), 2e-3);
+    EXPECT_NEAR(num((*t)[rv::durrms_by_durex]), durrms / durex, 1e-3);
+    const double estimate = num((*t)[t == &pga ? rv::psa_cgs : rv::psv_cgs]);
+    EXPECT_NEAR(estimate, num((*t)[rv::pf_v76]) * num((*t)[rv::y_rms]), 6e-3 * estimate);
   }
 
   // Oscillator at 0.2 s: F = 5 Hz; PSA = (2 pi / T) PSV, SD = PSV T / (2 pi), in g by 1/981;
   // DurOsc = T/(2 pi damp) = 0.63662; Q(5 Hz) = 180 * 5^0.45 = 371.37.
-  EXPECT_EQ(osc[1], "2.00000E-01");
-  EXPECT_EQ(osc[2], "5.00000E+00");
-  const double psv = num(osc[14]);
-  EXPECT_NEAR(num(osc[12]), 2 * kPi / 0.2 * psv, 1e-3 * num(osc[12]));
-  EXPECT_NEAR(num(osc[13]), num(osc[12]) / 981.0, 1e-3 * num(osc[13]));
-  EXPECT_NEAR(num(osc[15]), psv * 0.2 / (2 * kPi), 1e-3 * num(osc[15]));
-  EXPECT_NEAR(num(osc[16]), num(osc[13]), 5e-4 * num(osc[13]));
-  EXPECT_NEAR(num(osc[17]), num(osc[12]), 5e-4 * num(osc[12]));
-  EXPECT_NEAR(num(osc[25]), 0.2 / 3.52012, 1e-5);
-  EXPECT_EQ(osc[26], "6.36620E-01");
-  EXPECT_NEAR(num(osc[27]), 0.63662 / 3.52012, 1e-5);
-  EXPECT_NEAR(num(osc[32]), std::log10(num(osc[12])), 1e-3);
-  EXPECT_NEAR(num(osc[33]), std::log10(num(osc[13])), 1e-3);
-  EXPECT_EQ(osc[45], "371.37");
+  EXPECT_EQ(osc[rv::T], "2.00000E-01");
+  EXPECT_EQ(osc[rv::F], "5.00000E+00");
+  const double psv = num(osc[rv::psv_cgs]);
+  EXPECT_NEAR(num(osc[rv::psa_cgs]), 2 * kPi / 0.2 * psv, 1e-3 * num(osc[rv::psa_cgs]));
+  EXPECT_NEAR(num(osc[rv::psa_g]), num(osc[rv::psa_cgs]) / 981.0, 1e-3 * num(osc[rv::psa_g]));
+  EXPECT_NEAR(num(osc[rv::sd_cgs]), psv * 0.2 / (2 * kPi), 1e-3 * num(osc[rv::sd_cgs]));
+  EXPECT_NEAR(num(osc[rv::gmim_g]), num(osc[rv::psa_g]), 5e-4 * num(osc[rv::psa_g]));
+  EXPECT_NEAR(num(osc[rv::gmim_cgs]), num(osc[rv::psa_cgs]), 5e-4 * num(osc[rv::psa_cgs]));
+  EXPECT_NEAR(num(osc[rv::t_by_durex]), 0.2 / 3.52012, 1e-5);
+  EXPECT_EQ(osc[rv::durosc], "6.36620E-01");
+  EXPECT_NEAR(num(osc[rv::durosc_by_durex]), 0.63662 / 3.52012, 1e-5);
+  EXPECT_NEAR(num(osc[rv::log_psa_cgs]), std::log10(num(osc[rv::psa_cgs])), 1e-3);
+  EXPECT_NEAR(num(osc[rv::log_psa_g]), std::log10(num(osc[rv::psa_g])), 1e-3);
+  EXPECT_EQ(osc[rv::Q], "371.37");
   // Liu-Pezeshk correction: alpha = delta sqrt(2 pi); DurRMS = DurEx + To g^2/(g^2 + alpha)
   // with To = 0.63662 s and g = DurEx/T.
-  const double delta = num(osc[40]);
-  EXPECT_EQ(osc[29], "3.33333E-01");
-  EXPECT_NEAR(num(osc[30]), delta * std::sqrt(2 * kPi), 1e-3);
-  EXPECT_EQ(osc[28], osc[30]);
+  const double delta = num(osc[rv::dk_delta]);
+  EXPECT_EQ(osc[rv::avib_qv84], "3.33333E-01");
+  EXPECT_NEAR(num(osc[rv::avib_lp99]), delta * std::sqrt(2 * kPi), 1e-3);
+  EXPECT_EQ(osc[rv::avib_used], osc[rv::avib_lp99]);
   const double gam = 3.52012 / 0.2;
-  EXPECT_NEAR(num(osc[23]), 3.52012 + 0.63662 * gam * gam / (gam * gam + num(osc[30])), 2e-3);
+  EXPECT_NEAR(num(osc[rv::durrms]),
+              3.52012 + 0.63662 * gam * gam / (gam * gam + num(osc[rv::avib_lp99])), 2e-3);
 
   // PGA: period 0, frequency 999.99; no PSV or SD; no Q; in g by 1/981.
-  EXPECT_EQ(pga[1], "0.00000E+00");
-  EXPECT_EQ(pga[2], "9.99990E+02");
-  EXPECT_EQ(pga[14], "-9.999E+02");
-  EXPECT_EQ(pga[15], "-9.999E+02");
-  EXPECT_NEAR(num(pga[13]), num(pga[12]) * 0.001019368, 1e-3 * num(pga[13]));
-  EXPECT_NEAR(num(pga[16]), num(pga[13]), 5e-4 * num(pga[13]));
-  EXPECT_NEAR(num(pga[17]), num(pga[12]), 5e-4 * num(pga[12]));
-  EXPECT_EQ(pga[23], pga[22]);  // DurRMS = DurEx for ground motion
-  EXPECT_EQ(pga[25], "0.00000E+00");
-  EXPECT_EQ(pga[26], "0.00000E+00");
-  EXPECT_EQ(pga[45], "-999.00");
+  EXPECT_EQ(pga[rv::T], "0.00000E+00");
+  EXPECT_EQ(pga[rv::F], "9.99990E+02");
+  EXPECT_EQ(pga[rv::psv_cgs], "-9.999E+02");
+  EXPECT_EQ(pga[rv::sd_cgs], "-9.999E+02");
+  EXPECT_NEAR(num(pga[rv::psa_g]), num(pga[rv::psa_cgs]) * 0.001019368, 1e-3 * num(pga[rv::psa_g]));
+  EXPECT_NEAR(num(pga[rv::gmim_g]), num(pga[rv::psa_g]), 5e-4 * num(pga[rv::psa_g]));
+  EXPECT_NEAR(num(pga[rv::gmim_cgs]), num(pga[rv::psa_cgs]), 5e-4 * num(pga[rv::psa_cgs]));
+  EXPECT_EQ(pga[rv::durrms], pga[rv::durex]);  // DurRMS = DurEx for ground motion
+  EXPECT_EQ(pga[rv::t_by_durex], "0.00000E+00");
+  EXPECT_EQ(pga[rv::durosc], "0.00000E+00");
+  EXPECT_EQ(pga[rv::Q], "-999.00");
   // The avib columns repeat those of the oscillator evaluation before.
-  for (int i : {28, 29, 30}) EXPECT_EQ(pga[i], osc[i]);
+  for (const char* l : kAvib) EXPECT_EQ(pga[l], osc[l]);
 
   // PGV: period and frequency -1 in ES11.4; only PSV and the gmim columns hold the motion.
-  EXPECT_EQ(pgv[1], "-1.0000E+00");
-  EXPECT_EQ(pgv[2], "-1.0000E+00");
-  for (int i : {12, 13, 15, 32, 33}) EXPECT_EQ(pgv[i], "-9.999E+02") << i + 1;
-  EXPECT_NEAR(num(pgv[16]), num(pgv[14]), 5e-4 * num(pgv[14]));
-  EXPECT_NEAR(num(pgv[17]), num(pgv[14]), 5e-4 * num(pgv[14]));
-  EXPECT_EQ(pgv[26], "-3.18310E+00");  // -1/(2 pi 0.05)
-  EXPECT_EQ(pgv[45], "-999.00");
-  for (int i : {28, 29, 30}) EXPECT_EQ(pgv[i], osc[i]);
+  EXPECT_EQ(pgv[rv::T], "-1.0000E+00");
+  EXPECT_EQ(pgv[rv::F], "-1.0000E+00");
+  for (const char* l : kNoAcceleration) EXPECT_EQ(pgv[l], "-9.999E+02") << l;
+  EXPECT_NEAR(num(pgv[rv::gmim_g]), num(pgv[rv::psv_cgs]), 5e-4 * num(pgv[rv::psv_cgs]));
+  EXPECT_NEAR(num(pgv[rv::gmim_cgs]), num(pgv[rv::psv_cgs]), 5e-4 * num(pgv[rv::psv_cgs]));
+  EXPECT_EQ(pgv[rv::durosc], "-3.18310E+00");  // -1/(2 pi 0.05)
+  EXPECT_EQ(pgv[rv::Q], "-999.00");
+  for (const char* l : kAvib) EXPECT_EQ(pgv[l], osc[l]);
 }
 
 TEST_F(Peaksweep, MissingTableValueGivesMissingMarkersAndKeepsLaterColumns) {
@@ -447,21 +452,25 @@ TEST_F(Peaksweep, MissingTableValueGivesMissingMarkersAndKeepsLaterColumns) {
   const auto& osc6 = r[0];
   const auto& osc8 = r[1];
   const auto& pga8 = r[3];
-  EXPECT_EQ(osc6[23], osc6[22]);  // duration ratio 1
-  EXPECT_EQ(osc6[28], "1.00000E+00");
+  EXPECT_EQ(osc6[rv::durrms], osc6[rv::durex]);  // duration ratio 1
+  EXPECT_EQ(osc6[rv::avib_used], "1.00000E+00");
   for (const auto* t : {&osc8, &pga8}) {
-    for (int i : {12, 14, 15}) EXPECT_EQ((*t)[i], "-9.999E+02") << i + 1;
-    EXPECT_EQ((*t)[17], "-9.999000E+02");
-    EXPECT_EQ((*t)[13], "-9.990E+00");
-    EXPECT_EQ((*t)[16], "-9.990000E+00");
-    EXPECT_EQ((*t)[32], "-9.999E+02");
-    EXPECT_EQ((*t)[33], "-9.999E+02");
+    for (const char* l : {rv::psa_cgs, rv::psv_cgs, rv::sd_cgs}) {
+      EXPECT_EQ((*t)[l], "-9.999E+02") << l;
+    }
+    EXPECT_EQ((*t)[rv::gmim_cgs], "-9.999000E+02");
+    EXPECT_EQ((*t)[rv::psa_g], "-9.990E+00");
+    EXPECT_EQ((*t)[rv::gmim_g], "-9.990000E+00");
+    EXPECT_EQ((*t)[rv::log_psa_cgs], "-9.999E+02");
+    EXPECT_EQ((*t)[rv::log_psa_g], "-9.999E+02");
   }
   // The oscillator evaluation at M 8 ended at the rms duration: the rms motion, the counts and
   // the peak factors are those of the M 6 evaluation; the moments and durations are new.
-  for (int i : {31, 34, 35, 41, 44}) EXPECT_EQ(osc8[i], osc6[i]) << i + 1;
-  EXPECT_NE(osc8[36], osc6[36]);
-  EXPECT_NE(osc8[22], osc6[22]);
+  for (const char* l : {rv::y_rms, rv::na, rv::anz, rv::pf_v76, rv::pf_cl68}) {
+    EXPECT_EQ(osc8[l], osc6[l]) << l;
+  }
+  EXPECT_NE(osc8[rv::amom0], osc6[rv::amom0]);
+  EXPECT_NE(osc8[rv::durex], osc6[rv::durex]);
   EXPECT_EQ(count_of(dir.console_out, " In drms_dex_f, m is out of range: m, j,  m4kw12osc = "),
             1u);
 }
@@ -483,10 +492,11 @@ TEST_F(Peaksweep, ShortLayoutAndColumnTag) {
   const auto shorts = rows("short.col");
   ASSERT_EQ(shorts.size(), 3u);
   for (std::size_t i = 0; i < shorts.size(); ++i) {
-    std::vector<std::string> want(longs[i].begin(), longs[i].begin() + 12);
-    want.push_back(longs[i][16]);
-    want.push_back(longs[i][17]);
-    EXPECT_EQ(shorts[i], want);
+    // Every short column holds the value of the long column of its label.
+    ASSERT_EQ(shorts[i].size(), shorts.labels().size());
+    for (const std::string& label : shorts.labels()) {
+      EXPECT_EQ(shorts[i][label], longs[i][label]) << label;
+    }
   }
 
   // A longer tag keeps its first four characters; the nine labels ending in a colon carry it.
@@ -553,9 +563,9 @@ TEST_F(Peaksweep, PeriodMagnitudeAndKappaLists) {
     ASSERT_EQ(run(c), 0) << dir.console_out;
     std::vector<std::string> t, m, kap;
     for (const auto& row : rows()) {
-      if (std::find(t.begin(), t.end(), row[1]) == t.end()) t.push_back(row[1]);
-      if (std::find(m.begin(), m.end(), row[3]) == m.end()) m.push_back(row[3]);
-      if (std::find(kap.begin(), kap.end(), row[9]) == kap.end()) kap.push_back(row[9]);
+      if (std::find(t.begin(), t.end(), row[rv::T]) == t.end()) t.push_back(row[rv::T]);
+      if (std::find(m.begin(), m.end(), row[rv::M]) == m.end()) m.push_back(row[rv::M]);
+      if (std::find(kap.begin(), kap.end(), row[rv::k0]) == kap.end()) kap.push_back(row[rv::k0]);
     }
     EXPECT_EQ(t, k.t);
     EXPECT_EQ(m, k.m);
@@ -566,10 +576,10 @@ TEST_F(Peaksweep, PeriodMagnitudeAndKappaLists) {
   // The instrument rows: F shows the code, the motion is in PSV and the gmim columns only.
   const auto r = rows();
   for (std::size_t i : {2u, 3u}) {
-    EXPECT_EQ(r[i][2], r[i][1]);
-    for (int col : {12, 13, 15, 32, 33}) EXPECT_EQ(r[i][col], "-9.999E+02");
-    EXPECT_GT(num(r[i][14]), 0.0);
-    EXPECT_NEAR(num(r[i][17]), num(r[i][14]), 5e-4 * num(r[i][14]));
+    EXPECT_EQ(r[i][rv::F], r[i][rv::T]);
+    for (const char* l : kNoAcceleration) EXPECT_EQ(r[i][l], "-9.999E+02") << l;
+    EXPECT_GT(num(r[i][rv::psv_cgs]), 0.0);
+    EXPECT_NEAR(num(r[i][rv::gmim_cgs]), num(r[i][rv::psv_cgs]), 5e-4 * num(r[i][rv::psv_cgs]));
   }
 }
 
@@ -586,9 +596,9 @@ TEST_F(Peaksweep, KappaFromTheParamsFileLosesItsMagnitudeDependence) {
   ASSERT_EQ(run(c), 0);
   const auto with_slope = rows();
   ASSERT_EQ(with_slope.size(), 2u);
-  EXPECT_EQ(with_slope[0][12], plain[0][12]);
-  EXPECT_EQ(with_slope[1][14], plain[1][14]);
-  EXPECT_EQ(with_slope[0][9], "0.0400");
+  EXPECT_EQ(with_slope[0][rv::psa_cgs], plain[0][rv::psa_cgs]);
+  EXPECT_EQ(with_slope[1][rv::psv_cgs], plain[1][rv::psv_cgs]);
+  EXPECT_EQ(with_slope[0][rv::k0], "0.0400");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -768,9 +778,9 @@ TEST_F(Peaksweep, SourceModelsThreeToTenTakeNoStressFromTheControlFile) {
   c.params = "model3.params";
   c.periods = "1 0.0";
   ASSERT_EQ(run(c), 0) << dir.console_out;
-  EXPECT_EQ(rows()[0][10], "3");
-  EXPECT_EQ(rows()[0][11], "0.00");
-  EXPECT_GT(num(rows()[0][12]), 0.0);
+  EXPECT_EQ(rows()[0][rv::numsource], "3");
+  EXPECT_EQ(rows()[0][rv::S], "0.00");
+  EXPECT_GT(num(rows()[0][rv::psa_cgs]), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -790,14 +800,14 @@ TEST(PeaksweepBinary, ShippedExampleRunsOnEnterWithPlausibleMotions) {
   // M 6.5 at Rjb 10 km: PGA a few tenths of g, PSA peaking between 0.1 and 0.3 s at 2 to 3 times
   // PGA and falling at long periods, PGV some tens of cm/s.
   double pga = 0, pgv = 0, peak = 0, peak_t = 0, psa10 = 0;
-  for (std::size_t i = 3; i < col.size(); ++i) {
-    const std::vector<std::string> t = tokens(col[i]);
-    if (t[3] != "6.500" || t[4] != "10.00") continue;
-    const double period = num(t[1]);
-    if (period == -1.0) pgv = num(t[14]);
-    if (period == 0.0) pga = num(t[13]);
-    if (period > 0.0 && num(t[13]) > peak) peak = num(t[13]), peak_t = period;
-    if (period == 10.0) psa10 = num(t[13]);
+  const testing::ColumnFile file(col, 2);
+  for (const auto& t : file) {
+    if (t[rv::M] != "6.500" || t[rv::Rjb] != "10.00") continue;
+    const double period = t.num(rv::T);
+    if (period == -1.0) pgv = t.num(rv::psv_cgs);
+    if (period == 0.0) pga = t.num(rv::psa_g);
+    if (period > 0.0 && t.num(rv::psa_g) > peak) peak = t.num(rv::psa_g), peak_t = period;
+    if (period == 10.0) psa10 = t.num(rv::psa_g);
   }
   EXPECT_GT(pga, 0.1);
   EXPECT_LT(pga, 0.5);

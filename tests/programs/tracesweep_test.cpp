@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "program_fixture.h"
+#include "support/column_file.h"
 
 namespace tremo {
 namespace {
@@ -59,12 +60,8 @@ void expect_line(const std::string& line, const std::vector<int>& widths,
   }
 }
 
-std::vector<std::string> tokens(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> out;
-  for (std::string t; in >> t;) out.push_back(t);
-  return out;
-}
+using testing::tokens;
+namespace td = testing::td_col;
 
 std::vector<double> numbers(const std::string& line) {
   std::vector<double> out;
@@ -207,11 +204,15 @@ TEST_F(ColumnLines, NoLogarithmOfAZeroMotion) {
   r.psv_am = {0.0f};
   const std::vector<std::string> col = lines(false);
   ASSERT_EQ(col.size(), 3u);
+  const std::vector<std::string> labels = tokens(td_column_labels(false, "____"));
+  const auto at = [&](const char* label) {
+    return testing::ColumnFile::column_index(labels, label);
+  };
   for (std::size_t i : {1u, 2u}) {
     const std::vector<std::string> f = fields(col[i], kLongWidths);
-    EXPECT_EQ(trim(f[12]), "0.000E+00");
-    EXPECT_EQ(trim(f[30]), "-9.999E+02");
-    EXPECT_EQ(trim(f[31]), "-9.999E+02");
+    EXPECT_EQ(trim(f[at(td::psa_cgs)]), "0.000E+00");
+    EXPECT_EQ(trim(f[at(td::log_psa_cgs)]), "-9.999E+02");
+    EXPECT_EQ(trim(f[at(td::log_psa_g)]), "-9.999E+02");
   }
 }
 
@@ -285,16 +286,13 @@ class Tracesweep : public ::testing::Test {
     dir.write(name, text);
   }
 
-  // The data lines of the column file, cut into the long-layout fields.
-  std::vector<std::vector<std::string>> rows(const std::string& name = "ts.col") {
-    std::vector<std::vector<std::string>> out;
-    const std::vector<std::string> all = dir.lines(name);
-    for (std::size_t i = 3; i < all.size(); ++i) out.push_back(fields(all[i], kLongWidths));
-    return out;
+  // The data lines of the column file, each column read by its label.
+  testing::ColumnFile rows(const std::string& name = "ts.col") {
+    return testing::ColumnFile(dir.lines(name), 2);
   }
 
   // The values of one column in order of appearance, repeats removed.
-  std::vector<std::string> distinct(std::size_t column) {
+  std::vector<std::string> distinct(const char* column) {
     std::vector<std::string> out;
     for (const auto& r : rows()) {
       const std::string v = trim(r[column]);
@@ -329,10 +327,11 @@ TEST_F(Tracesweep, CasesNestKappaStressMagnitudeDistanceAndEachWritesPgvPgaPerio
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& r = all[i];
-    EXPECT_EQ(trim(r[1]), (std::vector<std::string>{"-1.0000E+00", "0.00000E+00", "5.00000E-01",
-                                                    "2.00000E+00"}[i % 4]))
+    EXPECT_EQ(trim(r[td::T]), (std::vector<std::string>{"-1.0000E+00", "0.00000E+00", "5.00000E-01",
+                                                        "2.00000E+00"}[i % 4]))
         << "line " << i + 4;
-    const std::string key = trim(r[9]) + " " + trim(r[11]) + " " + trim(r[3]) + " " + trim(r[4]);
+    const std::string key =
+        trim(r[td::k0]) + " " + trim(r[td::S]) + " " + trim(r[td::M]) + " " + trim(r[td::Rjb]);
     if (i % 4 == 0) got_cases.push_back(key);
     EXPECT_EQ(key, got_cases.back()) << "line " << i + 4;  // one case per group of lines
   }
@@ -378,34 +377,38 @@ TEST_F(Tracesweep, ColumnValuesAgainstTheModelAndTheSimulations) {
   // Single-corner source: fa = fb = 4906000*3.5*(100/10^25.8)^(1/3) = 0.200199 Hz; source duration
   // 1/fa = 4.99503 s; path duration 0.05 s/km * Rps 16.606997 = 0.83035 s; h = 10^1.1225.
   for (const auto& r : all) {
-    EXPECT_EQ(trim(r[0]), "0.050");
-    EXPECT_EQ(trim(r[3]), "6.500");
-    EXPECT_EQ(trim(r[4]), "10.00");
-    EXPECT_EQ(trim(r[5]), "0.00");
-    EXPECT_EQ(trim(r[6]), "10.00");
-    EXPECT_EQ(trim(r[7]), "13.26");
-    EXPECT_EQ(trim(r[8]), "16.61");
-    EXPECT_EQ(trim(r[9]), "0.0400");
-    EXPECT_EQ(trim(r[10]), "1");
-    EXPECT_EQ(trim(r[11]), "100.00");
-    EXPECT_EQ(trim(r[16]), "0.200");
-    EXPECT_EQ(trim(r[17]), "0.200");
-    EXPECT_EQ(trim(r[32]), "4.995");
-    EXPECT_EQ(trim(r[33]), "0.830");
-    EXPECT_EQ(trim(r[34]), "5.825");
-    for (std::size_t k : {18u, 19u, 20u, 25u, 26u, 27u}) EXPECT_EQ(r[k], all[0][k]) << k + 1;
+    EXPECT_EQ(trim(r[td::damp]), "0.050");
+    EXPECT_EQ(trim(r[td::M]), "6.500");
+    EXPECT_EQ(trim(r[td::Rjb]), "10.00");
+    EXPECT_EQ(trim(r[td::h]), "0.00");
+    EXPECT_EQ(trim(r[td::Rrup]), "10.00");
+    EXPECT_EQ(trim(r[td::F_FF]), "13.26");
+    EXPECT_EQ(trim(r[td::Rps]), "16.61");
+    EXPECT_EQ(trim(r[td::k0]), "0.0400");
+    EXPECT_EQ(trim(r[td::numsource]), "1");
+    EXPECT_EQ(trim(r[td::S]), "100.00");
+    EXPECT_EQ(trim(r[td::fa]), "0.200");
+    EXPECT_EQ(trim(r[td::fb]), "0.200");
+    EXPECT_EQ(trim(r[td::dur_source]), "4.995");
+    EXPECT_EQ(trim(r[td::dur_path]), "0.830");
+    EXPECT_EQ(trim(r[td::durex]), "5.825");
+    for (const char* l :
+         {td::arias, td::dur_75_05, td::dur_95_05, td::ariasgm, td::dur_75_05gm, td::dur_95_05gm}) {
+      EXPECT_EQ(r[l], all[0][l]) << l;
+    }
   }
   // PGV line: the velocity in the psv and both gmim columns; PGA line: cgs, g and logarithms.
-  EXPECT_EQ(trim(all[0][35]), trim(all[0][36]));
-  expect_printed(all[0][14], std::stod(all[0][36]));
-  expect_printed(all[0][23], std::stod(all[0][36]), 0.5);  // the geometric mean, lower
-  EXPECT_LE(std::stod(all[0][23]), std::stod(all[0][14]));
-  const double pga = std::stod(all[1][36]);
-  expect_printed(all[1][12], pga);
-  expect_printed(all[1][13], pga * 0.001019368);
-  expect_printed(all[1][35], pga * 0.001019368, 1e-7);
-  expect_printed(all[1][30], std::log10(pga));
-  expect_printed(all[1][31], std::log10(pga * 0.001019368));
+  EXPECT_EQ(trim(all[0][td::gmim_g]), trim(all[0][td::gmim_cgs]));
+  expect_printed(all[0][td::psv_cgs], std::stod(all[0][td::gmim_cgs]));
+  expect_printed(all[0][td::psvgm_cgs], std::stod(all[0][td::gmim_cgs]),
+                 0.5);  // the geometric mean, lower
+  EXPECT_LE(std::stod(all[0][td::psvgm_cgs]), std::stod(all[0][td::psv_cgs]));
+  const double pga = std::stod(all[1][td::gmim_cgs]);
+  expect_printed(all[1][td::psa_cgs], pga);
+  expect_printed(all[1][td::psa_g], pga * 0.001019368);
+  expect_printed(all[1][td::gmim_g], pga * 0.001019368, 1e-7);
+  expect_printed(all[1][td::log_psa_cgs], std::log10(pga));
+  expect_printed(all[1][td::log_psa_g], std::log10(pga * 0.001019368));
 
   // The SD columns of SD_sims.out: their mean, spread and geometric mean give the period lines.
   const std::vector<std::string> sims = dir.lines("SD_sims.out");
@@ -426,22 +429,22 @@ TEST_F(Tracesweep, ColumnValuesAgainstTheModelAndTheSimulations) {
     for (double x : sd) ssl += (std::log10(x) - lmean) * (std::log10(x) - lmean);
     const double w = 2.0 * std::numbers::pi / periods[j];
     const auto& r = all[2 + j];
-    expect_printed(r[1], periods[j]);
-    expect_printed(r[2], 1.0 / periods[j]);
-    expect_printed(r[12], w * w * mean, 2e-5);
-    expect_printed(r[13], w * w * mean * 0.001019368, 2e-5);
-    expect_printed(r[14], w * mean, 2e-5);
-    expect_printed(r[15], mean, 2e-5);
-    expect_printed(r[21], w * w * std::pow(10.0, lmean), 2e-5);
-    expect_printed(r[23], w * std::pow(10.0, lmean), 2e-5);
-    expect_printed(r[24], std::pow(10.0, lmean), 2e-5);
-    expect_printed(r[28], std::sqrt(ss / (n - 1)), 1e-4);
-    expect_printed(r[29], std::pow(10.0, std::sqrt(ssl / (n - 1))), 2e-5);
-    expect_printed(r[30], std::log10(w * w * mean), 2e-5);
-    expect_printed(r[31], std::log10(w * w * mean * 0.001019368), 2e-5);
-    expect_printed(r[35], w * w * mean * 0.001019368, 2e-5);
-    expect_printed(r[36], w * w * mean, 2e-5);
-    expect_printed(r[37], q[j]);
+    expect_printed(r[td::T], periods[j]);
+    expect_printed(r[td::F], 1.0 / periods[j]);
+    expect_printed(r[td::psa_cgs], w * w * mean, 2e-5);
+    expect_printed(r[td::psa_g], w * w * mean * 0.001019368, 2e-5);
+    expect_printed(r[td::psv_cgs], w * mean, 2e-5);
+    expect_printed(r[td::sd_cgs], mean, 2e-5);
+    expect_printed(r[td::psagm_cgs], w * w * std::pow(10.0, lmean), 2e-5);
+    expect_printed(r[td::psvgm_cgs], w * std::pow(10.0, lmean), 2e-5);
+    expect_printed(r[td::sdgm_cgs], std::pow(10.0, lmean), 2e-5);
+    expect_printed(r[td::sd_am_sdev], std::sqrt(ss / (n - 1)), 1e-4);
+    expect_printed(r[td::sd_gm_fctr], std::pow(10.0, std::sqrt(ssl / (n - 1))), 2e-5);
+    expect_printed(r[td::log_psa_cgs], std::log10(w * w * mean), 2e-5);
+    expect_printed(r[td::log_psa_g], std::log10(w * w * mean * 0.001019368), 2e-5);
+    expect_printed(r[td::gmim_g], w * w * mean * 0.001019368, 2e-5);
+    expect_printed(r[td::gmim_cgs], w * w * mean, 2e-5);
+    expect_printed(r[td::Q], q[j]);
   }
 }
 
@@ -451,16 +454,15 @@ TEST_F(Tracesweep, OneSimulationHasNoSpreadAndEqualMeans) {
   const auto all = rows();
   ASSERT_EQ(all.size(), 3u);
   // Arithmetic means in columns 13-16 and 19-21, geometric ones in 22-25 and 26-28.
-  EXPECT_EQ(trim(all[0][14]), trim(all[0][23]));  // PGV
-  EXPECT_EQ(trim(all[1][12]), trim(all[1][21]));  // PGA
-  for (std::size_t k : {12u, 13u, 14u, 15u}) {
-    EXPECT_EQ(trim(all[2][k]), trim(all[2][k + 9])) << "column " << k + 1;
-  }
-  for (std::size_t k : {18u, 19u, 20u}) {
-    EXPECT_EQ(trim(all[2][k]), trim(all[2][k + 7])) << "column " << k + 1;
-  }
-  EXPECT_EQ(trim(all[2][28]), "0.000E+00");
-  EXPECT_EQ(trim(all[2][29]), "1.000E+00");
+  EXPECT_EQ(trim(all[0][td::psv_cgs]), trim(all[0][td::psvgm_cgs]));  // PGV
+  EXPECT_EQ(trim(all[1][td::psa_cgs]), trim(all[1][td::psagm_cgs]));  // PGA
+  const std::pair<const char*, const char*> means[] = {
+      {td::psa_cgs, td::psagm_cgs},    {td::psa_g, td::psagm_g}, {td::psv_cgs, td::psvgm_cgs},
+      {td::sd_cgs, td::sdgm_cgs},      {td::arias, td::ariasgm}, {td::dur_75_05, td::dur_75_05gm},
+      {td::dur_95_05, td::dur_95_05gm}};
+  for (const auto& [am, gm] : means) EXPECT_EQ(all[2][am], all[2][gm]) << am;
+  EXPECT_EQ(trim(all[2][td::sd_am_sdev]), "0.000E+00");
+  EXPECT_EQ(trim(all[2][td::sd_gm_fctr]), "1.000E+00");
 }
 
 TEST_F(Tracesweep, NoPeriodsGiveOnlyPgvAndPgaLinesAndNoSdSims) {
@@ -474,7 +476,7 @@ TEST_F(Tracesweep, NoPeriodsGiveOnlyPgvAndPgaLinesAndNoSdSims) {
     const auto all = rows();
     ASSERT_EQ(all.size(), 4u);
     for (std::size_t i = 0; i < all.size(); ++i) {
-      EXPECT_EQ(trim(all[i][1]), i % 2 == 0 ? "-1.0000E+00" : "0.00000E+00");
+      EXPECT_EQ(trim(all[i][td::T]), i % 2 == 0 ? "-1.0000E+00" : "0.00000E+00");
     }
     EXPECT_FALSE(dir.exists("SD_sims.out"));
     EXPECT_NE(dir.console_out.find(" of    4 and rs at    0 periods."), std::string::npos);
@@ -509,7 +511,7 @@ TEST_F(Tracesweep, ValueLists) {
   struct Case {
     const char* what;
     Ctl ctl;
-    std::size_t column;  // 0-based long-layout column
+    const char* column;  // the label of the column
     std::vector<std::string> values;
   };
   auto with = [](auto edit) {
@@ -520,26 +522,44 @@ TEST_F(Tracesweep, ValueLists) {
   };
   const Case cases[] = {
       {"one log-spaced period is per_start",
-       with([](Ctl& c) { c.iperflag = "0", c.periods = "1 0.25 4.0"; }), 1,
+       with([](Ctl& c) { c.iperflag = "0", c.periods = "1 0.25 4.0"; }),
+       td::T,
        {"-1.0000E+00", "0.00000E+00", "2.50000E-01"}},
       {"log-spaced periods reach per_stop",
-       with([](Ctl& c) { c.iperflag = "0", c.periods = "3 0.1 10.0"; }), 1,
+       with([](Ctl& c) { c.iperflag = "0", c.periods = "3 0.1 10.0"; }),
+       td::T,
        {"-1.0000E+00", "0.00000E+00", "1.00000E-01", "1.00000E+00", "1.00000E+01"}},
-      {"a magnitude range (imagflag 2)", with([](Ctl& c) { c.imagflag = "2", c.mags = "5 0.5 7"; }),
-       3, {"5.000", "5.500", "6.000", "6.500", "7.000"}},
+      {"a magnitude range (imagflag 2)",
+       with([](Ctl& c) { c.imagflag = "2", c.mags = "5 0.5 7"; }),
+       td::M,
+       {"5.000", "5.500", "6.000", "6.500", "7.000"}},
       {"a zero magnitude step runs amag_start",
-       with([](Ctl& c) { c.imagflag = "0", c.mags = "6.0 0.0 7.0"; }), 3, {"6.000"}},
-      {"log-spaced kappas", with([](Ctl& c) { c.ik0flag = "0", c.k0 = "3 0.01 0.1"; }), 9,
+       with([](Ctl& c) { c.imagflag = "0", c.mags = "6.0 0.0 7.0"; }),
+       td::M,
+       {"6.000"}},
+      {"log-spaced kappas",
+       with([](Ctl& c) { c.ik0flag = "0", c.k0 = "3 0.01 0.1"; }),
+       td::k0,
        {"0.0100", "0.0316", "0.1000"}},
-      {"listed kappas", with([](Ctl& c) { c.ik0flag = "1", c.k0 = "2 0.02, 0.05"; }), 9,
+      {"listed kappas",
+       with([](Ctl& c) { c.ik0flag = "1", c.k0 = "2 0.02, 0.05"; }),
+       td::k0,
        {"0.0200", "0.0500"}},
-      {"the params-file kappa, its line skipped", with([](Ctl& c) { c.k0 = "x, y / *"; }), 9,
+      {"the params-file kappa, its line skipped",
+       with([](Ctl& c) { c.k0 = "x, y / *"; }),
+       td::k0,
        {"0.0400"}},
-      {"log-spaced distances", with([](Ctl& c) { c.irflag = "0", c.dists = "3 1.0 100.0"; }), 4,
+      {"log-spaced distances",
+       with([](Ctl& c) { c.irflag = "0", c.dists = "3 1.0 100.0"; }),
+       td::Rjb,
        {"1.00", "10.00", "100.00"}},
-      {"log-spaced stresses", with([](Ctl& c) { c.istressflag = "0", c.stresses = "2 50 200"; }),
-       11, {"50.00", "200.00"}},
-      {"a list over two lines", with([](Ctl& c) { c.mags = "3 5.0\n 6.0 7.0"; }), 3,
+      {"log-spaced stresses",
+       with([](Ctl& c) { c.istressflag = "0", c.stresses = "2 50 200"; }),
+       td::S,
+       {"50.00", "200.00"}},
+      {"a list over two lines",
+       with([](Ctl& c) { c.mags = "3 5.0\n 6.0 7.0"; }),
+       td::M,
        {"5.000", "6.000", "7.000"}},
   };
   for (const Case& k : cases) {
@@ -575,7 +595,7 @@ TEST_F(Tracesweep, KappaOfTheParamsFileWithoutItsMagnitudeDependence) {
                              {" 0.0  0.04  0.0  6.0", " 0.0  0.04  0.02  5.0"}});
   ASSERT_EQ(run(Ctl{}), 0);
   EXPECT_EQ(dir.read("ts.col"), plain);
-  EXPECT_EQ(trim(rows()[0][9]), "0.0400");
+  EXPECT_EQ(trim(rows()[0][td::k0]), "0.0400");
 }
 
 TEST_F(Tracesweep, DepthTermLine) {
@@ -598,8 +618,8 @@ TEST_F(Tracesweep, DepthTermLine) {
     ASSERT_EQ(run(c), 0) << dir.console_out;
     EXPECT_EQ(dir.lines("ts.col")[1], k.line);
     if (k.h.empty()) continue;
-    EXPECT_EQ(trim(rows()[0][5]), k.h);
-    EXPECT_EQ(trim(rows()[0][6]), k.rrup);
+    EXPECT_EQ(trim(rows()[0][td::h]), k.h);
+    EXPECT_EQ(trim(rows()[0][td::Rrup]), k.rrup);
   }
 }
 
