@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "program_fixture.h"
+#include "support/control_file.h"
 #include "support/column_file.h"
 
 namespace tremo {
@@ -37,15 +38,7 @@ struct Ctl {
   std::string istressflag = "-1", stresses = "1 100.0";
 
   std::string text() const {
-    std::string t;
-    int k = 0;
-    for (const std::string* v :
-         {&date, &sum, &title, &params, &col, &short_col, &tag, &damp, &order, &iperflag, &add,
-          &periods, &imagflag, &mags, &ik0flag, &k0, &irflag, &dists, &case_h, &fault_code,
-          &depth, &istressflag, &stresses}) {
-      t += "!label " + std::to_string(++k) + "\n" + *v + "\n";
-    }
-    return t;
+    return testing::labelled({&date, &sum, &title, &params, &col, &short_col, &tag, &damp, &order, &iperflag, &add, &periods, &imagflag, &mags, &ik0flag, &k0, &irflag, &dists, &case_h, &fault_code, &depth, &istressflag, &stresses});
   }
 };
 

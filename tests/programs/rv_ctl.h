@@ -6,14 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "support/control_file.h"
+
 namespace tremo::testing {
 
-inline std::string labelled(const std::vector<const std::string*>& values) {
-  std::string t;
-  int k = 0;
-  for (const std::string* v : values) t += "!label " + std::to_string(++k) + "\n" + *v + "\n";
-  return t;
-}
 
 // The frame's values and the period, kappa, depth-term and stress values the three share.
 struct RvCtlCommon {

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "program_fixture.h"
+#include "support/control_file.h"
 #include "util/clock.h"
 #include "util/stats.h"
 
@@ -36,14 +37,7 @@ struct Ctl {
   std::string istressflag = "1", stresses = "1 150.0";
 
   std::string text() const {
-    std::string t;
-    int k = 0;
-    for (const std::string* v :
-         {&date, &sum, &title, &params, &col, &tag, &kind, &spacing, &pred, &imagflag, &mags,
-          &ik0flag, &k0, &irflag, &dists, &case_h, &coeffs, &istressflag, &stresses}) {
-      t += "!label " + std::to_string(++k) + "\n" + *v + "\n";
-    }
-    return t;
+    return testing::labelled({&date, &sum, &title, &params, &col, &tag, &kind, &spacing, &pred, &imagflag, &mags, &ik0flag, &k0, &irflag, &dists, &case_h, &coeffs, &istressflag, &stresses});
   }
 };
 

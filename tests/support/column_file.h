@@ -73,9 +73,9 @@ class ColumnFile {
 
 }  // namespace tremo::testing
 
-namespace tremo::testing::rv_col {
+namespace tremo::testing::case_col {
 
-// Labels of the RV column files (peaksweep, peakpairs, peaksweep_qdraw), without the column tag.
+// Labels of the case columns that begin the RV and TD column files, without the column tag.
 inline constexpr const char* damp = "damp";
 inline constexpr const char* T = "T:";
 inline constexpr const char* F = "F:";
@@ -88,6 +88,13 @@ inline constexpr const char* Rps = "Rps";
 inline constexpr const char* k0 = "k0";
 inline constexpr const char* numsource = "numsource";
 inline constexpr const char* S = "S:";
+
+}  // namespace tremo::testing::case_col
+
+namespace tremo::testing::rv_col {
+
+// Labels of the RV column files (peaksweep, peakpairs, peaksweep_qdraw), without the column tag.
+using namespace case_col;
 inline constexpr const char* psa_cgs = "psa(cgs)_V76(useDK80eq2)";
 inline constexpr const char* psa_g = "psa(g)_V76(useDK80eq2)";
 inline constexpr const char* psv_cgs = "psv(cgs)_V76(useDK80eq2)";
@@ -129,18 +136,7 @@ inline constexpr const char* Q = "Q";
 namespace tremo::testing::td_col {
 
 // Labels of the tracesweep column files, without the column tag.
-inline constexpr const char* damp = "damp";
-inline constexpr const char* T = "T:";
-inline constexpr const char* F = "F:";
-inline constexpr const char* M = "M";
-inline constexpr const char* Rjb = "Rjb";
-inline constexpr const char* h = "h";
-inline constexpr const char* Rrup = "Rrup";
-inline constexpr const char* F_FF = "F_FF";
-inline constexpr const char* Rps = "Rps";
-inline constexpr const char* k0 = "k0";
-inline constexpr const char* numsource = "numsource";
-inline constexpr const char* S = "S:";
+using namespace case_col;
 inline constexpr const char* psa_cgs = "psa(cgs):";
 inline constexpr const char* psa_g = "psa(g):";
 inline constexpr const char* psv_cgs = "psv(cgs):";
