@@ -137,6 +137,13 @@ class Frame {
 void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,
                        const RunOptions& options);
 
+// The same with steps of type Steps made for the run.
+template <class Steps>
+void run_frame_program(Console& con, const FrameConfig& config, const RunOptions& options) {
+  Steps steps;
+  run_frame_program(con, config, steps, options);
+}
+
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the
 // trimmed text (n its trimmed length).
 std::string make_col_tag(const std::string& line);

@@ -21,6 +21,10 @@
 namespace tremo {
 namespace {
 
+constexpr FrameConfig kFrame{.program = "peakpairs",
+                            .default_ctl = kPeakpairsInfo.default_ctl,
+                            .ctl_date = kPeakpairsInfo.ctl_date};
+
 // The nestings of the kappa (K), stress (S) and period (T) loops, outermost first.
 constexpr std::array<std::string_view, 6> kLoopOrders{"KST", "KTS", "SKT", "STK", "TKS", "TSK"};
 
@@ -181,11 +185,7 @@ class PeakpairsSteps : public FrameSteps {
 }  // namespace
 
 void run_peakpairs(Console& con, const RunOptions& options) {
-  static constexpr FrameConfig kFrame{.program = "peakpairs",
-                                      .default_ctl = kPeakpairsInfo.default_ctl,
-                                      .ctl_date = kPeakpairsInfo.ctl_date};
-  PeakpairsSteps steps;
-  run_frame_program(con, kFrame, steps, options);
+  run_frame_program<PeakpairsSteps>(con, kFrame, options);
 }
 
 }  // namespace tremo

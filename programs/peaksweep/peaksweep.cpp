@@ -8,6 +8,10 @@
 namespace tremo {
 namespace {
 
+constexpr FrameConfig kFrame{.program = "peaksweep",
+                            .default_ctl = kPeaksweepInfo.default_ctl,
+                            .ctl_date = kPeaksweepInfo.ctl_date};
+
 class PeaksweepSteps : public FrameSteps {
  public:
   void read_control(Frame& frame, RecordReader& ctl) override {
@@ -36,11 +40,7 @@ class PeaksweepSteps : public FrameSteps {
 }  // namespace
 
 void run_peaksweep(Console& con, const RunOptions& options) {
-  static constexpr FrameConfig kFrame{.program = "peaksweep",
-                                      .default_ctl = kPeaksweepInfo.default_ctl,
-                                      .ctl_date = kPeaksweepInfo.ctl_date};
-  PeaksweepSteps steps;
-  run_frame_program(con, kFrame, steps, options);
+  run_frame_program<PeaksweepSteps>(con, kFrame, options);
 }
 
 }  // namespace tremo

@@ -12,6 +12,11 @@
 namespace tremo {
 namespace {
 
+// The results line names the sweep it repeats.
+constexpr FrameConfig kFrame{.program = "peaksweep",
+                            .default_ctl = kPeaksweepQdrawInfo.default_ctl,
+                            .ctl_date = kPeaksweepQdrawInfo.ctl_date};
+
 class QdrawSteps : public FrameSteps {
  public:
   void read_control(Frame& frame, RecordReader& ctl) override {
@@ -46,12 +51,7 @@ class QdrawSteps : public FrameSteps {
 }  // namespace
 
 void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
-  // The results line names the sweep it repeats.
-  static constexpr FrameConfig kFrame{.program = "peaksweep",
-                                      .default_ctl = kPeaksweepQdrawInfo.default_ctl,
-                                      .ctl_date = kPeaksweepQdrawInfo.ctl_date};
-  QdrawSteps steps;
-  run_frame_program(con, kFrame, steps, options);
+  run_frame_program<QdrawSteps>(con, kFrame, options);
 }
 
 }  // namespace tremo

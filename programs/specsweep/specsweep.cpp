@@ -74,8 +74,7 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
 }
 
 void run_specsweep(Console& con, const RunOptions& options) {
-  SpecsweepSteps steps;
-  run_frame_program(con, kSpecsweepFrame, steps, options);
+  run_frame_program<SpecsweepSteps>(con, kSpecsweepFrame, options);
 }
 
 }  // namespace tremo

@@ -103,8 +103,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
 }
 
 void run_tracesweep(Console& con, const RunOptions& options) {
-  TracesweepSteps steps;
-  run_frame_program(con, kTracesweepFrame, steps, options);
+  run_frame_program<TracesweepSteps>(con, kTracesweepFrame, options);
 }
 
 }  // namespace tremo
