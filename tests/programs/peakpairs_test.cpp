@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "peaksweep/peaksweep.h"
+#include "binary_run.h"
 #include "program_fixture.h"
 #include "rv_ctl.h"
 
@@ -366,9 +367,8 @@ TEST_F(PeakpairsTest, ControlValuesAreEchoedInTheSummary) {
 TEST(PeakpairsBinary, ExampleRunsFromItsFolderWithEnter) {
   ProgramFolder dir;
   for (const char* f : {"peakpairs.ctl", "peakpairs_mr.txt", "wna.params"}) dir.copy_example(f);
-  const std::string cmd = "cd '" + dir.path().string() + "' && printf '\\n' | '" +
-                          std::string(TREMO_BINARY_DIR) + "/peakpairs' > console.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("console.txt");
+  const testing::BinaryRun run = testing::run_binary(dir, "peakpairs", "", "\n");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::vector<std::string> col = dir.lines("peakpairs.col");
   // 12 pairs, 13 periods (PGV, PGA and 11 oscillators), 2 kappas, 2 stresses.
   ASSERT_EQ(col.size(), 3u + 12u * 13u * 2u * 2u);

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "peaksweep/peaksweep.h"
+#include "binary_run.h"
 #include "program_fixture.h"
 #include "rv_ctl.h"
 
@@ -293,9 +294,8 @@ TEST(QdrawBinary, ExampleRunsFromItsFolderWithEnter) {
   for (const char* f : {"peaksweep_qdraw.ctl", "peaksweep_qdraw_samples.txt", "wna.params"}) {
     dir.copy_example(f);
   }
-  const std::string cmd = "cd '" + dir.path().string() + "' && printf '\\n' | '" +
-                          std::string(TREMO_BINARY_DIR) + "/peaksweep_qdraw' > console.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("console.txt");
+  const testing::BinaryRun run = testing::run_binary(dir, "peaksweep_qdraw", "", "\n");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::vector<std::string> col = dir.lines("peaksweep_qdraw.col");
   // 36 samples for each of 4 periods, 3 magnitudes and 3 distances.
   ASSERT_EQ(col.size(), 3u + 36u * 4u * 3u * 3u);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_run.h"
 #include "program_fixture.h"
 #include "support/control_file.h"
 #include "support/column_file.h"
@@ -783,9 +784,8 @@ TEST(PeaksweepBinary, ShippedExampleRunsOnEnterWithPlausibleMotions) {
   ProgramFolder dir;
   dir.copy_example("wna.params");
   dir.copy_example("peaksweep.ctl");
-  const std::string cmd = "cd '" + dir.path().string() + "' && printf '\\n' | '" TREMO_BINARY_DIR
-                          "/peaksweep' > console.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("console.txt");
+  const testing::BinaryRun run = testing::run_binary(dir, "peaksweep", "", "\n");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::vector<std::string> col = dir.lines("peaksweep.col");
   ASSERT_EQ(col.size(), 3u + 23u * 6u * 5u);  // PGV, PGA and 21 periods; 6 magnitudes; 5 distances
   EXPECT_EQ(dir.lines("peaksweep.sum").back().substr(0, 27), " Total elapsed time (sec): ");

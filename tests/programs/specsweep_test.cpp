@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <thread>
 
+#include "binary_run.h"
 #include "program_fixture.h"
 #include "support/control_file.h"
 #include "util/clock.h"
@@ -528,9 +529,8 @@ TEST(SpecsweepBinary, RunsTheExampleThroughItsPrompt) {
   ProgramFolder dir;
   dir.copy_example("wna.params");
   dir.copy_example("specsweep.ctl");
-  const std::string cmd = "cd '" + dir.path().string() + "' && printf '\\n' | '" +
-                          std::string(TREMO_BINARY_DIR) + "/specsweep' > console.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("console.txt");
+  const testing::BinaryRun run = testing::run_binary(dir, "specsweep", "", "\n");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::vector<std::string> col = dir.lines("specsweep.col");
   ASSERT_EQ(col.size(), 3u + 50u * 3u * 3u);  // 50 frequencies, 3 magnitudes, 3 distances
   EXPECT_EQ(col[0], "! Parameter file: wna.params");

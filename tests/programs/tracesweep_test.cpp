@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "binary_run.h"
 #include "program_fixture.h"
 #include "support/control_file.h"
 #include "support/column_file.h"
@@ -821,9 +822,8 @@ TEST(TracesweepBinary, RunsTheExampleThroughItsPrompt) {
   ProgramFolder dir;
   dir.copy_example("wna.params");
   dir.copy_example("tracesweep.ctl");
-  const std::string cmd = "cd '" + dir.path().string() + "' && printf '\\n' | '" +
-                          std::string(TREMO_BINARY_DIR) + "/tracesweep' > console.txt 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << dir.read("console.txt");
+  const testing::BinaryRun run = testing::run_binary(dir, "tracesweep", "", "\n");
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
   const std::vector<std::string> col = dir.lines("tracesweep.col");
   ASSERT_EQ(col.size(), 3u + 4u * 6u);  // 2 magnitudes x 2 distances, PGV, PGA and 4 periods
   EXPECT_EQ(col[2], td_column_labels(false, "_wna"));
