@@ -7,6 +7,9 @@
 //                     no site amplification, kappa the only diminution, durations set directly;
 //   td_model          the time-domain tests: an omega-squared source, constant Q 180 f^0.45,
 //                     kappa 0.04 s, the excitation duration set directly, windows and timing.
+#include <cstddef>
+#include <initializer_list>
+
 #include "model/case.h"
 #include "model/model.h"
 
@@ -57,6 +60,25 @@ inline Case small_case(const Model& m, float amag, float r) {
   return c;
 }
 
+// The excitation duration as the constant `dur` of a one-knot path-duration table (from `rdur`
+// km), with zero source-duration weights.
+inline void set_constant_duration(Model& ps, float rdur, float dur) {
+  ps.source_dur_params = {0.0f, 0.0f};
+  ps.path_dur_params.nknots = 1;
+  ps.path_dur_params.rdur[0] = rdur;
+  ps.path_dur_params.dur[0] = dur;
+}
+
+// No site amplification: an amplification of 1 at each of the frequencies `famp`.
+inline void set_flat_site(Model& ps, std::initializer_list<float> famp) {
+  ps.site_amp_params.namps = static_cast<int>(famp.size());
+  int i = 0;
+  for (float f : famp) {
+    ps.site_amp_params.famp[static_cast<std::size_t>(i)] = f;
+    ps.site_amp_params.amp[static_cast<std::size_t>(i++)] = 1.0f;
+  }
+}
+
 // A model whose spectrum has closed-form moments: a source flat at all frequencies (single
 // corner with pd_a = 0), spreading 1 at rmod 1 km, no anelastic attenuation worth counting
 // (Q = 1e30), no site amplification (one point, 1.0), no filters, and kappa as the only
@@ -69,73 +91,30 @@ inline SmallModel kappa_only_model(float kappa) {
   Model& ps = k.m;
   ps.source_scale_params.amagc = 7.0f;
   ps.q_params = {1.0f, 1e30f, 0.0f, 1.0f, 1.0f, 1.0f, 1e30f, 0.0f, 3.5f};
-  ps.source_dur_params = {0.0f, 0.0f};
-  ps.path_dur_params.nknots = 1;
-  ps.path_dur_params.rdur[0] = 1.0f;
-  ps.path_dur_params.dur[0] = 10.0f;
-  ps.path_dur_params.slope_last = 0.0f;
-  ps.site_amp_params.namps = 1;
-  ps.site_amp_params.famp[0] = 1.0f;
-  ps.site_amp_params.amp[0] = 1.0f;
+  set_constant_duration(ps, 1.0f, 10.0f);
+  set_flat_site(ps, {1.0f});
   ps.site_dimin_params = {0.0f, kappa, 0.0f, 6.0f};
-  ps.rv.zup = 10.0f;
-  ps.rv.eps_int = 1e-5f;
-  ps.rv.amp_cutoff = 1e-3f;
+  ps.rv = {10.0f, 1e-5f, 1e-3f, 0};  // zup, eps_int, amp_cutoff, no oscillator correction
   k.c = small_case(ps, 6.0f, 1.0f);
   return k;
 }
 
 // A small model for the time-domain tests: omega-squared single-corner source, 1/R spreading,
-// constant Q, no site amplification, kappa 0.04 s. The excitation duration `durex` is set
-// directly through the path-duration table (a constant) with zero source-duration weights unless
-// a test restores them. The case: acceleration at M 6.5, 10 km, 5 % damping.
+// constant Q 180 f^0.45, no site amplification, kappa 0.04 s. The excitation duration `durex` is
+// the constant of the path-duration table (with zero source-duration weights, unless a test
+// restores them). Window option 0; 4 simulations of 0.01 s steps, seed 123. The case:
+// acceleration at M 6.5, 10 km, 5 % damping.
 inline SmallModel td_model(float durex = 10.0f) {
   SmallModel t{small_model_base(3.7f), {}};
   Model& ps = t.m;
   ps.source_shape_params.pd_a = 1.0f;
   ps.source_scale_params.amagc = 6.0f;
-
-  auto& q = ps.q_params;
-  q.fr1 = 1.0f;
-  q.Qr1 = 180.0f;
-  q.s1 = 0.45f;
-  q.ft1 = 1.0f;
-  q.ft2 = 1.0f;
-  q.fr2 = 1.0f;
-  q.qr2 = 180.0f;
-  q.s2 = 0.45f;
-  q.c_q = 3.7f;
-
-  ps.site_amp_params.namps = 2;
-  ps.site_amp_params.famp[0] = 0.01f;
-  ps.site_amp_params.famp[1] = 100.0f;
-  ps.site_amp_params.amp[0] = 1.0f;
-  ps.site_amp_params.amp[1] = 1.0f;
+  ps.q_params = {1.0f, 180.0f, 0.45f, 1.0f, 1.0f, 1.0f, 180.0f, 0.45f, 3.7f};
+  set_flat_site(ps, {0.01f, 100.0f});
   ps.site_dimin_params.akappa = 0.04f;
-
-  // durex = dur_path = the constant of a one-knot table when the source weights are zero.
-  ps.source_dur_params.wt_fa = 0.0f;
-  ps.source_dur_params.wt_fb = 0.0f;
-  ps.path_dur_params.nknots = 1;
-  ps.path_dur_params.rdur[0] = 1000.0f;
-  ps.path_dur_params.dur[0] = durex;
-
-  auto& w = ps.wind_params;
-  w.indxwind = 0;
-  w.taper = 0.05f;
-  w.eps_w = 0.2f;
-  w.eta_w = 0.05f;
-  w.f_tb2te = 2.0f;
-  w.f_te_xtnd = 1.5f;
-
-  auto& td = ps.tdsim_params;
-  td.dur_fctr = 1.3f;
-  td.dt = 0.01f;
-  td.tshift = 20.0f;
-  td.seed = 123.0f;
-  td.nsims = 4;
-  td.iran_type = 0;
-
+  set_constant_duration(ps, 1000.0f, durex);
+  ps.wind_params = {0, 0.05f, 0.2f, 0.05f, 2.0f, 1.5f};
+  ps.tdsim_params = {1.3f, 0.01f, 20.0f, 123.0f, 4, 0};  // dur_fctr, dt, tshift, seed, nsims
   t.c = small_case(ps, 6.5f, 10.0f);
   t.c.magdist.f_ff = 1.0f;
   t.c.damp = 0.05f;
