@@ -17,8 +17,8 @@
 
 #include "binary_run.h"
 #include "program_fixture.h"
-#include "support/control_file.h"
 #include "support/column_file.h"
+#include "support/control_file.h"
 
 namespace tremo {
 namespace {
@@ -39,7 +39,10 @@ struct Ctl {
   std::string istressflag = "-1", stresses = "1 100.0";
 
   std::string text() const {
-    return testing::labelled({&date, &sum, &title, &params, &col, &short_col, &tag, &damp, &order, &iperflag, &add, &periods, &imagflag, &mags, &ik0flag, &k0, &irflag, &dists, &case_h, &fault_code, &depth, &istressflag, &stresses});
+    return testing::labelled({&date,     &sum,        &title,   &params,      &col,     &short_col,
+                              &tag,      &damp,       &order,   &iperflag,    &add,     &periods,
+                              &imagflag, &mags,       &ik0flag, &k0,          &irflag,  &dists,
+                              &case_h,   &fault_code, &depth,   &istressflag, &stresses});
   }
 };
 

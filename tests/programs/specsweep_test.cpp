@@ -38,7 +38,9 @@ struct Ctl {
   std::string istressflag = "1", stresses = "1 150.0";
 
   std::string text() const {
-    return testing::labelled({&date, &sum, &title, &params, &col, &tag, &kind, &spacing, &pred, &imagflag, &mags, &ik0flag, &k0, &irflag, &dists, &case_h, &coeffs, &istressflag, &stresses});
+    return testing::labelled({&date, &sum, &title, &params, &col, &tag, &kind, &spacing, &pred,
+                              &imagflag, &mags, &ik0flag, &k0, &irflag, &dists, &case_h, &coeffs,
+                              &istressflag, &stresses});
   }
 };
 
@@ -55,7 +57,24 @@ std::vector<std::string> fields_of(const std::string& line) {
   return out;
 }
 
-double field(const std::string& line, int i) { return std::stod(fields_of(line)[i]); }
+// The labels of the column head over those fields, without the column tag.
+constexpr std::string_view kLabels[17] = {
+    "f:",        "T:", "M",          "Rjb",        "h",         "Rrup",  "F_FF", "Rps",      "k0",
+    "numsource", "S:", "fds(cm-s):", "fas(cm/s):", "fas(g-s):", "gsprd", "Q",    "gsprd*Qop"};
+
+// The field of a column line under `label`, blanks included.
+std::string field_text(const std::string& line, std::string_view label) {
+  const auto at = std::find(std::begin(kLabels), std::end(kLabels), label);
+  if (at == std::end(kLabels)) {
+    ADD_FAILURE() << "no column labelled " << label;
+    return {};
+  }
+  return fields_of(line)[static_cast<std::size_t>(at - std::begin(kLabels))];
+}
+
+double field(const std::string& line, std::string_view label) {
+  return std::stod(field_text(line, label));
+}
 
 std::string last_line(const std::string& text) {
   std::string s = text;
@@ -136,9 +155,9 @@ TEST_F(SpecsweepTest, ColumnHeadAndLinesInLoopOrderMatchTheModel) {
   const double m[] = {6, 7}, r[] = {20, 80}, f[] = {2, 0, 12};
   for (std::size_t i = 0; i < d.size(); ++i) {
     ASSERT_EQ(d[i].size(), 182u);
-    EXPECT_EQ(field(d[i], 2), m[i / 6]) << i;
-    EXPECT_EQ(field(d[i], 3), r[i / 3 % 2]) << i;
-    EXPECT_EQ(field(d[i], 0), f[i % 3]) << i;
+    EXPECT_EQ(field(d[i], "M"), m[i / 6]) << i;
+    EXPECT_EQ(field(d[i], "Rjb"), r[i / 3 % 2]) << i;
+    EXPECT_EQ(field(d[i], "f:"), f[i % 3]) << i;
   }
   // One console line per frequency, with the case values.
   EXPECT_NE(dir.console_out.find(" freq, amag, r, f_ff, rmod, stress, k0 =  12.0 7.0 80.30566"),
@@ -174,8 +193,8 @@ TEST_F(SpecsweepTest, PredictorListsAndRangesGiveFrequenciesInOrder) {
     const std::vector<std::string> d = data();
     ASSERT_EQ(d.size(), c.f.size()) << c.pred;
     for (std::size_t i = 0; i < d.size(); ++i) {
-      EXPECT_NEAR(field(d[i], 0), c.f[i], 1e-4 * c.f[i]) << c.pred;
-      EXPECT_NEAR(field(d[i], 1), c.t[i], 1e-4 * c.t[i]) << c.pred;
+      EXPECT_NEAR(field(d[i], "f:"), c.f[i], 1e-4 * c.f[i]) << c.pred;
+      EXPECT_NEAR(field(d[i], "T:"), c.t[i], 1e-4 * c.t[i]) << c.pred;
     }
   }
 }
@@ -200,21 +219,47 @@ TEST_F(SpecsweepTest, MagnitudeRangeEchoAndZeroStep) {
     EXPECT_TRUE(contains(dir.lines("s.sum"), c.echo)) << c.range;
     const std::vector<std::string> d = data();
     ASSERT_EQ(d.size(), c.m.size());
-    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(field(d[i], 2), c.m[i]);
+    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(field(d[i], "M"), c.m[i]);
   }
 }
 
-TEST_F(SpecsweepTest, KappaFromTheParamsFileSkipsTheKappaLine) {
-  Ctl ctl;
-  ctl.ik0flag = "-1";
-  ctl.k0 = "this line is skipped";
-  ASSERT_EQ(run(ctl), 0) << dir.console_out;
-  const std::vector<std::string> sum = dir.lines("s.sum");
-  EXPECT_TRUE(contains(sum, " ik0flag =    -1"));
-  EXPECT_TRUE(contains(sum, "  Obtain k0 from params file; nk0, k0 =    1 0.0400"));
-  const std::vector<std::string> d = data();
-  ASSERT_EQ(d.size(), 12u);
-  for (const std::string& line : d) EXPECT_EQ(fields_of(line)[8], " 0.0400");
+// A flag of -1 takes kappa or the stress from the params file; the value line after it is
+// skipped unread and every column line carries the params file's value.
+TEST_F(SpecsweepTest, ValuesFromTheParamsFileSkipTheirControlLines) {
+  struct Case {
+    const char* what;
+    void (*flag)(Ctl&);
+    std::vector<std::string> in_sum, not_in_sum;
+    const char* column;
+    std::string value;
+  };
+  const Case cases[] = {
+      {"kappa",
+       [](Ctl& c) { c.ik0flag = "-1", c.k0 = "this line is skipped"; },
+       {" ik0flag =    -1", "  Obtain k0 from params file; nk0, k0 =    1 0.0400"},
+       {},
+       "k0",
+       " 0.0400"},
+      // The next label line follows; nothing is read here. One pass, without a stress table.
+      {"stress",
+       [](Ctl& c) { c.istressflag = "-1", c.stresses = "not read"; },
+       {" use_stress_from_params_file =  T"},
+       {"   i    stress_in", " DEBUG: nstress, stress_in:"},
+       "S:",
+       "  1.00000E+02"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Ctl ctl;
+    k.flag(ctl);
+    ASSERT_EQ(run(ctl), 0) << dir.console_out;
+    const std::vector<std::string> sum = dir.lines("s.sum");
+    for (const std::string& line : k.in_sum) EXPECT_TRUE(contains(sum, line)) << line;
+    for (const std::string& line : k.not_in_sum) EXPECT_FALSE(contains(sum, line)) << line;
+    const std::vector<std::string> d = data();
+    ASSERT_EQ(d.size(), 12u);
+    for (const std::string& line : d) EXPECT_EQ(field_text(line, k.column), k.value);
+  }
 }
 
 TEST_F(SpecsweepTest, KappaListAndLogSpacedKappaAreTheOuterLoop) {
@@ -243,22 +288,8 @@ TEST_F(SpecsweepTest, KappaListAndLogSpacedKappaAreTheOuterLoop) {
     EXPECT_EQ(at[1], c.echo[1]);
     const std::vector<std::string> d = data();
     ASSERT_EQ(d.size(), 2 * c.k.size());
-    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(fields_of(d[i])[8], c.k[i / 2]);
+    for (std::size_t i = 0; i < d.size(); ++i) EXPECT_EQ(field_text(d[i], "k0"), c.k[i / 2]);
   }
-}
-
-TEST_F(SpecsweepTest, StressFromTheParamsFileRunsOnePassWithoutTable) {
-  Ctl ctl;
-  ctl.istressflag = "-1";
-  ctl.stresses = "not read";  // the next label line follows; nothing is read here
-  ASSERT_EQ(run(ctl), 0) << dir.console_out;
-  const std::vector<std::string> sum = dir.lines("s.sum");
-  EXPECT_TRUE(contains(sum, " use_stress_from_params_file =  T"));
-  EXPECT_FALSE(contains(sum, "   i    stress_in"));
-  EXPECT_FALSE(contains(sum, " DEBUG: nstress, stress_in:"));
-  const std::vector<std::string> d = data();
-  ASSERT_EQ(d.size(), 12u);
-  for (const std::string& line : d) EXPECT_EQ(fields_of(line)[10], "  1.00000E+02");
 }
 
 TEST_F(SpecsweepTest, StressListAndLogSpacedStressesWithTheirEchoes) {
@@ -292,8 +323,8 @@ TEST_F(SpecsweepTest, StressListAndLogSpacedStressesWithTheirEchoes) {
   ASSERT_EQ(d.size(), 4u);
   const char* s[] = {"  3.00000E+01", "  3.00000E+01", "  3.00000E+02", "  3.00000E+02"};
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(fields_of(d[i])[10], s[i]);
-    EXPECT_EQ(field(d[i], 2), i % 2 == 0 ? 5.0 : 6.0);
+    EXPECT_EQ(field_text(d[i], "S:"), s[i]);
+    EXPECT_EQ(field(d[i], "M"), i % 2 == 0 ? 5.0 : 6.0);
   }
 
   // Log-spaced: the slots are 0 when echoed after the params read, then spaced.
@@ -317,7 +348,7 @@ TEST_F(SpecsweepTest, StressListAndLogSpacedStressesWithTheirEchoes) {
   EXPECT_EQ(at[12], "   3  2.00000E+02");
   d = data();
   ASSERT_EQ(d.size(), 3u);
-  EXPECT_EQ(fields_of(d[1])[10], "  1.00000E+02");
+  EXPECT_EQ(field_text(d[1], "S:"), "  1.00000E+02");
 }
 
 TEST_F(SpecsweepTest, StressFromTheControlFileStopsForSourceModels3To10) {
@@ -337,8 +368,8 @@ TEST_F(SpecsweepTest, StressFromTheControlFileStopsForSourceModels3To10) {
   ctl.istressflag = "-1";
   ASSERT_EQ(run(ctl), 0) << dir.console_out;
   for (const std::string& line : data()) {
-    EXPECT_EQ(fields_of(line)[9], "         3");
-    EXPECT_EQ(fields_of(line)[10], "  0.00000E+00");
+    EXPECT_EQ(field_text(line, "numsource"), "         3");
+    EXPECT_EQ(field_text(line, "S:"), "  0.00000E+00");
   }
 }
 
@@ -350,12 +381,12 @@ TEST_F(SpecsweepTest, ConversionCasesInTheColumnHead) {
   ctl.case_h = "0";
   ASSERT_EQ(run(ctl), 0) << dir.console_out;
   EXPECT_EQ(dir.lines("s.col")[1], "! No Rjb to Rrup conversion");
-  EXPECT_EQ(fields_of(data()[0])[5], "    3.000");  // Rrup = Rjb
+  EXPECT_EQ(field_text(data()[0], "Rrup"), "    3.000");  // Rrup = Rjb
   ctl.case_h = "2";
   ASSERT_EQ(run(ctl), 0) << dir.console_out;
   EXPECT_EQ(dir.lines("s.col")[1], "! Use CY14 Ztor as h4rjb2rrup in Rjb to Rrup conversion");
   // CY14 Ztor at M 8 for a fault code other than 3: max(2.673 - 1.136*3.03, 0)^2 = 0.
-  EXPECT_EQ(fields_of(data()[0])[4], "  0.00");
+  EXPECT_EQ(field_text(data()[0], "h"), "  0.00");
   const std::vector<std::string> sum = dir.lines("s.sum");
   const auto at = std::find(sum.begin(), sum.end(), " case_h4rjb2rrup, h4rjb2rrup = ");
   ASSERT_NE(at, sum.end());
