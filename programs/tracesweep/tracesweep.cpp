@@ -2,9 +2,13 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "td/series.h"
+#include "tracesweep/records.h"
 #include "util/clock.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
@@ -27,6 +31,7 @@ FrameConfig tracesweep_config() {
 
 class TracesweepSteps : public FrameSteps {
  public:
+  explicit TracesweepSteps(TracesweepSettings settings) : settings_(std::move(settings)) {}
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_tracesweep_control(frame, ctl);
   }
@@ -35,19 +40,26 @@ class TracesweepSteps : public FrameSteps {
     write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
     frame.col << td_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
-  void run_loops(Frame& frame) override { run_td_loops(frame, c_); }
+  void run_loops(Frame& frame) override { run_td_loops(frame, c_, settings_); }
 
  private:
+  TracesweepSettings settings_;
   TracesweepControl c_;
 };
 
 }  // namespace
 
-void run_td_loops(Frame& frame, const TracesweepControl& c) {
+void run_td_loops(Frame& frame, const TracesweepControl& c, const TracesweepSettings& settings) {
   const Model& model = frame.model();
   Case cs = make_case(model);
   RunState run = start_run(model);
   TdScratch scratch(frame.sink());
+  std::optional<RecordWriter> records;
+  if (!settings.records_dir.empty()) {
+    records.emplace(settings.records_dir);
+    scratch.observer = &*records;
+  }
+  int case_number = 0;
   MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
   std::ostream& con = frame.con.out;
@@ -78,6 +90,11 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
           cs.stress = run.stress;
           const PreparedCase p = prepare(model, cs, run);
           const TdLayout layout = get_npts_for_td_calcs(model, p, run);
+          ++case_number;
+          if (records) {
+            records->start_case({case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress,
+                                 cs.akappa, model.tdsim_params.nsims, model.tdsim_params.seed});
+          }
           const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
                                           sd_sims_flag);
           write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
@@ -93,10 +110,12 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   }
 }
 
-void run_tracesweep(Console& con) {
+void run_tracesweep(Console& con) { run_tracesweep_with(con, TracesweepSettings{}); }
+
+void run_tracesweep_with(Console& con, const TracesweepSettings& settings) {
   const FrameConfig config = tracesweep_config();
   Frame frame(con, config);
-  TracesweepSteps steps;
+  TracesweepSteps steps(settings);
   frame.run(steps);
 }
 

@@ -3,6 +3,7 @@
 // parameter, magnitude and Rjb distance (kappa outermost, distance innermost). Every case
 // simulates nsims accelerograms and writes a PGV line, a PGA line and one line per oscillator
 // period to the column file, in a long (38 columns) or a short (14 columns) layout.
+#include <array>
 #include <ostream>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/rv_control.h"
 #include "model/case.h"
 #include "td/gm_td.h"
+#include "util/fortran_format.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -50,10 +52,26 @@ std::string td_column_labels(bool short_col, std::string_view col_tag);
 void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCase& p,
                          const TdResults& r, std::span<const float> per, bool short_col);
 
+// The values of the long-layout columns of those lines (PGV, PGA, then one per period), in column
+// order (numsource an integer, every other value a float).
+inline constexpr int kTdColumnCount = 38;
+std::vector<std::array<FmtValue, kTdColumnCount>> td_case_values(const Model& model,
+                                                                const PreparedCase& p,
+                                                                const TdResults& r,
+                                                                std::span<const float> per);
+
+// What a run does beyond its control file.
+struct TracesweepSettings {
+  // Not empty: the folder that receives every simulation's acceleration (tracesweep/records.h).
+  std::string records_dir;
+};
+
 // The loops over kappa, stress, magnitude and distance, one simulated case per distance.
-void run_td_loops(Frame& frame, const TracesweepControl& c);
+void run_td_loops(Frame& frame, const TracesweepControl& c,
+                  const TracesweepSettings& settings = {});
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 void run_tracesweep(Console& con);
+void run_tracesweep_with(Console& con, const TracesweepSettings& settings);
 
 }  // namespace tremo
