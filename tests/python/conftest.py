@@ -57,6 +57,22 @@ RUNS = {
         ("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.5  6.5"),
         ("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  40.0")), "peaksweep.col"),
     "specsweep": ("specsweep", "specsweep.ctl", (), "specsweep.col"),
+    # Frequencies as a list, so that model.fas can be given the same float values.
+    "fas_list": ("specsweep", "specsweep.ctl", (
+        ("list (any other value):\n0\n", "list (any other value):\n1\n"),
+        ("\n 50 0.1 50.0\n", "\n 7 0.1 0.5 1.0 2.0 10.0 33.3 50.0\n")), "specsweep.col"),
+    # An RV grid in the loop order SKTMR with a kappa, a stress and a depth term of its own.
+    "rv_grid": ("peaksweep", "peaksweep.ctl", (
+        ("\nSKMRT\n", "\nSKTMR\n"),
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "7  0.05 -1.0 0.2 0.0 1.0 3.0 -2.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "3  5.0  6.0  7.5"),
+        ("-1\n!nk0, k0_start", "1\n!nk0, k0_start"), ("\n1  0.04\n", "\n1  0.03\n"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "3  2.0  20.0  150.0"),
+        ("\n0\n!fault_code", "\n1\n!fault_code"),
+        ("4.0  10.0  0.0  0.0  0.0  8.0  10.0", "4.0  5.0  1.5  0.5  0.0  8.0  12.0"),
+        ("-1\n!nstress", "1\n!nstress"), ("\n1  100.0", "\n1  60.0")), "peaksweep.col"),
     "sweepcompare": ("sweepcompare", "sweepcompare.ctl", (), "sweepcompare.out"),
     "sitecurve": ("sitecurve", "sitecurve.ctl", (), "sitecurve.out"),
 }
