@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -43,9 +44,12 @@ std::string record_text(const RecordCase& c, int isim, std::span<const float> ac
   t += "# npts: " + std::to_string(acc.size()) + "\n";
   t += "# units: cm/s^2\n";
   t += "# columns: time(s) acceleration(cm/s^2)\n";
+  // The times are multiples of the step as the header writes it (0.005, not the float
+  // 0.004999999888), so that a reader taking the step from two times finds the header's.
+  const double step = std::strtod(shortest(dt).c_str(), nullptr);
   char line[64];
   for (std::size_t i = 0; i < acc.size(); ++i) {
-    const double time = static_cast<double>(i) * dt;
+    const double time = static_cast<double>(i) * step;
     const int n = std::snprintf(line, sizeof line, "%.6f %.8e\n", time,
                                 static_cast<double>(acc[i]));
     t.append(line, static_cast<std::size_t>(n));

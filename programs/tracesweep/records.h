@@ -21,8 +21,8 @@
 //   ...
 //
 // Header numbers are the shortest decimals that read back as the float of the case; a data line
-// is the time i*dt (six decimals) and the acceleration to nine significant digits, which reads
-// back as exactly the float the simulation computed.
+// is the time i*dt (six decimals, dt the header's decimal) and the acceleration to nine
+// significant digits, which reads back as exactly the float the simulation computed.
 #include <span>
 #include <string>
 
