@@ -36,6 +36,7 @@
 #include "td/gm_td.h"
 #include "td/oscillator.h"
 #include "td/series.h"
+#include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
 #include "util/fortran_format.h"
 #include "util/stop.h"
@@ -513,6 +514,22 @@ py::array_t<float> response_sd(const py::object& acc, float dt, const py::object
   return out;
 }
 
+std::string record_file_text(int number, float amag, float rjb, float rrup, float stress,
+                             float kappa, int nsims, float seed, int isim, const py::object& acc,
+                             float dt) {
+  const std::vector<float> a = values_of(acc, "acc");
+  RecordCase c;
+  c.number = number;
+  c.amag = amag;
+  c.rjb = rjb;
+  c.rrup = rrup;
+  c.stress = stress;
+  c.kappa = kappa;
+  c.nsims = nsims;
+  c.seed = seed;
+  return record_text(c, isim, a, dt);
+}
+
 }  // namespace
 
 void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
@@ -528,6 +545,12 @@ void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
         py::arg("damping") = 0.05f,
         "Displacement (cm) of damped oscillators of the periods (s) to the acceleration series "
         "acc (cm/s^2) at step dt (s): the oscillator of the time-domain programs.");
+  m.def("record_file_name", &record_file_name, py::arg("case"), py::arg("isim"),
+        "The name tracesweep --records gives the file of simulation isim of a case.");
+  m.def("record_text", &record_file_text, py::arg("case"), py::arg("M"), py::arg("Rjb"),
+        py::arg("Rrup"), py::arg("stress"), py::arg("kappa"), py::arg("nsims"), py::arg("seed"),
+        py::arg("isim"), py::arg("acc"), py::arg("dt"),
+        "The text tracesweep --records writes for one simulation.");
 }
 
 }  // namespace tremo::python

@@ -81,6 +81,28 @@ class TdRun:
         """The times (s) of the samples of the records of a case."""
         return np.arange(self.npts[case]) * np.float64(self.dt)
 
+    def write_records(self, folder):
+        """Writes the records (records=True) as tracesweep --records does for a run of these
+        cases: folder/case0001_sim0001.txt, ... (the folder is made when missing). Returns the
+        paths written."""
+        from . import _core
+
+        if self.records is None:
+            raise ValueError("write_records needs a run made with records=True")
+        folder = os.fspath(folder)
+        os.makedirs(folder, exist_ok=True)
+        paths = []
+        for k, case in enumerate(self.cases):
+            for i, acc in enumerate(self.records[k]):
+                path = os.path.join(folder, _core.record_file_name(k + 1, i + 1))
+                text = _core.record_text(k + 1, case["M"], case["Rjb"], case["Rrup"],
+                                         case["stress"], case["kappa"], self.nsims, self.seed,
+                                         i + 1, acc, self.dt)
+                with open(path, "w", encoding="ascii", newline="\n") as f:
+                    f.write(text)
+                paths.append(path)
+        return paths
+
     def __repr__(self):
         return "<tremo.TdRun %d cases x %d simulations, %d periods, dt %s%s>" % (
             len(self.cases), self.nsims, len(self.periods), self.dt,

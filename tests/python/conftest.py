@@ -92,10 +92,24 @@ def run_program(name, folder, ctl_name=""):
     return done.stdout + done.stderr
 
 
+def _record_file(root):
+    """A record file of one simulation (M 6.5 at 10 km), written by the module as tracesweep
+    --records writes it; None without the extension."""
+    try:
+        import tremo
+        from tremo import _core  # noqa: F401
+    except ImportError:
+        return None
+    model = tremo.Model.read(os.path.join(EXAMPLES, "wna.params"), td=True)
+    run = model.td(6.5, 10.0, [0.2, 1.0], nsims=2, records=True)
+    return run.write_records(str(root / "records"))[0]
+
+
 @pytest.fixture(scope="session")
 def runs(tmp_path_factory):
     """name -> path of the column file of each run of RUNS, plus "sd_sims" (SD_sims.out of the
-    tracesweep example) and "compare_input" (an input of the sweepcompare example)."""
+    tracesweep example), "compare_input" (an input of the sweepcompare example) and "record"
+    (a record file of one simulation, None without the extension)."""
     root = tmp_path_factory.mktemp("runs")
     for program_name, _, _, _ in RUNS.values():
         program(program_name)
@@ -116,6 +130,7 @@ def runs(tmp_path_factory):
     with ThreadPoolExecutor(max_workers=min(len(RUNS), os.cpu_count() or 2)) as pool:
         paths = dict(pool.map(one, RUNS.items()))
     paths["sd_sims"] = str(root / "tracesweep" / "SD_sims.out")
+    paths["record"] = _record_file(root)
     paths["compare_input"] = os.path.join(EXAMPLES, "sweepcompare_inputs",
                                           "rv_short_k0.040.col")
     return paths

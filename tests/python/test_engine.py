@@ -205,3 +205,25 @@ def test_td_records(core):
     assert again.records[0].tobytes() == acc.tobytes()
     other = model.td(6.0, [20.0], [0.2, 1.0], nsims=3, seed=8.0, records=True)
     assert other.records[0].tobytes() != acc.tobytes()
+
+
+def test_record_files_load_with_numpy(runs, core, tmp_path):
+    """Record files hold the float32 series exactly, with the case in their header."""
+    model = tremo.Model.read(WNA, td=True)
+    run = model.td([5.5, 6.5], 40.0, [1.0], nsims=2, seed=11.0, records=True)
+    paths = run.write_records(tmp_path / "recs")
+    assert [os.path.basename(p) for p in paths] == [
+        "case0001_sim0001.txt", "case0001_sim0002.txt", "case0002_sim0001.txt",
+        "case0002_sim0002.txt"]
+    for k, path in enumerate(paths):
+        case, sim = divmod(k, 2)
+        data = np.loadtxt(path)
+        assert data.shape == (run.npts[case], 2)
+        assert data[:, 1].astype(np.float32).tobytes() == run.records[case][sim].tobytes()
+        np.testing.assert_allclose(data[:, 0], np.arange(run.npts[case]) * 0.005, atol=1e-9)
+        rec = tremo.read_record(path)
+        assert rec.acc.tobytes() == run.records[case][sim].tobytes() and rec.dt == run.dt
+        h = rec.header
+        assert (h["M"], h["Rjb"], h["stress"], h["kappa"], h["seed"]) == (
+            [5.5, 6.5][case], 40, 100, 0.04, 11)
+        assert h["simulation"] == "%d of 2" % (sim + 1) and h["units"] == "cm/s^2"

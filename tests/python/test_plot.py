@@ -30,6 +30,7 @@ DRAWINGS = {
     "sweepcompare": (["sweepcompare"], [], None),
     "sitecurve": (["sitecurve"], [], None),
     "sd_sims": (["sd_sims"], [], None),
+    "record": (["record"], [], None),
 }
 
 
@@ -49,6 +50,8 @@ def drawings(runs, tmp_path_factory):
 
     def one(item):
         name, (inputs, options, output) = item
+        if any(runs[i] is None for i in inputs):
+            return name, None  # a record needs the extension
         args = [runs[i] for i in inputs] + options + ["--dpi", "60"]
         if output:
             args += ["-o", str(out / output)]
@@ -74,6 +77,8 @@ def test_every_picture_is_an_image_with_curves(drawings, runs):
     assert drawings["peaksweep"] == os.path.splitext(runs["peaksweep"])[0] + "_spectrum.png"
     assert drawings["td_rv"] == os.path.splitext(runs["tracesweep"])[0] + "_td-rv.png"
     for name, path in drawings.items():
+        if path is None:
+            continue
         assert os.path.getsize(path) > 0, name
         if path.endswith(".svg"):
             root = ElementTree.parse(path).getroot()
@@ -139,3 +144,18 @@ def test_figure_values_are_the_file_values(runs):
     assert np.array_equal(line.get_xdata(), rows["T"])
     assert np.array_equal(line.get_ydata(), rows["gmim_V76(useDK80eq2)(g)"])
     assert np.allclose(line.get_ydata(), rows["psa(g)_V76(useDK80eq2)"], rtol=6e-4)
+
+
+def test_record_and_its_response_spectrum(runs, core):
+    import tremo
+
+    fig = plot.figure(runs["record"])
+    assert fig.tremo_kind == "record"
+    record, spectrum = fig.axes[:2]
+    (acc,) = [line for line in record.get_lines() if len(line.get_xdata()) > 3]
+    rec = tremo.read_record(runs["record"])
+    assert np.array_equal(acc.get_ydata(), rec.acc)
+    assert record.get_xlabel() == "Time (s)" and spectrum.get_xscale() == "log"
+    (psa,) = lines_with_data(fig)[1:]
+    # A very short period follows the ground: PSA -> PGA.
+    assert psa.get_ydata()[0] == pytest.approx(np.abs(rec.acc).max() / 981.0, rel=0.02)
