@@ -3,7 +3,6 @@
 #include "tracesweep/tracesweep.h"
 
 #include <optional>
-#include <utility>
 
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
@@ -19,8 +18,8 @@ namespace {
 FrameConfig tracesweep_config() {
   FrameConfig c;
   c.program = "tracesweep";
-  c.default_ctl = "tracesweep.ctl";
-  c.ctl_date = "03/03/23";
+  c.default_ctl = kTracesweepInfo.default_ctl;
+  c.ctl_date = kTracesweepInfo.ctl_date;
   c.name_capacity = 300;
   c.name_compare = 200;
   c.td_flag = true;
@@ -31,7 +30,6 @@ FrameConfig tracesweep_config() {
 
 class TracesweepSteps : public FrameSteps {
  public:
-  explicit TracesweepSteps(TracesweepSettings settings) : settings_(std::move(settings)) {}
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_tracesweep_control(frame, ctl);
   }
@@ -40,29 +38,31 @@ class TracesweepSteps : public FrameSteps {
     write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
     frame.col << td_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
-  void run_loops(Frame& frame) override { run_td_loops(frame, c_, settings_); }
+  void run_loops(Frame& frame) override { run_td_loops(frame, c_); }
 
  private:
-  TracesweepSettings settings_;
   TracesweepControl c_;
 };
 
 }  // namespace
 
-void run_td_loops(Frame& frame, const TracesweepControl& c, const TracesweepSettings& settings) {
+void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const Model& model = frame.model();
   Case cs = make_case(model);
   RunState run = start_run(model);
-  TdScratch scratch(frame.sink());
+  // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
+  TdScratch scratch(frame.options.quiet ? MessageSink(frame.progress(), frame.con.err)
+                                        : frame.sink());
+  // --records DIR: every simulation's acceleration into DIR.
   std::optional<RecordWriter> records;
-  if (!settings.records_dir.empty()) {
-    records.emplace(settings.records_dir);
+  if (!frame.options.records_dir.empty()) {
+    records.emplace(frame.options.records_dir);
     scratch.observer = &*records;
   }
   int case_number = 0;
   MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
-  std::ostream& con = frame.con.out;
+  std::ostream& con = frame.progress();  // the per-case console lines
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
   // Every simulated record is of ground acceleration; the oscillators take the damping.
@@ -110,12 +110,10 @@ void run_td_loops(Frame& frame, const TracesweepControl& c, const TracesweepSett
   }
 }
 
-void run_tracesweep(Console& con) { run_tracesweep_with(con, TracesweepSettings{}); }
-
-void run_tracesweep_with(Console& con, const TracesweepSettings& settings) {
+void run_tracesweep(Console& con, const RunOptions& options) {
   const FrameConfig config = tracesweep_config();
-  Frame frame(con, config);
-  TracesweepSteps steps(settings);
+  Frame frame(con, config, options);
+  TracesweepSteps steps;
   frame.run(steps);
 }
 

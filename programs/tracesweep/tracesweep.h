@@ -14,8 +14,10 @@
 #include "common/rv_control.h"
 #include "model/case.h"
 #include "td/gm_td.h"
-#include "util/fortran_format.h"
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "util/console.h"
+#include "util/fortran_format.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -60,18 +62,19 @@ std::vector<std::array<FmtValue, kTdColumnCount>> td_case_values(const Model& mo
                                                                 const TdResults& r,
                                                                 std::span<const float> per);
 
-// What a run does beyond its control file.
-struct TracesweepSettings {
-  // Not empty: the folder that receives every simulation's acceleration (tracesweep/records.h).
-  std::string records_dir;
-};
+// The loops over kappa, stress, magnitude and distance, one simulated case per distance. With
+// --records (frame.options.records_dir) every simulation's acceleration is written there
+// (tracesweep/records.h).
+void run_td_loops(Frame& frame, const TracesweepControl& c);
 
-// The loops over kappa, stress, magnitude and distance, one simulated case per distance.
-void run_td_loops(Frame& frame, const TracesweepControl& c,
-                  const TracesweepSettings& settings = {});
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kTracesweepInfo{
+    "tracesweep",
+    "time-domain simulations: means of PGA, PGV, PSA, Arias intensity and significant durations",
+    "tracesweep.ctl", "03/03/23", true, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
-void run_tracesweep(Console& con);
-void run_tracesweep_with(Console& con, const TracesweepSettings& settings);
+// `options`: what the command line asked for.
+void run_tracesweep(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

@@ -103,9 +103,9 @@ class TracesweepRecords : public ::testing::Test {
 };
 
 TEST_F(TracesweepRecords, OneFilePerSimulationWithItsCaseAndTheMeasuredSeries) {
-  TracesweepSettings settings;
-  settings.records_dir = "recs";
-  ASSERT_EQ(with.run([&](Console& con) { run_tracesweep_with(con, settings); }, "\n"), 0)
+  RunOptions options;
+  options.records_dir = "recs";
+  ASSERT_EQ(with.run([&](Console& con) { run_tracesweep(con, options); }, "\n"), 0)
       << with.console_out;
   ASSERT_EQ(without.run([](Console& con) { run_tracesweep(con); }, "\n"), 0);
   EXPECT_FALSE(without.exists("recs"));
@@ -163,10 +163,10 @@ TEST_F(TracesweepRecords, OneFilePerSimulationWithItsCaseAndTheMeasuredSeries) {
 
 TEST_F(TracesweepRecords, AFolderThatCannotBeMadeStopsTheRun) {
   with.write("recs", "a file where the folder should be\n");
-  TracesweepSettings settings;
-  settings.records_dir = "recs/inner";
+  RunOptions options;
+  options.records_dir = "recs/inner";
   const testing::ConsoleRun r =
-      with.run_console([&](Console& con) { run_tracesweep_with(con, settings); }, "\n");
+      with.run_console([&](Console& con) { run_tracesweep(con, options); }, "\n");
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.out.find(" Cannot create the records directory recs/inner"), std::string::npos)
       << r.out;
