@@ -92,24 +92,29 @@ def run_program(name, folder, ctl_name=""):
     return done.stdout + done.stderr
 
 
-def _record_file(root):
-    """A record file of one simulation (M 6.5 at 10 km), written by the module as tracesweep
-    --records writes it; None without the extension."""
-    try:
-        import tremo
-        from tremo import _core  # noqa: F401
-    except ImportError:
-        return None
-    model = tremo.Model.read(os.path.join(EXAMPLES, "wna.params"), td=True)
-    run = model.td(6.5, 10.0, [0.2, 1.0], nsims=2, records=True)
-    return run.write_records(str(root / "records"))[0]
+RECORDS_NSIMS = 3
+
+
+def _records_run(root):
+    """tracesweep --records recs on the tracesweep example with RECORDS_NSIMS simulations a
+    case; the folder of the run."""
+    folder = root / "records"
+    shutil.copytree(EXAMPLES, folder)
+    params = edit((folder / "wna.params").read_text(), (
+        " 1.3  0.005  20.0  123.0  200  0", " 1.3  0.005  20.0  123.0  %d  0" % RECORDS_NSIMS))
+    (folder / "wna.params").write_text(params)
+    done = subprocess.run([program("tracesweep"), "--records", "recs", "tracesweep.ctl"],
+                          cwd=folder, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stdout[-2000:] + done.stderr
+    return folder
 
 
 @pytest.fixture(scope="session")
 def runs(tmp_path_factory):
     """name -> path of the column file of each run of RUNS, plus "sd_sims" (SD_sims.out of the
-    tracesweep example), "compare_input" (an input of the sweepcompare example) and "record"
-    (a record file of one simulation, None without the extension)."""
+    tracesweep example), "compare_input" (an input of the sweepcompare example), "records" (the
+    folder of tracesweep --records on the tracesweep example with RECORDS_NSIMS simulations,
+    whose params file is "records_params") and "record" (its first file)."""
     root = tmp_path_factory.mktemp("runs")
     for program_name, _, _, _ in RUNS.values():
         program(program_name)
@@ -130,7 +135,10 @@ def runs(tmp_path_factory):
     with ThreadPoolExecutor(max_workers=min(len(RUNS), os.cpu_count() or 2)) as pool:
         paths = dict(pool.map(one, RUNS.items()))
     paths["sd_sims"] = str(root / "tracesweep" / "SD_sims.out")
-    paths["record"] = _record_file(root)
+    records = _records_run(root)
+    paths["records"] = str(records / "recs")
+    paths["records_params"] = str(records / "wna.params")
+    paths["record"] = str(records / "recs" / "case0001_sim0001.txt")
     paths["compare_input"] = os.path.join(EXAMPLES, "sweepcompare_inputs",
                                           "rv_short_k0.040.col")
     return paths

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import tremo
-from conftest import EXAMPLES
+from conftest import EXAMPLES, RECORDS_NSIMS
 
 WNA = os.path.join(EXAMPLES, "wna.params")
 
@@ -227,3 +227,20 @@ def test_record_files_load_with_numpy(runs, core, tmp_path):
         assert (h["M"], h["Rjb"], h["stress"], h["kappa"], h["seed"]) == (
             [5.5, 6.5][case], 40, 100, 0.04, 11)
         assert h["simulation"] == "%d of 2" % (sim + 1) and h["units"] == "cm/s^2"
+
+
+def test_tracesweep_records_equal_the_module_records(runs, core, tmp_path):
+    """tracesweep --records: one file per simulation, loaded by numpy, each the module's series
+    of the same case; the module writes the very same files."""
+    model = tremo.Model.read(runs["records_params"], td=True)
+    run = model.td([5.5, 6.5], [10.0, 40.0], [0.1, 0.3, 1.0, 3.0], records=True)
+    assert run.nsims == RECORDS_NSIMS
+    names = sorted(os.listdir(runs["records"]))
+    assert names == ["case%04d_sim%04d.txt" % (c, s) for c in range(1, 5)
+                     for s in range(1, RECORDS_NSIMS + 1)]
+    written = run.write_records(tmp_path / "module")
+    for k, (name, path) in enumerate(zip(names, written)):
+        case, sim = divmod(k, RECORDS_NSIMS)
+        data = np.loadtxt(os.path.join(runs["records"], name))
+        assert data[:, 1].astype(np.float32).tobytes() == run.records[case][sim].tobytes()
+        assert open(os.path.join(runs["records"], name)).read() == open(path).read()

@@ -50,8 +50,6 @@ def drawings(runs, tmp_path_factory):
 
     def one(item):
         name, (inputs, options, output) = item
-        if any(runs[i] is None for i in inputs):
-            return name, None  # a record needs the extension
         args = [runs[i] for i in inputs] + options + ["--dpi", "60"]
         if output:
             args += ["-o", str(out / output)]
@@ -77,8 +75,6 @@ def test_every_picture_is_an_image_with_curves(drawings, runs):
     assert drawings["peaksweep"] == os.path.splitext(runs["peaksweep"])[0] + "_spectrum.png"
     assert drawings["td_rv"] == os.path.splitext(runs["tracesweep"])[0] + "_td-rv.png"
     for name, path in drawings.items():
-        if path is None:
-            continue
         assert os.path.getsize(path) > 0, name
         if path.endswith(".svg"):
             root = ElementTree.parse(path).getroot()
