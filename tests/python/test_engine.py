@@ -96,6 +96,9 @@ def test_rv_equals_peaksweep(runs, core, run):
                                                             len(dists)), "peaksweep")
     np.testing.assert_array_equal(t["dur_ex"], t["DurEx"])
     np.testing.assert_array_equal(t["dur_rms"], t["DurRMS"])
+    pytest.importorskip("pandas")
+    frame = t.to_pandas()
+    assert list(frame.columns) == list(t.names) and frame.attrs["kind"] == "rv_long"
 
 
 def test_fas_equals_specsweep(runs, core):
@@ -174,6 +177,9 @@ def test_duration_rms_sets_the_rms_motion(core):
     (lambda m: m.rv([1.0], 6.0, 10.0, loop_order="XYZ"), ValueError, "loop_order"),
     (lambda m: m.rv([1.0], [], 10.0), ValueError, "at least one"),
     (lambda m: m.rv([1.0], 6.0, 10.0, threads=0), ValueError, "threads"),
+    (lambda m: m.rv([1.0], [6.0, 7.0], [10.0, 20.0], stress=-5.0, threads=4), "TremoError",
+     "the corner frequencies need a stress > 0"),
+    (lambda m: m.rv([[1.0]], 6.0, 10.0), ValueError, "1-d"),
     (lambda m: m.fas([1.0], 6.0, 10.0, depth=dict(case_h4rjb2rrup=5)), "TremoError",
      "case_h4rjb2rrup"),
     (lambda m: m.fas([1.0], 6.0, 10.0, depth=dict(h9=1.0)), TypeError, "h9"),
