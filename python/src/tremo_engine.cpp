@@ -218,9 +218,10 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
 // case shows where it does not compute a value of its own: PGA and PGV rows show the
 // oscillator-correction factors of the case before, and a case without a Trms4osc value shows
 // the values of the case before where it stopped. So: the first case in loop order is evaluated
-// alone; the others, on all threads, each from a copy of the state it left; then, in loop order,
-// the ground-motion cases and those without a table value take the rest of their result from
-// the case before them (the evaluation after the moments, from the moments they computed).
+// alone; the others, on all threads, each from a copy of the state it left; then the
+// ground-motion cases and those without a table value take the rest of their result from the
+// case before them in loop order (the evaluation after the moments, from the moments they
+// computed), chain by chain.
 
 // Grid indices (period, magnitude, distance: row (t*nm + m)*nr + r) in the loop order.
 std::vector<std::size_t> loop_sequence(const std::string& order, std::size_t nt, std::size_t nm,
@@ -352,14 +353,27 @@ py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
       out[seq[k]] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id]);
     });
 
-    // What each case takes from the one before it in loop order.
+    // What each case takes from the one before it in loop order: the ground-motion cases and
+    // those without a table value are evaluated again after their moments, from the final
+    // result of the case before. A run of such cases in a row is one chain, done in order;
+    // the chains start after a case whose result is final already and go on the threads.
+    std::vector<char> takes(n, 0);
     for (std::size_t k = 1; k < n; ++k) {
-      RvEvaluation& e = out[seq[k]];
-      if (e.p.iaorins != 1 && e.rv.gmim != kRvMissing) continue;
-      const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
-      e.rv = motion_from_moments(model, e.p, mom, out[seq[k - 1]].rv, first_scratch);
-      derive_rv_case_values(model, e);
+      const RvEvaluation& e = out[seq[k]];
+      takes[k] = e.p.iaorins == 1 || e.rv.gmim == kRvMissing;
     }
+    std::vector<std::size_t> chains;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (takes[k] && !takes[k - 1]) chains.push_back(k);
+    }
+    run_parallel(0, chains.size(), nthreads, [&](unsigned id, std::size_t c) {
+      for (std::size_t k = chains[c]; k < n && takes[k]; ++k) {
+        RvEvaluation& e = out[seq[k]];
+        const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
+        e.rv = motion_from_moments(model, e.p, mom, out[seq[k - 1]].rv, *scratch[id]);
+        derive_rv_case_values(model, e);
+      }
+    });
   }
 
   std::vector<std::array<FmtValue, kRvColumnCount + 2>> rows(n);
