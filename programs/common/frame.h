@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/shard.h"
 #include "model/parameter_set.h"
 #include "util/console.h"
 #include "util/list_directed.h"
@@ -64,6 +65,7 @@ class Frame {
   std::ofstream col;  // column file, open from its head to the end
   ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
+  ShardRun shard;               // --shard K/N: the slice of the cases this run does
 
   // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
   void run(FrameSteps& steps);

@@ -61,6 +61,29 @@ void write_skmrt_case_line(std::ostream& sum, const char* when, const ParameterS
              ps.stress_specification_params.stressc, ps.site_dimin_params.akappa, ps.rv.fup);
 }
 
+// A shard's slice of the nest and the cases before it that are evaluated again.
+void begin_sweep_cases(Frame& frame, const SweepControl& c) {
+  if (!frame.shard.active()) return;
+  auto count = [&](char level) {
+    switch (level) {
+      case 'T': return c.nper;
+      case 'M': return c.nmag;
+      case 'R': return c.nr;
+      case 'S': return c.stresses.nstress;
+      default: return c.kappas.nk0;
+    }
+  };
+  const std::int64_t total = static_cast<std::int64_t>(c.nper) * c.nmag * c.nr *
+                             c.stresses.nstress * c.kappas.nk0;
+  const std::int64_t first = shard_cases(total, frame.shard.spec).first;
+  const std::string& order = c.loop_order;
+  const ReplayPlan plan = rv_replay_plan(first, frame.ps.rv.osc_crrctn, [&](std::int64_t i) {
+    const float per = c.per_in[static_cast<std::size_t>(nested_index(i, order, 'T', count))];
+    return per != 0.0f && per != -1.0f;
+  });
+  frame.shard.begin_cases(frame, total, plan);
+}
+
 }  // namespace
 
 void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<void()>& core,
@@ -73,6 +96,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
 
   sum << '\n' << "nper, nmag, nr, nstress, nk0 =\n";
   write_free(sum, nper, nmag, nr, nstress, nk0);
+  begin_sweep_cases(frame, c);
 
   // The work of each level as it takes value i.
   auto at_t = [&](int i) { ps.rs.perosc = c.per_in[i]; };
@@ -81,9 +105,11 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
   auto at_s = [&](int i) { set_stress(ps, c.stresses, c.stresses.stress_in[i]); };
   auto at_k = [&](int i) { set_kappa(frame, c.kappas.k0_in[i]); };
   auto innermost = [&] {
-    write_case_line(sum, ps);
-    write_compute_line(con, ps);
-    core();
+    frame.shard.run_case([&] {
+      write_case_line(sum, ps);
+      write_compute_line(con, ps);
+      core();
+    });
   };
 
   const std::string& order = c.loop_order;
@@ -184,10 +210,12 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
             set_finite_fault(ps);
             for (int t = 0; t < nper; ++t) {
               at_t(t);
-              write_skmrt_case_line(sum, "Before", ps, stress_in);
-              write_compute_line(con, ps);
-              core();
-              write_skmrt_case_line(sum, "After", ps, stress_in);
+              frame.shard.run_case([&] {
+                write_skmrt_case_line(sum, "Before", ps, stress_in);
+                write_compute_line(con, ps);
+                core();
+                write_skmrt_case_line(sum, "After", ps, stress_in);
+              });
             }
           }
         }

@@ -36,7 +36,9 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep(Console& con) {
+void run_peaksweep(Console& con) { run_peaksweep_shard(con, ShardSpec{}); }
+
+void run_peaksweep_shard(Console& con, const ShardSpec& shard) {
   FrameConfig config;
   config.program = "peaksweep";
   config.default_ctl = "peaksweep.ctl";
@@ -46,6 +48,7 @@ void run_peaksweep(Console& con) {
   ps->err = &con.err;
   PeaksweepSteps steps;
   Frame frame(con, *ps, config);
+  frame.shard.spec = shard;
   frame.run(steps);
 }
 

@@ -46,7 +46,9 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_qdraw(Console& con) {
+void run_peaksweep_qdraw(Console& con) { run_peaksweep_qdraw_shard(con, ShardSpec{}); }
+
+void run_peaksweep_qdraw_shard(Console& con, const ShardSpec& shard) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
   config.default_ctl = "peaksweep_qdraw.ctl";
@@ -56,6 +58,7 @@ void run_peaksweep_qdraw(Console& con) {
   ps->err = &con.err;
   QdrawSteps steps;
   Frame frame(con, *ps, config);
+  frame.shard.spec = shard;
   frame.run(steps);
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // peaksweep_qdraw: the random-vibration sweep of peaksweep repeated over samples of the
 // magnitude-dependent Q parameters read from a file, one column line per case and sample.
+#include "common/shard.h"
 #include "util/console.h"
 
 namespace tremo {
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 void run_peaksweep_qdraw(Console& con);
+// The same for shard K of N of the cases (--shard K/N).
+void run_peaksweep_qdraw_shard(Console& con, const ShardSpec& shard);
 
 }  // namespace tremo

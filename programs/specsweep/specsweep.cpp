@@ -44,6 +44,9 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
 
   // No oscillator or instrument response; idva stays 0, so the spectrum is of displacement.
   ps.const_params.iaorins = 1;
+  // A shard's slice: every frequency is a case, and no case leaves anything the next one reads.
+  frame.shard.begin_cases(frame, static_cast<std::int64_t>(c.k0_in.size()) * c.stress_in.size() *
+                                     c.amag_in.size() * c.r_in.size() * c.freq.size());
 
   for (float k0 : c.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
@@ -62,14 +65,19 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
           md.rjb = rjb;
           set_depth_term(frame, c.depth);
           set_finite_fault(ps);
-          for (float f : c.freq) compute_write_fas(ps, f, frame.col);
+          for (float f : c.freq) {
+            if (auto in_slice = frame.shard.enter_case(); !in_slice) continue;
+            compute_write_fas(ps, f, frame.col);
+          }
         }
       }
     }
   }
 }
 
-void run_specsweep(Console& con) {
+void run_specsweep(Console& con) { run_specsweep_shard(con, ShardSpec{}); }
+
+void run_specsweep_shard(Console& con, const ShardSpec& shard) {
   // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
@@ -77,6 +85,7 @@ void run_specsweep(Console& con) {
   const FrameConfig config = specsweep_config();
   Frame frame(con, *ps, config);
   SpecsweepSteps steps;
+  frame.shard.spec = shard;
   frame.run(steps);
 }
 

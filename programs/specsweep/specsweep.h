@@ -9,6 +9,7 @@
 #include "common/depth_term.h"
 #include "common/frame.h"
 #include "model/parameter_set.h"
+#include "common/shard.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -59,5 +60,7 @@ void compute_write_fas(ParameterSet& ps, float f, std::ostream& col);
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 void run_specsweep(Console& con);
+// The same for shard K of N of the cases (--shard K/N).
+void run_specsweep_shard(Console& con, const ShardSpec& shard);
 
 }  // namespace tremo

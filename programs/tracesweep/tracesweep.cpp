@@ -43,6 +43,20 @@ class TracesweepSteps : public FrameSteps {
   TracesweepControl c_;
 };
 
+constexpr const char* kSdSimsName = "SD_sims.out";
+
+// A shard's slice. Nothing an evaluated case leaves behind changes the next one: every case
+// restarts the random sequence from the params-file seed, the raised tshift is the same for
+// every case, and the window constants are worked out again per case. So no case is replayed;
+// "SD_sims.out", rewritten by every case, is the shard's own file.
+void begin_td_cases(Frame& frame, const TracesweepControl& c) {
+  if (!frame.shard.active()) return;
+  const std::int64_t total = static_cast<std::int64_t>(c.kappas.k0_in.size()) *
+                             c.stresses.stress_in.size() * c.amag_in.size() * c.r_in.size();
+  frame.shard.begin_cases(frame, total);
+  if (c.nper > 0) frame.shard.add_last_case_file(kSdSimsName, frame.shard.file(kSdSimsName));
+}
+
 }  // namespace
 
 void run_td_loops(Frame& frame, const TracesweepControl& c) {
@@ -54,7 +68,9 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   std::ostream& con = frame.con.out;
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
+  const std::string sd_sims_path = frame.shard.file(kSdSimsName);
   TdResults results;
+  begin_td_cases(frame, c);
 
   for (float k0 : c.kappas.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
@@ -66,6 +82,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
       for (float amag : c.amag_in) {
         set_magnitude(ps, amag);
         for (float rjb : c.r_in) {
+          if (auto in_slice = frame.shard.enter_case(); !in_slice) continue;
           const float time_start = static_cast<float>(processor_seconds());
           md.rjb = rjb;
           set_rrup(ps, c.depth);
@@ -75,7 +92,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
 
           ps.misc.new_mr = 1;
           const TdLayout layout = get_npts_for_td_calcs(ps);
-          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results);
+          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results, sd_sims_path);
           write_td_case_lines(frame.col, ps, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
@@ -89,7 +106,9 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   }
 }
 
-void run_tracesweep(Console& con) {
+void run_tracesweep(Console& con) { run_tracesweep_shard(con, ShardSpec{}); }
+
+void run_tracesweep_shard(Console& con, const ShardSpec& shard) {
   // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
@@ -97,6 +116,7 @@ void run_tracesweep(Console& con) {
   const FrameConfig config = tracesweep_config();
   Frame frame(con, *ps, config);
   TracesweepSteps steps;
+  frame.shard.spec = shard;
   frame.run(steps);
 }
 

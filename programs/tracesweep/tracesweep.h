@@ -13,6 +13,7 @@
 #include "common/rv_control.h"
 #include "model/parameter_set.h"
 #include "td/gm_td.h"
+#include "common/shard.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -54,5 +55,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c);
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 void run_tracesweep(Console& con);
+// The same for shard K of N of the cases (--shard K/N).
+void run_tracesweep_shard(Console& con, const ShardSpec& shard);
 
 }  // namespace tremo
