@@ -1,5 +1,6 @@
 #include "common/shard.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -137,6 +138,15 @@ void ShardRun::begin_cases(Frame& frame, std::int64_t total, const ReplayPlan& p
   cases_begun_ = true;
   range_ = shard_cases(total, spec);
   plan_ = plan;
+  // Spreading option 2 sets r_ref to 1 at every call, so every evaluation but the run's first
+  // has r_ref = 1 in its amplitude constant.
+  std::int64_t first_evaluated = range_.first;
+  if (plan_.all) first_evaluated = 0;
+  for (std::int64_t j : plan_.at) {
+    if (j >= 0) first_evaluated = std::min(first_evaluated, j);
+  }
+  GsprdParams& gsprd = frame.ps.gsprd_params;
+  if (first_evaluated > 0 && gsprd.i_gsprd_option == 2) gsprd.r_ref = 1.0f;
   if (range_.first == range_.last) {
     mark_begin();
     mark_end();

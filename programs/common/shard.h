@@ -103,8 +103,9 @@ class ShardRun {
     end_case();
   }
 
-  // The same for a loop body: `if (auto in_slice = shard.enter_case(); !in_slice) continue;`
-  // at its top; the cursor moves on when the returned guard goes out of scope.
+  // The same for a loop body: `const auto in_slice = shard.enter_case(); if (!in_slice)
+  // continue;` at its top; the cursor moves on when the guard goes out of scope at the end of
+  // the body (so it must be a variable of the body, not of an if statement).
   class Case {
    public:
     Case(ShardRun* run, bool wanted) : run_(run), wanted_(wanted) {}

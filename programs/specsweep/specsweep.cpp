@@ -66,7 +66,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
           set_depth_term(frame, c.depth);
           set_finite_fault(ps);
           for (float f : c.freq) {
-            if (auto in_slice = frame.shard.enter_case(); !in_slice) continue;
+            const auto in_slice = frame.shard.enter_case();  // to the end of the case
+            if (!in_slice) continue;
             compute_write_fas(ps, f, frame.col);
           }
         }

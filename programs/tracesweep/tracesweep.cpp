@@ -82,7 +82,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
       for (float amag : c.amag_in) {
         set_magnitude(ps, amag);
         for (float rjb : c.r_in) {
-          if (auto in_slice = frame.shard.enter_case(); !in_slice) continue;
+          const auto in_slice = frame.shard.enter_case();  // to the end of the case
+          if (!in_slice) continue;
           const float time_start = static_cast<float>(processor_seconds());
           md.rjb = rjb;
           set_rrup(ps, c.depth);
