@@ -11,7 +11,7 @@
 #
 # The line it runs is the whole recipe:
 #   parallel --halt now,fail=1 --joblog STEM.shards-N.joblog [OPTIONS] \
-#     "cd $PWD && echo CONTROL | PROGRAM --shard {}/N > STEM.shard-{}-of-N.log 2>&1" ::: 1 ... N
+#     "cd $PWD && PROGRAM --shard {}/N CONTROL > STEM.shard-{}-of-N.log 2>&1" ::: 1 ... N
 #   tremo-merge STEM.shard-{1..N}-of-N.manifest
 set -euo pipefail
 if [[ $# -lt 3 ]]; then
@@ -27,7 +27,7 @@ bin=${TREMO_BIN:+$TREMO_BIN/}
 stem=$(summary_stem "$ctl")
 
 parallel --will-cite --halt now,fail=1 --joblog "$stem.shards-$n.joblog" "$@" \
-  "cd $(printf %q "$PWD") && echo $(printf %q "$ctl") | ${bin}$prog --shard {}/$n > $(printf %q "$stem").shard-{}-of-$n.log 2>&1" \
+  "cd $(printf %q "$PWD") && ${bin}$prog --shard {}/$n $(printf %q "$ctl") > $(printf %q "$stem").shard-{}-of-$n.log 2>&1" \
   ::: $(seq 1 "$n")
 
 manifests=()

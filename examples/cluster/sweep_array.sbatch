@@ -19,4 +19,4 @@ if [[ $SLURM_ARRAY_TASK_MIN != 1 || $SLURM_ARRAY_TASK_MAX != "$n" ]]; then
 fi
 bin=${TREMO_BIN:+$TREMO_BIN/}
 echo "shard $k of $n: $prog $ctl on $(hostname) in $PWD"
-echo "$ctl" | "${bin}$prog" --shard "$k/$n"
+"${bin}$prog" --shard "$k/$n" "$ctl"

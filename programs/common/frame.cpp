@@ -1,5 +1,7 @@
 #include "common/frame.h"
 
+#include "common/command_line.h"
+
 #include <cmath>
 
 #include "model/banner.h"
@@ -52,19 +54,18 @@ std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const 
 }
 
 void Frame::run(FrameSteps& steps) {
+  shard.spec = options.shard;
   using M = FrameConfig::Messages;
   const M msgs = config.messages;
   const std::size_t cap = config.name_capacity;
 
-  // 1-2. Constants and the greeting.
-  ps.const_params.pi = static_cast<float>(4.0 * std::atan(1.0));
-  ps.const_params.two_pi = static_cast<float>(2.0 * ps.const_params.pi);
-  ps.const_params.half_pi = static_cast<float>(ps.const_params.pi * 0.5);
+  // 1-2. The greeting.
   banner(con.out);
 
   // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
-  //    default name.
-  for (;;) {
+  //    default name. A control file named on the command line is read without a prompt.
+  if (!options.control_file.empty()) f_ctl = control_file_argument(options, cap);
+  while (options.control_file.empty()) {
     con.out << " Enter name of control file (\"Enter\" = " << config.default_ctl
             << "; ctl-brk to quit): \n";
     con.out.flush();
@@ -88,6 +89,7 @@ void Frame::run(FrameSteps& steps) {
   // 4. The control file.
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   const int nu_ctl = get_lun(channels);
   channels.mark_open(nu_ctl);
   if (msgs == M::tracesweep) con.out << " Control file: " << f_ctl << '\n';
@@ -166,8 +168,8 @@ void Frame::run(FrameSteps& steps) {
 
   // 14-15. The model.
   steps.before_params(*this);
-  get_params(ps, f_params, config.td_flag);
-  write_params(ps, sum, config.td_flag);
+  get_params(*model_, f_params, config.td_flag, con.out);
+  write_params(*model_, sum, config.td_flag);
   steps.after_params(*this);
 
   // 16-17. Column file, its head, the loops.

@@ -114,13 +114,12 @@ StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
 }
 
 SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
-  ParameterSet& ps = frame.ps;
   std::ostream& sum = frame.sum;
   SweepControl c;
 
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  ps.rs.damp = frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
+  c.damp = frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 
@@ -133,7 +132,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (c.imagflag == 1) {
     c.amag_in = read_counted_list(ctl, c.nmag, kMaxMagnitudes, "magnitudes",
-                                  "nmag followed by nmag magnitudes");
+                                  "nmag followed by nmag magnitudes", ListValues::magnitudes);
   } else {
     float amag_start = 0, damag = 0, amag_stop = 0;
     read_list(ctl, "amag_start, damag, amag_stop", {amag_start, damag, amag_stop});
@@ -150,7 +149,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (c.irflag != 0) {
     c.r_in = read_counted_list(ctl, c.nr, kMaxDistances, "distances",
-                               "nr followed by nr distances");
+                               "nr followed by nr distances", ListValues::distances);
   } else {
     float r_start = 0, r_stop = 0;
     read_list(ctl, "nr, r_start, r_stop (log-spaced distances)", {c.nr, r_start, r_stop});
@@ -169,7 +168,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
 void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
                      RvEchoes echoes) {
-  ParameterSet& ps = frame.ps;
+  const Model& ps = frame.model();
   std::ostream& sum = frame.sum;
   if (kappas.from_params()) {
     kappas.nk0 = 1;

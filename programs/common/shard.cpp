@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iostream>
 
 #include "common/frame.h"
 #include "model/banner.h"
@@ -101,10 +100,10 @@ int nested_index(std::int64_t i, std::string_view order, char level,
   return 0;
 }
 
-bool ShardRun::wanted(std::int64_t i) const {
-  if (i >= range_.first && i < range_.last) return true;
-  if (i >= range_.first) return false;
-  return plan_.all || i == plan_.at[0] || i == plan_.at[1];
+ShardRun::Work ShardRun::work(std::int64_t i) const {
+  if (i >= range_.first && i < range_.last) return Work::evaluate;
+  if (i >= range_.first) return Work::none;
+  return plan_.all || i == plan_.at[0] || i == plan_.at[1] ? Work::evaluate : Work::carry_state;
 }
 
 void ShardRun::set_discard(bool on) {
@@ -138,15 +137,6 @@ void ShardRun::begin_cases(Frame& frame, std::int64_t total, const ReplayPlan& p
   cases_begun_ = true;
   range_ = shard_cases(total, spec);
   plan_ = plan;
-  // Spreading option 2 sets r_ref to 1 at every call, so every evaluation but the run's first
-  // has r_ref = 1 in its amplitude constant.
-  std::int64_t first_evaluated = range_.first;
-  if (plan_.all) first_evaluated = 0;
-  for (std::int64_t j : plan_.at) {
-    if (j >= 0) first_evaluated = std::min(first_evaluated, j);
-  }
-  GsprdParams& gsprd = frame.ps.gsprd_params;
-  if (first_evaluated > 0 && gsprd.i_gsprd_option == 2) gsprd.r_ref = 1.0f;
   if (range_.first == range_.last) {
     mark_begin();
     mark_end();
@@ -237,45 +227,6 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
       << "timing = " << (clock.wall_clock ? "wall_clock" : "processor") << '\n';
   out.close();
   if (!out) stop_program(" Cannot write the shard manifest \"" + manifest + "\"; QUITTING");
-}
-
-int shard_program_main(int argc, char** argv, std::string_view program,
-                       void (*run)(Console&, const ShardSpec&)) {
-  ShardSpec spec;
-  const std::string name(program);
-  for (int a = 1; a < argc; ++a) {
-    const std::string_view arg = argv[a];
-    std::string error;
-    if (arg == "-h" || arg == "--help") {
-      std::cout << "Usage: " << name << " [--shard K/N]\n"
-                << "  Asks for its control file at the console, as always.\n"
-                << "  --shard K/N  run only the K-th of N equal slices of the cases, in loop\n"
-                << "               order; the summary and column files are written as\n"
-                << "               NAME.shard-K-of-N.EXT with a NAME.shard-K-of-N.manifest\n"
-                << "               beside them; tremo-merge joins the N shards into the\n"
-                << "               files of one run.\n";
-      return 0;
-    }
-    std::string_view value;
-    if (arg == "--shard") {
-      if (a + 1 >= argc) {
-        std::cerr << name << ": --shard needs K/N\n";
-        return 2;
-      }
-      value = argv[++a];
-    } else if (arg.starts_with("--shard=")) {
-      value = arg.substr(8);
-    } else {
-      std::cerr << name << ": unknown argument \"" << arg << "\" (try --help)\n";
-      return 2;
-    }
-    if (!parse_shard_spec(value, spec, error)) {
-      std::cerr << name << ": " << error << '\n';
-      return 2;
-    }
-  }
-  auto con = standard_console();
-  return run_program(con, [&](Console& c) { run(c, spec); });
 }
 
 }  // namespace tremo

@@ -18,7 +18,6 @@
 #include <string_view>
 #include <vector>
 
-#include "util/console.h"
 
 namespace tremo {
 
@@ -91,36 +90,51 @@ class ShardRun {
   // The first case of the slice (0 when not sharding).
   std::int64_t first() const { return range_.first; }
 
-  // One case in loop order: `body` (the case's evaluation and lines) runs when the case is in
-  // the slice or replayed; then the cursor moves on. Without a shard it just runs `body`.
-  template <class F>
-  void run_case(F&& body) {
+  // What the run does with a case: evaluate it (in the slice, or evaluated again before it),
+  // only pass on its run state (before the slice: prepare the case and carry its values
+  // forward, without evaluating it), or nothing (after the slice).
+  enum class Work { evaluate, carry_state, none };
+
+  // One case in loop order: `body` (the evaluation and lines) or `carry` (the run-state
+  // replay) as the case asks; then the cursor moves on. Without a shard it just runs `body`.
+  template <class F, class G>
+  void run_case(F&& body, G&& carry) {
     if (!active()) {
       body();
       return;
     }
-    if (wanted(index_)) body();
+    switch (work(index_)) {
+      case Work::evaluate: body(); break;
+      case Work::carry_state: carry(); break;
+      case Work::none: break;
+    }
     end_case();
   }
 
-  // The same for a loop body: `const auto in_slice = shard.enter_case(); if (!in_slice)
-  // continue;` at its top; the cursor moves on when the guard goes out of scope at the end of
-  // the body (so it must be a variable of the body, not of an if statement).
+  // The same for a loop body, at its top:
+  //   const auto shard_case = frame.shard.enter_case();
+  //   if (shard_case.carry_state()) { ...replay...; continue; }
+  //   if (!shard_case) continue;
+  // The cursor moves on when the guard goes out of scope at the end of the body (so it must be
+  // a variable of the body, not of an if statement).
   class Case {
    public:
-    Case(ShardRun* run, bool wanted) : run_(run), wanted_(wanted) {}
+    Case(ShardRun* run, Work w) : run_(run), work_(w) {}
     Case(const Case&) = delete;
     Case& operator=(const Case&) = delete;
     ~Case() {
       if (run_) run_->end_case();
     }
-    explicit operator bool() const { return wanted_; }
+    explicit operator bool() const { return work_ == Work::evaluate; }
+    bool carry_state() const { return work_ == Work::carry_state; }
 
    private:
     ShardRun* run_;
-    bool wanted_;
+    Work work_;
   };
-  Case enter_case() { return active() ? Case(this, wanted(index_)) : Case(nullptr, true); }
+  Case enter_case() {
+    return active() ? Case(this, work(index_)) : Case(nullptr, Work::evaluate);
+  }
 
   // After the loops: output goes to the files again.
   void end_cases();
@@ -142,7 +156,7 @@ class ShardRun {
   void mark_elapsed(std::ostream& sum);
 
  private:
-  bool wanted(std::int64_t i) const;
+  Work work(std::int64_t i) const;
   void end_case();
   void set_discard(bool on);
   void mark_begin();
@@ -159,10 +173,5 @@ class ShardRun {
   std::int64_t sum_begin_ = -1, sum_end_ = -1, col_begin_ = -1, col_end_ = -1, elapsed_at_ = -1;
   std::vector<std::pair<std::string, std::string>> last_case_files_;
 };
-
-// The main() of a program that takes --shard: reads `--shard K/N` (or --shard=K/N), answers
-// -h/--help, and runs the program; a bad command line gives a message and exit status 2.
-int shard_program_main(int argc, char** argv, std::string_view program,
-                       void (*run)(Console&, const ShardSpec&));
 
 }  // namespace tremo

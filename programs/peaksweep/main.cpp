@@ -1,5 +1,5 @@
 #include "peaksweep/peaksweep.h"
 
 int main(int argc, char** argv) {
-  return tremo::shard_program_main(argc, argv, "peaksweep", tremo::run_peaksweep_shard);
+  return tremo::program_main(argc, argv, tremo::kPeaksweepInfo, tremo::run_peaksweep);
 }

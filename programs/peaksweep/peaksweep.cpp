@@ -1,12 +1,9 @@
 #include "peaksweep/peaksweep.h"
 
-#include <memory>
-
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "model/parameter_set.h"
 
 namespace tremo {
 namespace {
@@ -27,7 +24,9 @@ class PeaksweepSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
-    run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
+    RvSweep sweep(frame.model(), frame.sink());
+    run_sweep_loops(frame, c_, sweep,
+                    [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
   }
 
  private:
@@ -36,19 +35,13 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep(Console& con) { run_peaksweep_shard(con, ShardSpec{}); }
-
-void run_peaksweep_shard(Console& con, const ShardSpec& shard) {
+void run_peaksweep(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";
-  config.default_ctl = "peaksweep.ctl";
-  config.ctl_date = "03/03/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
+  config.default_ctl = kPeaksweepInfo.default_ctl;
+  config.ctl_date = kPeaksweepInfo.ctl_date;
   PeaksweepSteps steps;
-  Frame frame(con, *ps, config);
-  frame.shard.spec = shard;
+  Frame frame(con, config, options);
   frame.run(steps);
 }
 

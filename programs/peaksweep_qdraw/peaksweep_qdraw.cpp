@@ -1,13 +1,11 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
-#include <memory>
 #include <vector>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "model/parameter_set.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -33,9 +31,18 @@ class QdrawSteps : public FrameSteps {
   void run_loops(Frame& frame) override {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
+    RvSweep sweep(frame.model(), frame.sink());
+    // A case before a shard's slice hands on what its samples would.
+    options.carry_state = [&] {
+      for (const QSample& s : samples_) {
+        Case c = sweep.cs;
+        c.q = sample_q(sweep.model.q_params, s);
+        carry_rv_state(sweep.model, c, sweep.run);
+      }
+    };
     run_sweep_loops(
-        frame, c_,
-        [&] { peaksweep_qdraw_core(frame.ps, frame.col, frame.sum, c_.short_col, samples_); },
+        frame, c_, sweep,
+        [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
         options);
   }
 
@@ -46,19 +53,13 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_qdraw(Console& con) { run_peaksweep_qdraw_shard(con, ShardSpec{}); }
-
-void run_peaksweep_qdraw_shard(Console& con, const ShardSpec& shard) {
+void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
-  config.default_ctl = "peaksweep_qdraw.ctl";
-  config.ctl_date = "03/03/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
+  config.default_ctl = kPeaksweepQdrawInfo.default_ctl;
+  config.ctl_date = kPeaksweepQdrawInfo.ctl_date;
   QdrawSteps steps;
-  Frame frame(con, *ps, config);
-  frame.shard.spec = shard;
+  Frame frame(con, config, options);
   frame.run(steps);
 }
 

@@ -48,7 +48,7 @@ std::vector<float> read_magnitudes(Frame& frame, RecordReader& ctl, int imagflag
   int nmag = 0;
   if (imagflag == 1) {
     return read_counted_list(ctl, nmag, kMaxMagnitudes, "magnitudes",
-                             "nmag followed by nmag magnitudes");
+                             "nmag followed by nmag magnitudes", ListValues::magnitudes);
   }
   float amag_start = 0, damag = 0, amag_stop = 0;
   read_list(ctl, "amag_start, damag, amag_stop (evenly spaced magnitudes)",
@@ -62,7 +62,7 @@ std::vector<float> read_distances(Frame& frame, RecordReader& ctl, int irflag) {
   int nr = 0;
   if (irflag != 0) {
     return read_counted_list(ctl, nr, kMaxDistances, "distances",
-                             "nr followed by nr distances (Rjb, km)");
+                             "nr followed by nr distances (Rjb, km)", ListValues::distances);
   }
   float r_start = 0, r_stop = 0;
   read_list(ctl, "nr, r_start, r_stop (log-spaced distances)", {nr, r_start, r_stop});
@@ -118,7 +118,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   TracesweepControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  frame.ps.rs.damp =
+  c.damp =
       frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
 
   c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
@@ -141,7 +141,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
 }
 
 void tracesweep_after_params(Frame& frame, TracesweepControl& c) {
-  ParameterSet& ps = frame.ps;
+  const Model& ps = frame.model();
   std::ostream& sum = frame.sum;
   if (c.kappas.from_params()) {
     c.kappas.nk0 = 1;

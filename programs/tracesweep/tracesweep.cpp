@@ -2,8 +2,6 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
-#include <memory>
-
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "td/series.h"
@@ -17,8 +15,8 @@ namespace {
 FrameConfig tracesweep_config() {
   FrameConfig c;
   c.program = "tracesweep";
-  c.default_ctl = "tracesweep.ctl";
-  c.ctl_date = "03/03/23";
+  c.default_ctl = kTracesweepInfo.default_ctl;
+  c.ctl_date = kTracesweepInfo.ctl_date;
   c.name_capacity = 300;
   c.name_compare = 200;
   c.td_flag = true;
@@ -45,10 +43,12 @@ class TracesweepSteps : public FrameSteps {
 
 constexpr const char* kSdSimsName = "SD_sims.out";
 
-// A shard's slice. Nothing an evaluated case leaves behind changes the next one: every case
-// restarts the random sequence from the params-file seed, the raised tshift is the same for
-// every case, and the window constants are worked out again per case. So no case is replayed;
-// "SD_sims.out", rewritten by every case, is the shard's own file.
+// A shard's slice. The cases before it only pass their run state on: the stress after the
+// source scaling, r_ref, the Q transition values and the raised tshift, by preparing the case
+// and working out its layout as its simulation would, without simulating. The random state
+// needs no replay: every case restarts the generators from the params-file seed, which refills
+// the shuffle table and drops a held Gaussian deviate. "SD_sims.out", rewritten by every case,
+// is the shard's own file.
 void begin_td_cases(Frame& frame, const TracesweepControl& c) {
   if (!frame.shard.active()) return;
   const std::int64_t total = static_cast<std::int64_t>(c.kappas.k0_in.size()) *
@@ -57,48 +57,67 @@ void begin_td_cases(Frame& frame, const TracesweepControl& c) {
   if (c.nper > 0) frame.shard.add_last_case_file(kSdSimsName, frame.shard.file(kSdSimsName));
 }
 
+void carry_td_state(const Model& model, Case& cs, RunState& run) {
+  cs.stress = run.stress;
+  const PreparedCase p = prepare(model, cs, run);
+  get_npts_for_td_calcs(model, p, run);
+  carry_forward(model, p, run);
+}
+
 }  // namespace
 
 void run_td_loops(Frame& frame, const TracesweepControl& c) {
-  ParameterSet& ps = frame.ps;
-  MagDist& md = ps.magdist;
-  SiteDiminParams& site = ps.site_dimin_params;
-  const StressSpecificationParams& stress = ps.stress_specification_params;
+  const Model& model = frame.model();
+  Case cs = make_case(model);
+  RunState run = start_run(model);
+  // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
+  TdScratch scratch(frame.options.quiet ? MessageSink(frame.progress(), frame.con.err)
+                                        : frame.sink());
+  MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
-  std::ostream& con = frame.con.out;
+  std::ostream& con = frame.progress();  // the per-case console lines
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
+  // Every simulated record is of ground acceleration; the oscillators take the damping.
+  cs.iaorins = 1;
+  cs.idva = 2;
+  cs.damp = c.damp;
   const std::string sd_sims_path = frame.shard.file(kSdSimsName);
-  TdResults results;
   begin_td_cases(frame, c);
 
   for (float k0 : c.kappas.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
-    site.akappa = k0;
-    site.dkappadmag = 0.0f;
-    site.amagkref = 0.0f;
+    cs.akappa = k0;
+    cs.dkappadmag = 0.0f;
+    cs.amagkref = 0.0f;
     for (float s : c.stresses.stress_in) {
-      set_stress(ps, c.stresses, s);
+      set_stress(run, c.stresses, s);
       for (float amag : c.amag_in) {
-        set_magnitude(ps, amag);
+        set_magnitude(cs, amag);
         for (float rjb : c.r_in) {
-          const auto in_slice = frame.shard.enter_case();  // to the end of the case
-          if (!in_slice) continue;
+          const auto shard_case = frame.shard.enter_case();  // to the end of the case
+          if (!shard_case && !shard_case.carry_state()) continue;
           const float time_start = static_cast<float>(processor_seconds());
           md.rjb = rjb;
-          set_rrup(ps, c.depth);
-          set_finite_fault(ps);
-          write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", ps.rs.damp,
-                     md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, stress.stressc, site.akappa);
+          set_rrup(md, c.depth);
+          set_finite_fault(model, cs);
+          if (shard_case.carry_state()) {
+            carry_td_state(model, cs, run);
+            continue;
+          }
+          write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp,
+                     md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
 
-          ps.misc.new_mr = 1;
-          const TdLayout layout = get_npts_for_td_calcs(ps);
-          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results, sd_sims_path);
-          write_td_case_lines(frame.col, ps, results, c.per, c.short_col);
+          cs.stress = run.stress;
+          const PreparedCase p = prepare(model, cs, run);
+          const TdLayout layout = get_npts_for_td_calcs(model, p, run);
+          const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
+                                          sd_sims_flag, sd_sims_path);
+          write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
-          write_free(sum, ps.rs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
-                     md.rmod, stress.stressc);
+          write_free(sum, cs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
+                     md.rmod, run.stress.stressc);
           const float time_stop = static_cast<float>(processor_seconds());
           write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - time_start);
         }
@@ -107,17 +126,10 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   }
 }
 
-void run_tracesweep(Console& con) { run_tracesweep_shard(con, ShardSpec{}); }
-
-void run_tracesweep_shard(Console& con, const ShardSpec& shard) {
-  // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
+void run_tracesweep(Console& con, const RunOptions& options) {
   const FrameConfig config = tracesweep_config();
-  Frame frame(con, *ps, config);
+  Frame frame(con, config, options);
   TracesweepSteps steps;
-  frame.shard.spec = shard;
   frame.run(steps);
 }
 

@@ -18,6 +18,12 @@ namespace {
 
 using testing::ProgramFolder;
 
+RunOptions shard_options(int k, int n) {
+  RunOptions o;
+  o.shard = ShardSpec{k, n};
+  return o;
+}
+
 TEST(ShardSlices, BalancedContiguousAndCovering) {
   // For every count and N: the slices follow one another from 0 to total, and each holds
   // floor(total/N) or ceil(total/N) cases.
@@ -103,7 +109,7 @@ class MergeTest : public ::testing::Test {
     dir_.copy_example("wna.params");
   }
   int run_shard(int k, int n) {
-    return dir_.run([&](Console& c) { run_peaksweep_shard(c, ShardSpec{k, n}); }, "\n");
+    return dir_.run([&](Console& c) { run_peaksweep(c, shard_options(k, n)); }, "\n");
   }
   std::string manifest(int k, int n, const std::string& stem = "peaksweep") const {
     return (dir_.path() / (stem + ".shard-" + std::to_string(k) + "-of-" + std::to_string(n) +
@@ -136,7 +142,7 @@ class MergeTest : public ::testing::Test {
 };
 
 TEST_F(MergeTest, ThreeShardsMergeToTheSingleRun) {
-  ASSERT_EQ(dir_.run(run_peaksweep, "\n"), 0);
+  ASSERT_EQ(dir_.run([](Console& c) { run_peaksweep(c); }, "\n"), 0);
   const std::string whole_sum = dir_.read("peaksweep.sum"), whole_col = dir_.read("peaksweep.col");
   const auto whole_sum_lines = unclocked("peaksweep.sum");
   for (int k = 1; k <= 3; ++k) ASSERT_EQ(run_shard(k, 3), 0) << dir_.console_out;
@@ -166,7 +172,7 @@ TEST_F(MergeTest, StopsNameTheFiles) {
   ctl.replace(ctl.find("WNA generic rock"), 3, "ENA");
   other.write("peaksweep.ctl", ctl);
   other.copy_example("wna.params");
-  ASSERT_EQ(other.run([&](Console& c) { run_peaksweep_shard(c, ShardSpec{2, 3}); }, "\n"), 0);
+  ASSERT_EQ(other.run([&](Console& c) { run_peaksweep(c, shard_options(2, 3)); }, "\n"), 0);
   const std::string other2 = (other.path() / "peaksweep.shard-2-of-3.manifest").string();
   EXPECT_EQ(merge({manifest(1, 3), other2, manifest(3, 3)}, out, err), 1);
   EXPECT_EQ(err.rfind(" \"" + manifest(1, 3) + "\" and \"" + other2 +
