@@ -10,6 +10,10 @@
 #include "util/sha256.h"
 #include "util/stop.h"
 
+#ifndef TREMO_VERSION
+#define TREMO_VERSION "unknown"
+#endif
+
 namespace tremo {
 namespace {
 
@@ -197,7 +201,7 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
   const std::string sum_file = file(frame.f_sum), col_file = file(frame.f_col);
   out << "format = tremo-shard 1\n"
       << "program = " << program << '\n'
-      << "version = " << kTremoVersion << '\n'
+      << "version = " << TREMO_VERSION << " (" << kTremoVersion << ")\n"
       << "control_file = " << frame.f_ctl << '\n'
       << "control_digest = " << digest_of(frame.f_ctl) << '\n'
       << "params_file = " << frame.f_params << '\n'

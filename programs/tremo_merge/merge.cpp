@@ -9,9 +9,12 @@
 #include <optional>
 #include <sstream>
 
-#include "model/banner.h"
 #include "util/fortran_format.h"
 #include "util/stop.h"
+
+#ifndef TREMO_VERSION
+#define TREMO_VERSION "unknown"
+#endif
 
 namespace tremo {
 namespace {
@@ -371,7 +374,8 @@ int merge_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
       usage(out);
       return 0;
     } else if (arg == "--version") {
-      out << "tremo-merge (TREMO " << kTremoVersion << "), shard format \"" << kFormat << "\"\n";
+      out << "tremo-merge, TREMO version " << TREMO_VERSION << "\nshard format: " << kFormat
+          << '\n';
       return 0;
     } else if (arg == "-o") {
       if (!value(options.output_dir)) return 2;
