@@ -175,6 +175,18 @@ MotionValues period_values(const PreparedCase& p, const TdResults& r, float per,
   return v;
 }
 
+// The values of the long-layout columns of one line, in column order.
+std::array<FmtValue, kTdColumnCount> line_values(const Model& model, const PreparedCase& p,
+                                               const TdResults& r, const MotionValues& v) {
+  std::array<FmtValue, kTdColumnCount> values;
+  const TdLine line{model, p, r, v};
+  std::size_t i = 0;
+  for (const Column<TdLine>& c : kTdColumns) {
+    if (in_layout(c, false)) values.at(i++) = c.value(line);
+  }
+  return values;
+}
+
 void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
                 const TdResults& r, const MotionValues& v, bool pgv_line, bool short_col) {
   ColumnLine line;
@@ -196,6 +208,20 @@ void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCa
   for (std::size_t j = 0; j < per.size(); ++j) {
     write_line(col, model, p, r, period_values(p, r, per[j], j), false, short_col);
   }
+}
+
+std::vector<std::array<FmtValue, kTdColumnCount>> td_case_values(const Model& model,
+                                                                const PreparedCase& p,
+                                                                const TdResults& r,
+                                                                std::span<const float> per) {
+  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
+  rows.reserve(per.size() + 2);
+  rows.push_back(line_values(model, p, r, pgv_values(r)));
+  rows.push_back(line_values(model, p, r, pga_values(r)));
+  for (std::size_t j = 0; j < per.size(); ++j) {
+    rows.push_back(line_values(model, p, r, period_values(p, r, per[j], j)));
+  }
+  return rows;
 }
 
 }  // namespace tremo
