@@ -84,10 +84,8 @@ CaseSettings settings_of(const Model& model, const py::object& kappa, const py::
     s.stress = number_of(stress, "stress");
     const int numsource = model.source_shape_params.numsource;
     if (numsource >= 3 && numsource <= 10) {
-      std::string line = format_line("A,1X,I2,A", " Cannot specify stress for source number ",
-                                     numsource, "; QUITTING");
-      while (!line.empty() && line.back() == '\n') line.pop_back();
-      throw ProgramStop(line);
+      throw ProgramStop(format_text("A,1X,I2,A", " Cannot specify stress for source number ",
+                                    numsource, "; QUITTING"));
     }
   }
   if (!depth.is_none()) {
