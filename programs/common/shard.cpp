@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/frame.h"
+#include "common/loop_nest.h"
 #include "model/banner.h"
 #include "util/sha256.h"
 #include "util/stop.h"
@@ -94,14 +95,7 @@ ReplayPlan rv_replay_plan(std::int64_t first, int osc_crrctn,
 
 int nested_index(std::int64_t i, std::string_view order, char level,
                  const std::function<int(char)>& count) {
-  // Innermost level last: peel the digits from the right.
-  for (std::size_t p = order.size(); p-- > 0;) {
-    const int c = count(order[p]);
-    if (c <= 0) return 0;
-    if (order[p] == level) return static_cast<int>(i % c);
-    i /= c;
-  }
-  return 0;
+  return LoopNest(order, count).at(i)[level];
 }
 
 ShardRun::Work ShardRun::work(std::int64_t i) const {
