@@ -5,36 +5,39 @@
 
 namespace tremo {
 
+namespace {
+
+// Where the case fields stand in a layout: 1-based column numbers, 0 for a field the layout does
+// not have.
+struct CaseColumns {
+  int damp, per, freq, m, rjb, h, rrup, fff, rps, k0, numsrc, stress;
+};
+
+// The RV and TD loop programs (damp, T, F, M, ...) and the FAS table (f, T, M, ...).
+constexpr CaseColumns kLoopColumns{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+constexpr CaseColumns kFasColumns{0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+
+// The damping shown for a layout without one.
+constexpr float kNoDamping = 9.999f;
+
+}  // namespace
+
 ColumnCase column_case(const ColumnValues& values, int which_program, int ncol4gmim) {
   const auto col = [&](int c) { return values[static_cast<std::size_t>(c - 1)]; };
+  const CaseColumns& at = which_program == 3 ? kFasColumns : kLoopColumns;
   ColumnCase c;
-  if (which_program == 3) {
-    c.damp = 9.999f;
-    c.per = col(2);
-    c.freq = col(1);
-    c.m = col(3);
-    c.rjb = col(4);
-    c.h = col(5);
-    c.rrup = col(6);
-    c.fff = col(7);
-    c.rps = col(8);
-    c.k0 = col(9);
-    c.numsrc = static_cast<int>(col(10));
-    c.stress = col(11);
-  } else {
-    c.damp = col(1);
-    c.per = col(2);
-    c.freq = col(3);
-    c.m = col(4);
-    c.rjb = col(5);
-    c.h = col(6);
-    c.rrup = col(7);
-    c.fff = col(8);
-    c.rps = col(9);
-    c.k0 = col(10);
-    c.numsrc = static_cast<int>(col(11));
-    c.stress = col(12);
-  }
+  c.damp = at.damp > 0 ? col(at.damp) : kNoDamping;
+  c.per = col(at.per);
+  c.freq = col(at.freq);
+  c.m = col(at.m);
+  c.rjb = col(at.rjb);
+  c.h = col(at.h);
+  c.rrup = col(at.rrup);
+  c.fff = col(at.fff);
+  c.rps = col(at.rps);
+  c.k0 = col(at.k0);
+  c.numsrc = static_cast<int>(col(at.numsrc));
+  c.stress = col(at.stress);
   c.y = col(ncol4gmim);
   return c;
 }
