@@ -652,9 +652,7 @@ class ProgramBackend:
 
 
 # Column names of the tables read back.
-RV_PSA = "psa(cgs)_V76(useDK80eq2)"
 RV_GMIM = "gmim_V76(useDK80eq2)(cgs)"
-RV_PF = "R2PF:V76(useDK80eq2)"
 
 
 def _rows(table, m, r):
@@ -736,11 +734,18 @@ def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scrat
                 _progress(progress, "  TD case %d of %d done: M %g, R %g km (%.1f s)"
                           % (done, len(cases), mags[j], dists[i], time.time() - start))
 
-        for (j, i) in cases:
-            p = points[j][i]
-            _solve_point(p, periods, damp, settings["bracket"], settings["max_rms"],
-                         _rows(rv1, p.m, p.r), _rows(rv2, p.m, p.r), td[(j, i)])
-            _progress(progress, "  M %g, R %g km: %s" % (p.m, p.r, _point_summary(p)))
+        # The roots and fits, one point per process.
+        with _process_pool(jobs) as pool:
+            futures = {}
+            for (j, i) in cases:
+                p = points[j][i]
+                futures[pool.submit(_solve_point, p, periods, damp, settings["bracket"],
+                                    settings["max_rms"], _rows(rv1, p.m, p.r),
+                                    _rows(rv2, p.m, p.r), td[(j, i)])] = (j, i)
+            for future in as_completed(futures):
+                j, i = futures[future]
+                p = points[j][i] = future.result()
+                _progress(progress, "  M %g, R %g km: %s" % (p.m, p.r, _point_summary(p)))
 
         output = settings["output"] or os.path.abspath("trms4osc_fit.txt")
         header, notes = _provenance(settings, points, nsims, seed)
@@ -754,12 +759,21 @@ def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scrat
         for (j, i) in cases:
             p = points[j][i]
             rows = _rows(rv3, p.m, p.r)
-            p.rv[3] = ([_at(rows, t, RV_PSA) for t in periods], _at(rows, 0.0, RV_GMIM),
+            p.rv[3] = ([_at(rows, t, RV_GMIM) for t in periods], _at(rows, 0.0, RV_GMIM),
                        _at(rows, -1.0, RV_GMIM))
         return points, output
     finally:
         if keep_scratch is None:
             shutil.rmtree(scratch, ignore_errors=True)
+
+
+def _process_pool(jobs):
+    import multiprocessing
+    from concurrent.futures import ProcessPoolExecutor
+
+    methods = multiprocessing.get_all_start_methods()
+    context = multiprocessing.get_context("fork" if "fork" in methods else None)
+    return ProcessPoolExecutor(max_workers=jobs, mp_context=context)
 
 
 def _seed_text(seed):
@@ -782,26 +796,31 @@ def _td_settings(settings):
 
 
 def _solve_point(p, periods, damp, bracket, max_rms, rv1, rv2, td):
-    """Roots, fit and PGA/PGV ratios of one point from its RV (osc_crrctn 1 and 2) and TD rows."""
+    """Roots, fit and PGA/PGV ratios of one point from its RV (osc_crrctn 1 and 2) and TD rows;
+    returns the point."""
     p.periods = list(periods)
-    p.dex = _at(rv1, periods[0], "DurEx")
+    # The gmim columns hold each row's motion (PSA, PGA, PGV in cgs) to seven digits; the
+    # duration ratios DurRMS/DurEx and T/DurEx are written to six.
+    p.dex = periods[0] / _at(rv1, periods[0], "T/DurEx")
     # TD: the arithmetic means over the simulations (PSA of the oscillators, PGA, PGV).
-    p.psa_td = [_at(td, t, "psa(cgs)") for t in periods]
-    p.pga_td = _at(td, 0.0, "psa(cgs)")
-    p.pgv_td = _at(td, -1.0, "psv(cgs)")
+    p.psa_td = [_at(td, t, "gmim(cgs)") for t in periods]
+    p.pga_td = _at(td, 0.0, "gmim(cgs)")
+    p.pgv_td = _at(td, -1.0, "gmim(cgs)")
     p.pga_rv = _at(rv1, 0.0, RV_GMIM)
     p.pgv_rv = _at(rv1, -1.0, RV_GMIM)
     for osc, rows in ((1, rv1), (2, rv2)):
-        p.rv[osc] = ([_at(rows, t, RV_PSA) for t in periods], _at(rows, 0.0, RV_GMIM),
+        p.rv[osc] = ([_at(rows, t, RV_GMIM) for t in periods], _at(rows, 0.0, RV_GMIM),
                      _at(rows, -1.0, RV_GMIM))
     for t, target in zip(periods, p.psa_td):
-        pf, m0 = _at(rv1, t, RV_PF), _at(rv1, t, "amom0")
-        omega = 2.0 * math.pi / t
+        dex = t / _at(rv1, t, "T/DurEx")
+        psa1 = _at(rv1, t, RV_GMIM)
+        drms1 = _at(rv1, t, "DurRMS/DurEx") * dex
 
-        def rv_peak(d, pf=pf, m0=m0, omega=omega):
-            # PSA of the RV peak for an imposed rms duration d: the peak factor depends on the
-            # excitation duration only, so only y_rms = sqrt(m0/d) changes with d.
-            return omega * pf * math.sqrt(m0 / d)
+        def rv_peak(d, psa1=psa1, drms1=drms1):
+            # PSA of the RV peak for an imposed rms duration d. The peak factor depends on the
+            # excitation duration only, so only y_rms = sqrt(m0/d) changes with d: the peak is
+            # that of the osc_crrctn 1 run (rms duration drms1) scaled by sqrt(drms1/d).
+            return psa1 * math.sqrt(drms1 / d)
 
         try:
             d = rms_duration_root(rv_peak, target, bracket[0] * p.dex, bracket[1] * p.dex)
@@ -818,6 +837,7 @@ def _solve_point(p, periods, damp, bracket, max_rms, rv1, rv2, td):
         p.c8 = p.pga_td / p.pga_rv
     if p.pgv_rv > 0 and p.pgv_td > 0:
         p.c9 = p.pgv_td / p.pgv_rv
+    return p
 
 
 def _point_summary(p):
@@ -1016,6 +1036,10 @@ def main(argv=None):
             settings["output"] = os.path.abspath("trms4osc_fit.txt")
         if settings["report"] is None:
             settings["report"] = os.path.splitext(settings["output"])[0] + "_report"
+        if os.path.abspath(settings["output"]) in (os.path.abspath(settings["report"] + ext)
+                                                   for ext in (".txt", ".png")):
+            raise ControlError("the report %s.txt/.png would overwrite the table %s"
+                               % (settings["report"], settings["output"]))
         points, table = calibrate(settings, jobs=args.jobs, bin_dir=args.bin,
                                   progress=None if args.quiet else sys.stdout,
                                   keep_scratch=args.keep)
