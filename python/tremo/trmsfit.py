@@ -651,6 +651,62 @@ class ProgramBackend:
         return read_columns(os.path.join(folder, "tracesweep.col"))
 
 
+def module_engine_available():
+    """Whether the package evaluates the model itself (Model.rv with duration_rms, Model.td)."""
+    try:
+        from . import _core
+    except ImportError:
+        return False
+    return hasattr(_core.Model, "rv") and hasattr(_core.Model, "td")
+
+
+class ModuleRvPeak:
+    """The RV PSA (cgs) of one oscillator case with an imposed rms duration, by Model.rv with
+    duration_rms; picklable (the model is read again in a process that gets it)."""
+
+    def __init__(self, params):
+        self.params = params
+        self._model = None
+
+    def __getstate__(self):
+        return {"params": self.params, "_model": None}
+
+    def __call__(self, period, m, r, damp, duration):
+        if self._model is None:
+            from . import _core
+            self._model = _core.Model.read(self.params)
+        table = self._model.rv([period], [m], [r], damping=damp,
+                               duration_rms=np.full((1, 1, 1), duration), threads=1)
+        return float(table[RV_GMIM][0])
+
+
+class ModuleBackend(ProgramBackend):
+    """The model evaluated by the package itself (Model.rv, Model.td) on the same params copies
+    as the programs back end; the root uses Model.rv with the rms duration imposed."""
+
+    name = "module"
+
+    def __init__(self, params, scratch, bin_dir=None):
+        self.params = os.path.abspath(params)
+        self.scratch = scratch
+        self.rv_engine = ModuleRvPeak(self._params("rv_root.params", osc_crrctn=1))
+        self._td_model = None
+
+    def rv(self, periods, mags, dists, damp, osc_crrctn, trms4osc_file=None, label="rv"):
+        from . import _core
+
+        params = self._params(label + ".params", osc_crrctn=osc_crrctn,
+                              trms4osc_file=trms4osc_file)
+        model = _core.Model.read(params)
+        return model.rv([-1.0, 0.0] + list(periods), list(mags), list(dists), damping=damp)
+
+    def td_case(self, m, r, periods, damp, nsims, seed, index):
+        from . import _core
+
+        model = _core.Model.read(self._params("td%03d.params" % index), td=True)
+        return model.td([m], [r], list(periods), nsims=nsims, seed=seed, damping=damp).table
+
+
 # Column names of the tables read back.
 RV_GMIM = "gmim_V76(useDK80eq2)(cgs)"
 
@@ -700,25 +756,35 @@ def _progress(stream, text):
         stream.flush()
 
 
-def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scratch=None):
+def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scratch=None,
+              engine="auto"):
     """The whole calibration for the settings of a control file: TD means per case on `jobs`
     parallel runs (None: every core), the roots, the fits, the table, the RV runs with osc_crrctn
-    1, 2 and (with the new table) 3. Returns (points, the table file written) where points is the
-    nM x nR list of lists of PointResult."""
+    1, 2 and (with the new table) 3. `engine`: "programs" (peaksweep and tracesweep), "module"
+    (Model.rv and Model.td of the package) or "auto" (the module when it has them). Returns
+    (points, the table file written) where points is the nM x nR list of lists of
+    PointResult."""
     mags, dists, periods = settings["magnitudes"], settings["distances"], settings["periods"]
     damp = settings["damping"]
     jobs = jobs or os.cpu_count() or 1
     scratch = keep_scratch or tempfile.mkdtemp(prefix="tremo-trmsfit-")
     os.makedirs(scratch, exist_ok=True)
     try:
-        backend = ProgramBackend(settings["params"], scratch, bin_dir)
+        if engine == "auto":
+            engine = "module" if module_engine_available() else "programs"
+        if engine == "module" and not module_engine_available():
+            raise ProgramError("the package has no Model.rv and Model.td; use the programs")
+        backend = (ModuleBackend if engine == "module" else ProgramBackend)(
+            settings["params"], scratch, bin_dir)
+        rv_engine = getattr(backend, "rv_engine", None)
         nsims, seed = _td_settings(settings)
         points = [[PointResult(m, r) for r in dists] for m in mags]
         cases = [(j, i) for j in range(len(mags)) for i in range(len(dists))]
 
         _progress(progress, "tremo-trmsfit: %d magnitudes x %d distances, %d periods, "
-                  "%d simulations per case (seed %s), %d parallel runs"
-                  % (len(mags), len(dists), len(periods), nsims, _seed_text(seed), jobs))
+                  "%d simulations per case (seed %s), %d parallel runs, engine: %s"
+                  % (len(mags), len(dists), len(periods), nsims, _seed_text(seed), jobs,
+                     backend.name))
         rv1 = backend.rv(periods, mags, dists, damp, 1, label="rv_osc1")
         rv2 = backend.rv(periods, mags, dists, damp, 2, label="rv_osc2")
 
@@ -741,7 +807,7 @@ def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scrat
                 p = points[j][i]
                 futures[pool.submit(_solve_point, p, periods, damp, settings["bracket"],
                                     settings["max_rms"], _rows(rv1, p.m, p.r),
-                                    _rows(rv2, p.m, p.r), td[(j, i)])] = (j, i)
+                                    _rows(rv2, p.m, p.r), td[(j, i)], rv_engine)] = (j, i)
             for future in as_completed(futures):
                 j, i = futures[future]
                 p = points[j][i] = future.result()
@@ -795,9 +861,10 @@ def _td_settings(settings):
     return int(nsims), float(seed)
 
 
-def _solve_point(p, periods, damp, bracket, max_rms, rv1, rv2, td):
+def _solve_point(p, periods, damp, bracket, max_rms, rv1, rv2, td, rv_engine=None):
     """Roots, fit and PGA/PGV ratios of one point from its RV (osc_crrctn 1 and 2) and TD rows;
-    returns the point."""
+    returns the point. rv_engine(T, M, R, damp, D), when given, is the RV PSA with the rms
+    duration D imposed by the engine; else that peak follows from the osc_crrctn 1 run."""
     p.periods = list(periods)
     # The gmim columns hold each row's motion (PSA, PGA, PGV in cgs) to seven digits; the
     # duration ratios DurRMS/DurEx and T/DurEx are written to six.
@@ -821,6 +888,10 @@ def _solve_point(p, periods, damp, bracket, max_rms, rv1, rv2, td):
             # excitation duration only, so only y_rms = sqrt(m0/d) changes with d: the peak is
             # that of the osc_crrctn 1 run (rms duration drms1) scaled by sqrt(drms1/d).
             return psa1 * math.sqrt(drms1 / d)
+
+        if rv_engine is not None:
+            def rv_peak(d, t=t):
+                return rv_engine(t, p.m, p.r, damp, d)
 
         try:
             d = rms_duration_root(rv_peak, target, bracket[0] * p.dex, bracket[1] * p.dex)
@@ -1020,6 +1091,10 @@ def main(argv=None):
     parser.add_argument("-j", "--jobs", type=int, help="parallel TD runs (default: every core)")
     parser.add_argument("--bin", help="the folder of peaksweep and tracesweep")
     parser.add_argument("--keep", metavar="DIR", help="keep the programs' runs in DIR")
+    parser.add_argument("--engine", choices=("auto", "module", "programs"), default="auto",
+                        help="evaluate the model by the package (module: Model.rv, Model.td) "
+                             "or by running peaksweep and tracesweep (programs); auto: the "
+                             "module when it has them")
     parser.add_argument("-q", "--quiet", action="store_true", help="no progress lines")
     args = parser.parse_args(argv)
     try:
@@ -1042,7 +1117,7 @@ def main(argv=None):
                                % (settings["report"], settings["output"]))
         points, table = calibrate(settings, jobs=args.jobs, bin_dir=args.bin,
                                   progress=None if args.quiet else sys.stdout,
-                                  keep_scratch=args.keep)
+                                  keep_scratch=args.keep, engine=args.engine)
         text, png = write_report(settings["report"], points, settings, table)
     except (ControlError, ProgramError, OSError, ValueError) as error:
         sys.stderr.write("tremo-trmsfit: %s\n" % error)

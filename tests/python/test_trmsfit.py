@@ -191,17 +191,20 @@ def test_control_file(tmp_path):
         assert str(bad) in str(error.value)
 
 
-def test_small_calibration_end_to_end(tmp_path, core):
-    """A 1 x 2 grid with few simulations: the table is read back by peaksweep and RV with it is
+@pytest.mark.parametrize("engine", ["programs", "module"])
+def test_small_calibration_end_to_end(tmp_path, core, engine):
+    """A 2 x 2 grid with few simulations: the table is read back by the reader and RV with it is
     within a few percent of the TD means at every period, PGA and PGV equal by construction."""
     program("peaksweep")
     program("tracesweep")
+    if engine == "module" and not trmsfit.module_engine_available():
+        pytest.skip("this build of the package has no Model.rv and Model.td")
     shutil.copy(WNA, tmp_path / "wna.params")
     (tmp_path / "fit.ctl").write_text(
         "params wna.params\nmagnitudes 5.5 6.5\ndistances 10 40\nperiods log 12 0.02 10\n"
         "nsims 40\nseed 321\noutput fit.txt\n")
     s = trmsfit.read_control(str(tmp_path / "fit.ctl"))
-    points, table = trmsfit.calibrate(s, jobs=2, bin_dir=BUILD, progress=None)
+    points, table = trmsfit.calibrate(s, jobs=2, bin_dir=BUILD, progress=None, engine=engine)
     assert table == str(tmp_path / "fit.txt")
     for row in points:
         for p in row:
@@ -224,3 +227,23 @@ def test_command_line_stops_with_one_message(tmp_path):
     done = subprocess.run([tool, str(tmp_path / "bad.ctl")], capture_output=True, text=True)
     assert done.returncode == 1
     assert done.stderr.startswith("tremo-trmsfit: ") and "magnitudes is missing" in done.stderr
+
+
+def test_rv_peak_with_imposed_duration_is_the_scaled_peak(tmp_path, core):
+    """The RV peak with an imposed rms duration D (Model.rv with duration_rms) is the osc_crrctn 1
+    peak times sqrt(D1/D): the peak factor does not depend on the rms duration. Checked where the
+    package evaluates the model itself."""
+    if not trmsfit.module_engine_available():
+        pytest.skip("this build of the package has no Model.rv with duration_rms")
+    params = str(tmp_path / "osc1.params")
+    trmsfit.params_copy(WNA, params, osc_crrctn=1, no_finite_fault=True)
+    model = core.Model.read(params)
+    periods, mags, dists = [0.05, 0.3, 2.0, 10.0], [5.0, 7.0], [10.0, 100.0]
+    base = model.rv(periods, mags, dists, damping=0.05)
+    engine = trmsfit.ModuleRvPeak(params)
+    for row in base:
+        d1 = float(row["dur_rms"])
+        for factor in (0.3, 1.0, 4.0):
+            expected = float(row[trmsfit.RV_GMIM]) * math.sqrt(1.0 / factor)
+            got = engine(float(row["T"]), float(row["M"]), float(row["Rjb"]), 0.05, factor * d1)
+            assert got == pytest.approx(expected, rel=2e-6)
