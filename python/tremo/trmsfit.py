@@ -937,7 +937,9 @@ def _provenance(settings, points, nsims, seed):
            len(settings["distances"]), settings["distances"][0], settings["distances"][-1],
            len(periods), periods[0], periods[-1], worst, failed))
     notes = ["made by tremo-trmsfit; the lines above are the table, these are not read",
-             "params file: %s" % settings["params"],
+             "params file: %s (relative to this file)" % os.path.relpath(
+                 settings["params"], os.path.dirname(os.path.abspath(
+                     settings["output"] or "trms4osc_fit.txt"))),
              "periods (s): %s" % " ".join("%.4g" % t for t in periods),
              "distance: Rps, the effective distance of the model (finite-fault factor included)",
              "per point: M R npoints rms_log10 largest_log10 periods_without_root"]

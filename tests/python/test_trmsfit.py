@@ -247,3 +247,28 @@ def test_rv_peak_with_imposed_duration_is_the_scaled_peak(tmp_path, core):
             expected = float(row[trmsfit.RV_GMIM]) * math.sqrt(1.0 / factor)
             got = engine(float(row["T"]), float(row["M"]), float(row["Rjb"]), 0.05, factor * d1)
             assert got == pytest.approx(expected, rel=2e-6)
+
+
+def test_shipped_example_runs_with_osc_crrctn_3(tmp_path, core):
+    """examples/peaksweep_osc3.ctl runs peaksweep with the shipped table: every case has an
+    estimate, the summary echoes the table's name, and the reader holds the file's numbers."""
+    folder = tmp_path / "examples"
+    shutil.copytree(EXAMPLES, folder)
+    console = run_program("peaksweep", folder, "peaksweep_osc3.ctl")
+    table = read_columns(str(folder / "peaksweep_osc3.col"))
+    assert len(table) == 690 and np.all(table[trmsfit.RV_GMIM] > 0), console[-500:]
+    assert "out of range" not in console
+    summary = open(folder / "peaksweep_osc3.sum").read()
+    assert " WNA Trms4osc coefficients from file trms4osc_wna_fit.txt" in summary
+    here = os.getcwd()
+    os.chdir(folder)
+    try:
+        model = core.Model.read("wna_osc3.params")
+    finally:
+        os.chdir(here)
+    mags, dists, coef = trmsfit.read_trms4osc_text(str(folder / "trms4osc_wna_fit.txt"))
+    t = model.kw12wna_pars
+    np.testing.assert_array_equal(t["m4kw12osc"], mags)
+    for k in range(9):
+        np.testing.assert_array_equal(t["c%d_kw12osc" % (k + 1)], coef[:, :, k])
+    assert np.all(coef[:, :, 0] > 0)  # every point of the shipped table has coefficients
