@@ -145,8 +145,9 @@ class BracketError(ValueError):
 
 
 def rms_duration_root(rv_peak, target, lower, upper, rtol=1e-7):
-    """The rms duration D in [lower, upper] (s) with rv_peak(D) = target, by Brent's method
-    (scipy.optimize.brentq) on log(rv_peak(D)) - log(target).
+    """The rms duration D in [lower, upper] (s) with rv_peak(D) = target, by a bracketed root
+    finder (scipy.optimize.brentq: inverse quadratic interpolation safeguarded by bisection) on
+    log(rv_peak(D)) - log(target).
 
     The RV peak falls as the rms duration grows (y_rms = sqrt(m0/D) with a peak factor that
     depends on the excitation duration only), so a root exists in the bracket exactly when the
@@ -883,15 +884,16 @@ def _solve_point(p, periods, damp, bracket, max_rms, rv1, rv2, td, rv_engine=Non
         psa1 = _at(rv1, t, RV_GMIM)
         drms1 = _at(rv1, t, "DurRMS/DurEx") * dex
 
-        def rv_peak(d, psa1=psa1, drms1=drms1):
-            # PSA of the RV peak for an imposed rms duration d. The peak factor depends on the
-            # excitation duration only, so only y_rms = sqrt(m0/d) changes with d: the peak is
-            # that of the osc_crrctn 1 run (rms duration drms1) scaled by sqrt(drms1/d).
-            return psa1 * math.sqrt(drms1 / d)
-
         if rv_engine is not None:
             def rv_peak(d, t=t):
                 return rv_engine(t, p.m, p.r, damp, d)
+        else:
+            def rv_peak(d, psa1=psa1, drms1=drms1):
+                # PSA of the RV peak for an imposed rms duration d. The peak factor depends on
+                # the excitation duration only, so only y_rms = sqrt(m0/d) changes with d: the
+                # peak is that of the osc_crrctn 1 run (rms duration drms1) scaled by
+                # sqrt(drms1/d).
+                return psa1 * math.sqrt(drms1 / d)
 
         try:
             d = rms_duration_root(rv_peak, target, bracket[0] * p.dex, bracket[1] * p.dex)
