@@ -5,7 +5,6 @@
 
 #include "model/model_math.h"
 #include "model/model_messages.h"
-#include "util/explog.h"
 #include "util/stop.h"
 
 namespace tremo {
@@ -85,7 +84,7 @@ float rmod_calc(float r, float amag, int iflag_f_ff, int nlines_f_ff, float c1, 
       // Stafford's form: h_a = c1, h_b = c2, h_g = c3, h_d = c4, h_e = the value passed in mh.
       const double ha = c1, hb = c2, hg = c3, hd = c4, he = mh;
       f_ff = static_cast<float>(
-          elem::exp(ha + hb * m + ((hb - hg) / hd) * elem::log(1.0 + elem::exp(-hd * (m - he)))));
+          std::exp(ha + hb * m + ((hb - hg) / hd) * std::log(1.0 + std::exp(-hd * (m - he)))));
       break;
     }
     default:

@@ -7,12 +7,10 @@
 // evaluated in double.
 #include <cmath>
 
-#include "util/explog.h"
-
 namespace tremo {
 
 // x raised to a real power, as exp(y * ln x).
-inline double rpow(double x, double y) { return elem::exp(y * elem::log(x)); }
+inline double rpow(double x, double y) { return std::exp(y * std::log(x)); }
 
 // 10 raised to a real power, as exp(y * ln 10).
 inline double pow10r(double y) { return rpow(10.0, y); }

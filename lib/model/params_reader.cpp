@@ -5,7 +5,6 @@
 #include <span>
 #include <string>
 
-#include "util/explog.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
 #include "util/records.h"
@@ -345,8 +344,8 @@ bool derive_finite_fault(FffParams& f) {
 void derive_xi_gsprd(StaffordGsprdParams& s) {
   // Sharpness of the transition between the near- and far-source exponents.
   s.xi_gsprd =
-      static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) * elem::log(2.0) /
-                         elem::log(static_cast<double>(s.grat_gsprd)));
+      static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) * std::log(2.0) /
+                         std::log(static_cast<double>(s.grat_gsprd)));
 }
 
 void read_trms4osc_file(std::string_view region, const std::string& file_name,

@@ -5,7 +5,6 @@
 
 #include "model/model_math.h"
 #include "model/model_messages.h"
-#include "util/explog.h"
 #include "util/numerics.h"
 #include "util/stop.h"
 
@@ -63,8 +62,8 @@ float gsprd_pwr_kzt(float f, float r, float r1, float p_lf, float p_hf, float p_
   if (f <= ft1) return p_lf;
   if (f > ft2) return p_hf;
   return static_cast<float>(p_lf - (static_cast<double>(p_lf) - p_hf) *
-                                       elem::log(static_cast<double>(f) / ft1) /
-                                       elem::log(static_cast<double>(ft2) / ft1));
+                                       std::log(static_cast<double>(f) / ft1) /
+                                       std::log(static_cast<double>(ft2) / ft1));
 }
 
 float delta_gma_nov2011(float f, float r) {
@@ -77,7 +76,7 @@ float delta_gma_nov2011(float f, float r) {
     c = -0.1f;
   }
   return static_cast<float>(0.7f - std::min(static_cast<double>(0.7f),
-                                            0.7f * elem::exp(c * (static_cast<double>(r) - 1.0))));
+                                            0.7f * std::exp(c * (static_cast<double>(r) - 1.0))));
 }
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "model/model_math.h"
 #include "model/path.h"
-#include "util/explog.h"
 #include "util/numerics.h"
 #include "util/stop.h"
 
@@ -94,7 +93,7 @@ float dimin(const Model& model, const PreparedCase& p, float f) {
   const float tstar =
       static_cast<float>(p.tstar_r / (static_cast<double>(q_(p, f)) * p.c.q.c_q));
   const float d = static_cast<float>(
-      elem::exp(-static_cast<double>(kPi) * f * (static_cast<double>(tstar) + p.kappa)));
+      std::exp(-static_cast<double>(kPi) * f * (static_cast<double>(tstar) + p.kappa)));
   const float fm = model.site_dimin_params.fm;
   if (fm == 0.0f) return d;
   return static_cast<float>(d / std::sqrt(1.0 + ipow(static_cast<double>(f) / fm, 8)));

@@ -7,7 +7,6 @@
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "model/path.h"
-#include "util/explog.h"
 #include "util/fortran_format.h"
 #include "util/stop.h"
 
@@ -51,11 +50,11 @@ void set_stress(const Model& model, StressSpec& st, double m) {
       break;
     case 2:
       st.stress = static_cast<float>(sp.scoeff01 * rpow(m, sp.scoeff02) *
-                                     elem::exp(sp.scoeff03 * m));
+                                     std::exp(sp.scoeff03 * m));
       break;
     case 3:
       st.stress =
-          static_cast<float>(elem::exp(sp.scoeff01 + sp.scoeff02 * std::min(m - 5.0, 0.0)));
+          static_cast<float>(std::exp(sp.scoeff01 + sp.scoeff02 * std::min(m - 5.0, 0.0)));
       st.stressc = st.stress;
       break;
     case 4: {

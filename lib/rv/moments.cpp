@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "util/explog.h"
 #include "util/fortran_format.h"
 #include "util/stop.h"
 
@@ -19,7 +18,7 @@ void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, fl
   // exp(-pi akappa f), fall to amp_cutoff.
   auto fup_fm = [&] { return static_cast<float>(fm / rpow(amp_cutoff, 0.25)); };
   auto fup_kappa = [&] {
-    return static_cast<float>(-elem::log(static_cast<double>(amp_cutoff)) / (pi * akappa));
+    return static_cast<float>(-std::log(static_cast<double>(amp_cutoff)) / (pi * akappa));
   };
   if (akappa == 0.0f) {
     fup = fup_fm();

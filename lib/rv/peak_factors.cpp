@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/model_math.h"
-#include "util/explog.h"
 #include "util/fortran_format.h"
 #include "util/numerics.h"
 
@@ -11,7 +10,7 @@ namespace tremo {
 
 float cl68_integrand(const Clint& clint, float z) {
   const double zd = z;
-  const double base = 1.0 - static_cast<double>(clint.clint_xi) * elem::exp(-zd * zd);
+  const double base = 1.0 - static_cast<double>(clint.clint_xi) * std::exp(-zd * zd);
   return static_cast<float>(2.0 * (1.0 - rpow(base, clint.clint_ne)));
 }
 
@@ -34,10 +33,10 @@ float dk80eq2pdf(float x, float deltay, float anz) {
   // sqrt(pi/2) from the single-precision pi/2 (2 atan 1); c is held in single precision like
   // the other terms of the density.
   const double c = static_cast<float>(std::sqrt(static_cast<double>(kHalfPi)) * rpow(deltay, 1.2f));
-  const float m = static_cast<float>(elem::exp(-xd * xd / 2.0));
-  const float o = static_cast<float>(elem::exp(-c * xd));
+  const float m = static_cast<float>(std::exp(-xd * xd / 2.0));
+  const float o = static_cast<float>(std::exp(-c * xd));
   const float r = static_cast<float>((1.0 - m) / m);
-  const float t = static_cast<float>(elem::exp(-static_cast<double>(anz) * (1.0 - o) / r));
+  const float t = static_cast<float>(std::exp(-static_cast<double>(anz) * (1.0 - o) / r));
   const double rr = r;
   return static_cast<float>(
       static_cast<double>(t) * m * xd -

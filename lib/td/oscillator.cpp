@@ -11,8 +11,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "util/explog.h"
-
 namespace tremo {
 
 OscillatorStep oscillator_step(float omega, float damp, float dt) {
@@ -20,7 +18,7 @@ OscillatorStep oscillator_step(float omega, float damp, float dt) {
   const double z = damp;
   const double h = dt;
   const double wd = w * std::sqrt(1.0 - z * z);
-  const double e = elem::exp(-z * w * h);
+  const double e = std::exp(-z * w * h);
   const double s = std::sin(wd * h);
   const double co = std::cos(wd * h);
   const double zw_wd = z * w / wd;

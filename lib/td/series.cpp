@@ -7,7 +7,6 @@
 
 #include "model/model_math.h"
 #include "model/spectrum.h"
-#include "util/explog.h"
 #include "util/list_directed.h"
 #include "util/stop.h"
 
@@ -97,9 +96,9 @@ float wind_box(int i, int nstart, int nstop, int ntaper) {
 
 WindExpCoefficients wind_exp_coefficients(float eps_w, float eta_w) {
   WindExpCoefficients coef;
-  const double ln_eta = static_cast<float>(elem::log(static_cast<double>(eta_w)));
-  const double ln_eps = static_cast<float>(elem::log(static_cast<double>(eps_w)));
-  const double e = static_cast<float>(elem::exp(1.0));
+  const double ln_eta = static_cast<float>(std::log(static_cast<double>(eta_w)));
+  const double ln_eps = static_cast<float>(std::log(static_cast<double>(eps_w)));
+  const double e = static_cast<float>(std::exp(1.0));
   coef.b = static_cast<float>(-eps_w * ln_eta / (1.0 + eps_w * (ln_eps - 1.0)));
   coef.c = static_cast<float>(static_cast<double>(coef.b) / eps_w);
   coef.a = static_cast<float>(rpow(e / eps_w, coef.b));
@@ -109,7 +108,7 @@ WindExpCoefficients wind_exp_coefficients(float eps_w, float eta_w) {
 float wind_exp(float t, float te, const WindExpCoefficients& coef) {
   if (t < 0.0f) return 0.0f;
   const double x = static_cast<double>(t) / te;
-  return static_cast<float>(coef.a * rpow(x, coef.b) * elem::exp(-coef.c * x));
+  return static_cast<float>(coef.a * rpow(x, coef.b) * std::exp(-coef.c * x));
 }
 
 }  // namespace tremo

@@ -10,8 +10,6 @@
 #include <ostream>
 #include <span>
 
-#include "util/explog.h"
-
 namespace tremo {
 
 // Bookkeeping of intermediate ODE points. odeint clears both counters on entry, so no
@@ -176,8 +174,8 @@ void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
     errmax = static_cast<float>(static_cast<double>(errmax) / eps);
     if (errmax <= 1.0f) break;
     const double hd = h;
-    const double lnerr = elem::log(static_cast<double>(errmax));
-    const float htemp = static_cast<float>(kSafety * hd * elem::exp(kPshrnk * lnerr));
+    const double lnerr = std::log(static_cast<double>(errmax));
+    const float htemp = static_cast<float>(kSafety * hd * std::exp(kPshrnk * lnerr));
     const double hmag = std::fmax(std::fabs(double{htemp}), kShrinkLimit * std::fabs(hd));
     h = static_cast<float>(std::copysign(hmag, hd));
     const float xnew = static_cast<float>(static_cast<double>(x) + h);
@@ -186,7 +184,7 @@ void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
   const double hd = h;
   if (errmax > kErrcon) {
     hnext = static_cast<float>(kSafety * hd *
-                               elem::exp(kPgrow * elem::log(static_cast<double>(errmax))));
+                               std::exp(kPgrow * std::log(static_cast<double>(errmax))));
   } else {
     hnext = static_cast<float>(5.0 * hd);
   }
