@@ -691,7 +691,6 @@ class ModuleBackend(ProgramBackend):
         self.params = os.path.abspath(params)
         self.scratch = scratch
         self.rv_engine = ModuleRvPeak(self._params("rv_root.params", osc_crrctn=1))
-        self._td_model = None
 
     def rv(self, periods, mags, dists, damp, osc_crrctn, trms4osc_file=None, label="rv"):
         from . import _core
@@ -792,7 +791,10 @@ def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scrat
         import time
         start = time.time()
         td = {}
-        with ThreadPoolExecutor(max_workers=jobs) as pool:
+        # One case per thread driving a program, or per process evaluating the module.
+        pool_of = _process_pool if backend.name == "module" else (
+            lambda n: ThreadPoolExecutor(max_workers=n))
+        with pool_of(jobs) as pool:
             futures = {pool.submit(backend.td_case, mags[j], dists[i], periods, damp, nsims,
                                    seed, k): (j, i) for k, (j, i) in enumerate(cases)}
             for done, future in enumerate(as_completed(futures), 1):
