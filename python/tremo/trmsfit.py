@@ -817,7 +817,7 @@ def calibrate(settings, jobs=None, bin_dir=None, progress=sys.stdout, keep_scrat
                 _progress(progress, "  M %g, R %g km: %s" % (p.m, p.r, _point_summary(p)))
 
         output = settings["output"] or os.path.abspath("trms4osc_fit.txt")
-        header, notes = _provenance(settings, points, nsims, seed)
+        header, notes = _provenance(settings, points, nsims, seed, backend.name)
         coefficients = np.array([[points[j][i].coefficients for i in range(len(dists))]
                                  for j in range(len(mags))])
         write_trms4osc(output, mags, dists, coefficients, header, notes)
@@ -926,7 +926,7 @@ def _point_summary(p):
     return text + "; TD/RV PGA %.4f, PGV %.4f" % (p.c8, p.c9)
 
 
-def _provenance(settings, points, nsims, seed):
+def _provenance(settings, points, nsims, seed, engine):
     fits = [p.fit for row in points for p in row if p.fit is not None]
     failed = sum(1 for row in points for p in row if p.fit is None)
     worst = max((f.rms for f in fits), default=float("nan"))
@@ -945,6 +945,9 @@ def _provenance(settings, points, nsims, seed):
                  settings["params"], os.path.dirname(os.path.abspath(
                      settings["output"] or "trms4osc_fit.txt"))),
              "periods (s): %s" % " ".join("%.4g" % t for t in periods),
+             "engine: %s; TD: arithmetic means over the simulations" % (
+                 "the package (Model.rv with duration_rms, Model.td)" if engine == "module"
+                 else "the programs (peaksweep, tracesweep)"),
              "distance: Rps, the effective distance of the model (finite-fault factor included)",
              "per point: M R npoints rms_log10 largest_log10 periods_without_root"]
     for row in points:
