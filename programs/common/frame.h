@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/run_options.h"
+#include "common/shard.h"
 #include "model/model.h"
 #include "util/message_sink.h"
 #include "util/console.h"
@@ -75,6 +76,7 @@ class Frame {
   std::ofstream col;  // column file, open from its head to the end
   ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
+  ShardRun shard;               // --shard K/N: the slice of the cases this run does
 
   // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
   void run(FrameSteps& steps);

@@ -32,6 +32,14 @@ class QdrawSteps : public FrameSteps {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
     RvSweep sweep(frame.model(), frame.sink());
+    // A case before a shard's slice hands on what its samples would.
+    options.carry_state = [&] {
+      for (const QSample& s : samples_) {
+        Case c = sweep.cs;
+        c.q = sample_q(sweep.model.q_params, s);
+        carry_rv_state(sweep.model, c, sweep.run);
+      }
+    };
     run_sweep_loops(
         frame, c_, sweep,
         [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
