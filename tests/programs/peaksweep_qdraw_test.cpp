@@ -17,9 +17,12 @@
 #include "binary_run.h"
 #include "program_fixture.h"
 #include "rv_ctl.h"
+#include "support/column_file.h"
 
 namespace tremo {
 namespace {
+
+namespace rv = testing::rv_col;
 
 using testing::PeaksweepCtl;
 using testing::ProgramFolder;
@@ -147,15 +150,21 @@ TEST_F(QdrawTest, SevenSamplesGiveSevenLinesPerCaseWithTheirQParameters) {
                      "  1.900E+02  4.600E-01  2.000E-02  5.800E+00  3.500E+00",
                      "  2.000E+02  4.800E-01  3.000E-02  6.200E+00  3.500E+00",
                      "  2.100E+02  5.000E-01 -2.000E-02  6.100E+00  3.500E+00"};
+  const testing::ColumnFile file(col, 2);
+  const char* case_columns[] = {rv::damp, rv::T,    rv::F,   rv::M,  rv::Rjb,       rv::h,
+                                rv::Rrup, rv::F_FF, rv::Rps, rv::k0, rv::numsource, rv::S};
   for (std::size_t i = 0; i < d.size(); ++i) {
     const std::size_t s = i % 7;
     EXPECT_EQ(d[i].substr(0, 7), "      " + std::to_string(s + 1)) << i;
     EXPECT_EQ(d[i].substr(d[i].size() - 55), q[s]) << i;
     // The case columns (damp to S) are the same for the seven samples of a case.
-    EXPECT_EQ(d[i].substr(7, 102), d[i - s].substr(7, 102)) << i;
+    for (const char* label : case_columns) {
+      EXPECT_EQ(file[i][label], file[i - s][label]) << i << " " << label;
+    }
   }
   // Q changes the motion of the 0.1 s oscillator of the first case (the first seven lines).
-  EXPECT_NE(d[0].substr(109, 24), d[1].substr(109, 24));
+  EXPECT_NE(file[0][rv::gmim_g], file[1][rv::gmim_g]);
+  EXPECT_NE(file[0][rv::gmim_cgs], file[1][rv::gmim_cgs]);
 }
 
 TEST_F(QdrawTest, SampleEqualToAParamsFileQGivesThePeaksweepValues) {
