@@ -99,6 +99,43 @@ TEST_F(FrameTest, MissingControlFilePromptsAgain) {
             2u);
 }
 
+// A program's wording is data: the missing-file texts with the name in place of {file}, the
+// name echoes, the order and labels of the summary head and the date lines follow its config.
+TEST_F(FrameTest, TheWordingOfTheConfigIsWhatTheFrameWrites) {
+  FrameConfig config = dummy_config();
+  config.wording = {" no {file} here \n",
+                    " no params {file}",
+                    " ctl: ",
+                    " sum: ",
+                    " params: ",
+                    "",
+                    {{"", FrameWording::Item::title},
+                     {" p = ", FrameWording::Item::params},
+                     {" c = ", FrameWording::Item::ctl},
+                     {" s = ", FrameWording::Item::sum}},
+                    false};
+  dir.write("dummy.ctl", control("03/03/23", "a.sum", "the title", "wna.params", "a.col"));
+  ASSERT_EQ(run("nope.ctl\n\n", config), 0) << dir.console_out;
+  EXPECT_EQ(count(dir.console_out, " no nope.ctl here \n"), 1u);
+  EXPECT_EQ(count(dir.console_out, " ctl: dummy.ctl\n"), 1u);
+  EXPECT_EQ(count(dir.console_out, " sum: a.sum\n"), 1u);
+  EXPECT_EQ(count(dir.console_out, " params: wna.params\n"), 1u);
+  const std::vector<std::string> sum = dir.lines("a.sum");
+  const auto at = std::find(sum.begin(), sum.end(), "the title");
+  ASSERT_NE(at, sum.end());
+  EXPECT_EQ(at[1], " p = wna.params");
+  EXPECT_EQ(at[2], " c = dummy.ctl");
+  EXPECT_EQ(at[3], " s = a.sum");
+  EXPECT_EQ(at[4], " *** Results computed using dummy ***");
+  EXPECT_TRUE(std::none_of(sum.begin(), sum.end(), [](const std::string& l) {
+    return l.rfind(" Date: ", 0) == 0 || l.rfind(" Time Start: ", 0) == 0;
+  }));
+
+  dir.write("dummy.ctl", control("03/03/23", "b.sum", "t", "none.params", "b.col"));
+  EXPECT_EQ(run("\n", config), 1);
+  EXPECT_EQ(count(dir.console_out, " no params none.params\n"), 1u) << dir.console_out;
+}
+
 TEST_F(FrameTest, ClosedConsoleStopsTheSearch) {
   EXPECT_EQ(run("nope.ctl\n"), 1);
   EXPECT_NE(dir.console_out.find(" End of input at the console; QUITTING"), std::string::npos);
