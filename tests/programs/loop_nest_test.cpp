@@ -69,8 +69,8 @@ TEST(LoopNest, CasesComeInLoopOrderForEachOrder) {
   }
 }
 
-TEST(LoopNest, LevelsTakeTheirValuesOutermostFirst) {
-  const LoopNest nest("KS", [](char l) { return l == 'K' ? 2 : 3; });
+// Each level's values as the walk gives them ("K0 S1"), "|" for a case.
+std::string walk_of(const LoopNest& nest) {
   std::string trace;
   nest.run(
       [&](char l, int i) {
@@ -78,21 +78,28 @@ TEST(LoopNest, LevelsTakeTheirValuesOutermostFirst) {
         trace += std::to_string(i) + " ";
       },
       [&](const NestCase&) { trace += "| "; });
-  EXPECT_EQ(trace, "K0 S0 | S1 | S2 | K1 S0 | S1 | S2 | ");
+  return trace;
 }
 
-TEST(LoopNest, AnEmptyLevelEndsItsBranch) {
-  const LoopNest nest("KTS", [](char l) { return l == 'T' ? 0 : 2; });
-  EXPECT_EQ(nest.size(), 0);
-  std::string trace;
-  nest.run(
-      [&](char l, int i) {
-        trace.push_back(l);
-        trace += std::to_string(i) + " ";
-      },
-      [&](const NestCase&) { trace += "| "; });
-  EXPECT_EQ(trace, "K0 K1 ");
-  EXPECT_TRUE(nest.cases().empty());
+TEST(LoopNest, LevelsTakeTheirValuesOutermostFirstAndAnEmptyLevelEndsItsBranch) {
+  struct Case {
+    const char* order;
+    int k, t, s;  // the counts
+    const char* walk;
+    std::int64_t size;
+  };
+  const Case cases[] = {
+      {"KS", 2, 0, 3, "K0 S0 | S1 | S2 | K1 S0 | S1 | S2 | ", 6},
+      {"KTS", 2, 0, 2, "K0 K1 ", 0},
+      {"TK", 1, 1, 0, "T0 K0 | ", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    const LoopNest nest(c.order, [&](char l) { return l == 'K' ? c.k : l == 'T' ? c.t : c.s; });
+    EXPECT_EQ(walk_of(nest), c.walk);
+    EXPECT_EQ(nest.size(), c.size);
+    EXPECT_EQ(static_cast<std::int64_t>(nest.cases().size()), c.size);
+  }
 }
 
 }  // namespace
