@@ -56,8 +56,8 @@ float avgsq_realft(const float* work, int n) {
   return static_cast<float>(sum / nharm);
 }
 
-void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingTables& tables) {
-  set_angle_constants(ps);
+void draw_noise(ParameterSet& ps, float* acc, const TdLayout& layout,
+                const ShapingTables& tables) {
   const int npw2 = layout.npw2;
   const int nstart = layout.nstart;
   const int nstop = layout.nstop;
@@ -74,7 +74,10 @@ void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingT
   }
   const float* window = tables.window.data();
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
+}
 
+void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt_f) {
+  const int npw2 = layout.npw2;
   realft(acc, npw2, 1, tables.fft);
 
   // Keep the phase of the noise, give each harmonic the model amplitude.
@@ -93,10 +96,16 @@ void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingT
 
   // The inverse returns npw2/2 times the series: 2*df*s is df times the sum over all positive
   // and negative harmonics, the discrete inverse Fourier integral of a spectrum in cm/s.
-  const double dt = td.dt;
+  const double dt = dt_f;
   const float df = static_cast<float>(1.0 / (npw2 * dt));
   const float scale = 2.0f * df;
   for (int i = 0; i < npw2; ++i) acc[i] *= scale;
+}
+
+void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingTables& tables) {
+  set_angle_constants(ps);
+  draw_noise(ps, acc, layout, tables);
+  shape_noise(acc, layout, tables, ps.tdsim_params.dt);
 }
 
 void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout) {

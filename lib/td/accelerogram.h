@@ -30,6 +30,14 @@ void prepare_shaping(ParameterSet& ps, const TdLayout& layout, ShapingTables& ta
 // (the zero-frequency and Nyquist terms excluded).
 float avgsq_realft(const float* work, int n);
 
+// The two halves of acc_ts. draw_noise fills acc[0..npw2-1] with the windowed noise segment
+// (zero outside it), drawing nstop-nstart+1 deviates from ps.tdsim_params.iseed; shape_noise
+// turns that series into the accelerogram, reading nothing but its arguments, so the
+// accelerograms of one case may be shaped on several threads at once once their noise has been
+// drawn in order.
+void draw_noise(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingTables& tables);
+void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt);
+
 // One accelerogram acc[0..npw2-1] (cm/s^2) from the shaping tables of the case. Draws
 // nstop-nstart+1 deviates from ps.tdsim_params.iseed (Gaussian when iran_type is 0, uniform
 // minus 0.5 otherwise), so consecutive calls give different records. Allocates nothing.

@@ -30,9 +30,15 @@ struct TdResults {
 // isim of nsims and rs at nper periods." rewritten in place (a carriage return before it) for
 // every simulation, ended by one line end. Each line of the file holds one simulation, however
 // many periods there are.
+//
+// With threads > 1 the simulations are shared among that many threads: the noise of each is
+// drawn in turn, in the order of the simulations (one random sequence, as on one thread), the
+// shaping, transforms, measures and oscillators of different simulations run at once, and the
+// progress lines, the rows of the file and the averages take the simulations in order. Every
+// result, line and byte is that of the one-thread run.
 void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_flag,
            const TdLayout& layout, TdResults& results,
-           const std::string& sd_sims_path = "SD_sims.out");
+           const std::string& sd_sims_path = "SD_sims.out", int threads = 1);
 
 // Nine-character column label of a period in "SD_sims.out": SD__0.100, SD_10.000, SD100.000;
 // asterisks in the number for periods of 1000 s or more.

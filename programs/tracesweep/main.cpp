@@ -1,3 +1,6 @@
 #include "tracesweep/tracesweep.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_tracesweep); }
+int main() {
+  auto con = tremo::standard_console();
+  return tremo::run_program(con, [](tremo::Console& c) { tremo::run_tracesweep(c); });
+}

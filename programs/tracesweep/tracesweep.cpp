@@ -2,6 +2,7 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
+#include <cstdlib>
 #include <memory>
 
 #include "common/rv_core.h"
@@ -10,6 +11,7 @@
 #include "util/clock.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
+#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -37,7 +39,9 @@ class TracesweepSteps : public FrameSteps {
     write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
     frame.col << td_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
-  void run_loops(Frame& frame) override { run_td_loops(frame, c_); }
+  void run_loops(Frame& frame) override { run_td_loops(frame, c_, threads_); }
+
+  int threads_ = 1;
 
  private:
   TracesweepControl c_;
@@ -45,7 +49,7 @@ class TracesweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_td_loops(Frame& frame, const TracesweepControl& c) {
+void run_td_loops(Frame& frame, const TracesweepControl& c, int threads) {
   ParameterSet& ps = frame.ps;
   MagDist& md = ps.magdist;
   SiteDiminParams& site = ps.site_dimin_params;
@@ -75,7 +79,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
 
           ps.misc.new_mr = 1;
           const TdLayout layout = get_npts_for_td_calcs(ps);
-          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results);
+          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results, "SD_sims.out", threads);
           write_td_case_lines(frame.col, ps, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
@@ -89,7 +93,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   }
 }
 
-void run_tracesweep(Console& con) {
+void run_tracesweep(Console& con, int threads) {
   // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
@@ -97,6 +101,7 @@ void run_tracesweep(Console& con) {
   const FrameConfig config = tracesweep_config();
   Frame frame(con, *ps, config);
   TracesweepSteps steps;
+  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   frame.run(steps);
 }
 

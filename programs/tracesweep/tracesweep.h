@@ -50,9 +50,11 @@ void write_td_case_lines(std::ostream& col, ParameterSet& ps, const TdResults& r
                          std::span<const float> per, bool short_col);
 
 // The loops over kappa, stress, magnitude and distance, one simulated case per distance.
-void run_td_loops(Frame& frame, const TracesweepControl& c);
+// `threads` share the simulations of each case (gm_td); 1 is the one-thread run.
+void run_td_loops(Frame& frame, const TracesweepControl& c, int threads = 1);
 
 // The whole program, from the control-file prompt to the elapsed-time line.
-void run_tracesweep(Console& con);
+// `threads` as asked for (0: TREMO_THREADS, else every core the process may use).
+void run_tracesweep(Console& con, int threads = 0);
 
 }  // namespace tremo
