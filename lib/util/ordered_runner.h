@@ -209,4 +209,208 @@ void run_in_order(int threads, std::size_t window, Produce&& produce, Evaluate&&
   run.run(threads);
 }
 
+// The same pipeline driven from a loop that pushes its items (a loop nest that writes lines of
+// its own between the items keeps its shape):
+//
+//   feed_in_order<Slot>(threads, window, loop, evaluate, emit);
+//
+//   void loop(Feed<Slot>& feed)  runs on the calling thread. feed.current() is the slot being
+//                                filled (cleared with its clear() when first taken; taking one
+//                                waits while `window` slots are in flight); feed.submit() hands
+//                                it to the workers. What the loop puts into the slot after the
+//                                last submit is emitted at the end, without an evaluation.
+//   evaluate, emit               as for run_in_order; `threads` worker threads evaluate, and
+//                                emit in turn.
+//
+// A failure in the evaluation of item k: items before k are emitted, then k, and the loop's
+// next current() throws the failure, which reaches the caller. A failure in the loop itself
+// (it throws while filling item k): every submitted item is evaluated and emitted, then item k
+// with what the loop had put into it, and the loop's exception reaches the caller.
+template <class Slot>
+class Feed {
+ public:
+  virtual Slot& current() = 0;
+  virtual void submit() = 0;
+
+ protected:
+  ~Feed() = default;
+};
+
+namespace detail {
+
+template <class Slot, class Evaluate, class Emit>
+class FeedRun final : public Feed<Slot> {
+ public:
+  FeedRun(std::size_t window, Evaluate& evaluate, Emit& emit)
+      : window_(window), slots_(window), state_(window, State::free), errors_(window),
+        evaluate_(evaluate), emit_(emit) {}
+
+  ~FeedRun() { stop_workers(); }
+
+  template <class Loop>
+  void run(int threads, Loop& loop) {
+    workers_.reserve(static_cast<std::size_t>(threads));
+    try {
+      for (int w = 0; w < threads; ++w) workers_.emplace_back([this, w] { work(w); });
+    } catch (const std::system_error&) {
+      // Threads the system would not start: the run goes on with those that did start.
+    }
+    if (workers_.empty()) workers_.emplace_back([this] { work(0); });
+    std::exception_ptr loop_error;
+    try {
+      loop(static_cast<Feed<Slot>&>(*this));
+    } catch (...) {
+      loop_error = std::current_exception();
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (has_current_) {
+        // The lines the loop wrote after its last item, or the item it failed in.
+        state_[index(next_produce_)] = State::done;
+        if (loop_error && !ended_) {
+          errors_[index(next_produce_)] = loop_error;
+          state_[index(next_produce_)] = State::failed;
+        }
+        ++next_produce_;
+        has_current_ = false;
+      }
+      wake_.notify_all();
+      wake_.wait(lock, [this] { return ended_ || next_emit_ == next_produce_; });
+    }
+    stop_workers();
+    if (failure_) std::rethrow_exception(failure_);
+    if (loop_error) std::rethrow_exception(loop_error);
+  }
+
+  Slot& current() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!has_current_) {
+      wake_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ < window_; });
+      if (ended_) std::rethrow_exception(failure_);
+      state_[index(next_produce_)] = State::filling;
+      has_current_ = true;
+      Slot& slot = slots_[index(next_produce_)];
+      lock.unlock();
+      slot.clear();
+      return slot;
+    }
+    return slots_[index(next_produce_)];
+  }
+
+  void submit() override {
+    current();
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_[index(next_produce_)] = State::queued;
+    ++next_produce_;
+    has_current_ = false;
+    wake_.notify_all();
+  }
+
+ private:
+  enum class State : unsigned char { free, filling, queued, busy, done, failed };
+
+  std::size_t index(std::uint64_t k) const { return static_cast<std::size_t>(k % window_); }
+
+  void stop_workers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+      wake_.notify_all();
+    }
+    for (std::thread& t : workers_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+  void work(int w) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      if (!ended_ && !writing_ && next_emit_ < next_produce_) {
+        const std::size_t i = index(next_emit_);
+        if (state_[i] == State::done || state_[i] == State::failed) {
+          emit_next(lock, i);
+          continue;
+        }
+      }
+      if (!ended_ && next_evaluate_ < next_produce_) {
+        const std::size_t i = index(next_evaluate_);
+        if (state_[i] == State::queued) {
+          ++next_evaluate_;
+          state_[i] = State::busy;
+          lock.unlock();
+          std::exception_ptr error;
+          try {
+            evaluate_(slots_[i], w);
+          } catch (...) {
+            error = std::current_exception();
+          }
+          lock.lock();
+          state_[i] = error ? State::failed : State::done;
+          if (error) errors_[i] = std::move(error);
+          wake_.notify_all();
+          continue;
+        }
+        if (state_[i] == State::done || state_[i] == State::failed) {
+          ++next_evaluate_;  // the closing slot: nothing to evaluate
+          continue;
+        }
+      }
+      wake_.wait(lock);
+    }
+  }
+
+  void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
+    writing_ = true;
+    const bool failed = state_[i] == State::failed;
+    lock.unlock();
+    std::exception_ptr emit_error;
+    try {
+      emit_(slots_[i]);
+    } catch (...) {
+      emit_error = std::current_exception();
+    }
+    lock.lock();
+    writing_ = false;
+    if (emit_error || failed) {
+      failure_ = emit_error ? emit_error : errors_[i];
+      ended_ = true;
+    } else {
+      state_[i] = State::free;
+      ++next_emit_;
+    }
+    wake_.notify_all();
+  }
+
+  const std::size_t window_;
+  std::vector<Slot> slots_;
+  std::vector<State> state_;
+  std::vector<std::exception_ptr> errors_;
+  Evaluate& evaluate_;
+  Emit& emit_;
+  std::vector<std::thread> workers_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::uint64_t next_produce_ = 0;   // items submitted (or closed) so far
+  std::uint64_t next_evaluate_ = 0;  // items taken by a worker so far
+  std::uint64_t next_emit_ = 0;      // items emitted so far
+  bool has_current_ = false;         // the loop is filling slot next_produce_
+  bool writing_ = false;
+  bool ended_ = false;   // a failure has been emitted (or emit failed)
+  bool quit_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace detail
+
+template <class Slot, class Loop, class Evaluate, class Emit>
+void feed_in_order(int threads, std::size_t window, Loop&& loop, Evaluate&& evaluate,
+                   Emit&& emit) {
+  if (window < 1) window = 1;
+  if (threads < 1) threads = 1;
+  detail::FeedRun<Slot, std::remove_reference_t<Evaluate>, std::remove_reference_t<Emit>> run(
+      window, evaluate, emit);
+  run.run(threads, loop);
+}
+
 }  // namespace tremo

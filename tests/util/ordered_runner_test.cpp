@@ -202,6 +202,82 @@ TEST(OrderedRunner, EmptyStream) {
   }
 }
 
+// The pushed form: a loop that writes lines of its own between the items it submits.
+struct Pushed {
+  int k = -1;
+  std::string text;
+  void clear() {
+    k = -1;
+    text.clear();
+  }
+};
+
+class FeedTest : public ::testing::TestWithParam<int> {};
+
+// The loop writes "[k" before item k and "]" after every tenth item; the evaluation appends the
+// item's result; whatever the loop writes after its last item comes last.
+TEST_P(FeedTest, LinesOfTheLoopAndOfTheItemsInLoopOrder) {
+  const int threads = GetParam();
+  const int n = 300;
+  std::string serial;
+  for (int k = 0; k < n; ++k) {
+    serial += label("[", k) + label("=", k * 3);
+    if (k % 10 == 9) serial += "]";
+  }
+  serial += "end";
+  for (const char* fail_in : {"", "evaluate", "loop"}) {
+    SCOPED_TRACE(fail_in);
+    const std::string f = fail_in;
+    const int bad = 123;
+    std::string out;
+    std::atomic<long> in_flight{0}, max_in_flight{0};
+    const std::size_t window = default_window(threads);
+    std::string error;
+    try {
+      feed_in_order<Pushed>(
+          threads, window,
+          [&](Feed<Pushed>& feed) {
+            for (int k = 0; k < n; ++k) {
+              Pushed& s = feed.current();
+              s.text += label("[", k);
+              if (f == "loop" && k == bad) throw std::runtime_error("loop stops");
+              s.k = k;
+              const long now = ++in_flight;
+              long seen = max_in_flight.load();
+              while (now > seen && !max_in_flight.compare_exchange_weak(seen, now)) {
+              }
+              feed.submit();
+              if (k % 10 == 9) feed.current().text += "]";
+            }
+            feed.current().text += "end";
+          },
+          [&](Pushed& s, int) {
+            delay_for(static_cast<std::uint64_t>(s.k), 200);
+            if (f == "evaluate" && s.k == bad) throw std::runtime_error("evaluation stops");
+            s.text += label("=", s.k * 3);
+          },
+          [&](Pushed& s) {
+            out += s.text;
+            if (s.k >= 0) --in_flight;
+          });
+    } catch (const std::runtime_error& e) {
+      error = e.what();
+    }
+    if (f.empty()) {
+      EXPECT_EQ(out, serial);
+      EXPECT_EQ(error, "");
+    } else {
+      // Everything before item 123, then what item 123 holds at the failure.
+      const std::string before = serial.substr(0, serial.find(label("[", bad)));
+      EXPECT_EQ(out, before + label("[", bad));
+      EXPECT_EQ(error, f == "loop" ? "loop stops" : "evaluation stops");
+    }
+    EXPECT_LE(max_in_flight.load(), static_cast<long>(window));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FeedTest, ::testing::Values(1, 2, 7));
+
 TEST(ThreadCount, OptionThenVariableThenCores) {
   const int cores = available_cores();
   EXPECT_GE(cores, 1);
