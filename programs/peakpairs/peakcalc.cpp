@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
 #include "model/parameter_set.h"
@@ -19,6 +22,7 @@
 #include "util/list_directed.h"
 #include "util/stop.h"
 #include "util/text.h"
+#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -73,6 +77,9 @@ class PairLoops {
  public:
   PairLoops(Frame& frame, const PairsControl& c) : frame_(frame), c_(c) {}
 
+  // The core of each case in place of peaksweep_core (the cases on several threads).
+  const std::function<void()>* core_ = nullptr;
+
   void run() {
     const std::string_view o = c_.loop_order;
     for (int i = 0; i < count(o[0]); ++i) {
@@ -119,7 +126,11 @@ class PairLoops {
   void innermost() {
     write_case_line(frame_.sum, frame_.ps);
     write_compute_line(frame_.con.out, frame_.ps);
-    peaksweep_core(frame_.ps, frame_.col, frame_.sum, c_.short_col);
+    if (core_ != nullptr) {
+      (*core_)();
+    } else {
+      peaksweep_core(frame_.ps, frame_.col, frame_.sum, c_.short_col);
+    }
   }
 
   Frame& frame_;
@@ -144,11 +155,24 @@ class PeakpairsSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
+    if (threads_ <= 1) {
+      run_pairs(frame, nullptr);
+      return;
+    }
+    run_rv_cases(frame, threads_, c_.short_col,
+                 [&](const std::function<void()>& core) { run_pairs(frame, &core); });
+  }
+
+  int threads_ = 1;
+
+ private:
+  void run_pairs(Frame& frame, const std::function<void()>* core) {
     ParameterSet& ps = frame.ps;
     frame.sum << '\n' << "nper, nstress, nk0 =\n";
     write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
     PairLoops loops(frame, c_);
+    loops.core_ = core;
     bool order_checked = false;
     float amag = 0, rjb = 0;
     while (pairs_.next(amag, rjb)) {
@@ -178,7 +202,7 @@ class PeakpairsSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peakpairs(Console& con) {
+void run_peakpairs_threads(Console& con, int threads) {
   FrameConfig config;
   config.program = "peakpairs";
   config.default_ctl = "peakpairs.ctl";
@@ -187,8 +211,11 @@ void run_peakpairs(Console& con) {
   ps->out = &con.out;
   ps->err = &con.err;
   PeakpairsSteps steps;
+  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   Frame frame(con, *ps, config);
   frame.run(steps);
 }
+
+void run_peakpairs(Console& con) { run_peakpairs_threads(con, 0); }
 
 }  // namespace tremo

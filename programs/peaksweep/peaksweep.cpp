@@ -1,12 +1,16 @@
 #include "peaksweep/peaksweep.h"
 
+#include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "model/parameter_set.h"
+#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -27,8 +31,15 @@ class PeaksweepSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
-    run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
+    if (threads_ <= 1) {
+      run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
+      return;
+    }
+    run_rv_cases(frame, threads_, c_.short_col,
+                 [&](const std::function<void()>& core) { run_sweep_loops(frame, c_, core); });
   }
+
+  int threads_ = 1;
 
  private:
   SweepControl c_;
@@ -36,7 +47,7 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep(Console& con) {
+void run_peaksweep_threads(Console& con, int threads) {
   FrameConfig config;
   config.program = "peaksweep";
   config.default_ctl = "peaksweep.ctl";
@@ -45,8 +56,11 @@ void run_peaksweep(Console& con) {
   ps->out = &con.out;
   ps->err = &con.err;
   PeaksweepSteps steps;
+  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   Frame frame(con, *ps, config);
   frame.run(steps);
 }
+
+void run_peaksweep(Console& con) { run_peaksweep_threads(con, 0); }
 
 }  // namespace tremo

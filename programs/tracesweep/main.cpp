@@ -2,5 +2,5 @@
 
 int main() {
   auto con = tremo::standard_console();
-  return tremo::run_program(con, [](tremo::Console& c) { tremo::run_tracesweep(c); });
+  return tremo::run_program(con, [](tremo::Console& c) { tremo::run_tracesweep_threads(c, 0); });
 }

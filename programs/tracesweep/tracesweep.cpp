@@ -93,7 +93,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c, int threads) {
   }
 }
 
-void run_tracesweep(Console& con, int threads) {
+void run_tracesweep_threads(Console& con, int threads) {
   // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
   auto ps = std::make_unique<ParameterSet>();
   ps->out = &con.out;
@@ -104,5 +104,7 @@ void run_tracesweep(Console& con, int threads) {
   steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   frame.run(steps);
 }
+
+void run_tracesweep(Console& con) { run_tracesweep_threads(con, 0); }
 
 }  // namespace tremo

@@ -55,6 +55,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c, int threads = 1);
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `threads` as asked for (0: TREMO_THREADS, else every core the process may use).
-void run_tracesweep(Console& con, int threads = 0);
+void run_tracesweep_threads(Console& con, int threads);
+// The same with threads 0.
+void run_tracesweep(Console& con);
 
 }  // namespace tremo
