@@ -1,0 +1,102 @@
+#!/bin/bash
+# scaling.sh [-r REPEATS] [BUILD_DIR]
+# Speed-up of the programs with the number of threads: the RV sweep bench/peaksweep_20000.ctl
+# (peaksweep, 20 000 cases) and one time-domain case of 200 simulations (tracesweep, M 6.5 at
+# 10 km, 20 periods), each run with 1, 2, 4, 8 and all threads (TREMO_THREADS). Prints the wall
+# times (the best of REPEATS runs, 2 by default), the speed-up over one thread, the speed-up per
+# thread, and the machine's load before and after: on a shared machine the figures mean little
+# without it. Every run's outputs are checked against those of the one-thread run (clock lines
+# aside).
+set -euo pipefail
+repeats=2
+while getopts "r:" opt; do
+  case $opt in
+    r) repeats=$OPTARG ;;
+    *) echo "usage: $0 [-r REPEATS] [BUILD_DIR]" >&2; exit 2 ;;
+  esac
+done
+shift $((OPTIND - 1))
+src=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$src/build}" && pwd)
+for p in peaksweep tracesweep; do
+  [ -x "$build/$p" ] || { echo "scaling: no $build/$p" >&2; exit 2; }
+done
+cores=$(nproc)
+work=$(mktemp -d /tmp/scaling.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cp -r "$src/examples" "$work/run"
+cp "$src/bench/peaksweep_20000.ctl" "$work/run/rv.ctl"
+# One case of 200 simulations (the example's params file has nsims = 200): one magnitude, one
+# distance, 20 log-spaced periods.
+/usr/bin/python3 - "$src/examples/tracesweep.ctl" "$work/run/td.ctl" <<'PY'
+import sys
+lines = open(sys.argv[1]).read().split('\n')
+out = []
+i = 0
+while i < len(lines):
+    l = lines[i]
+    out.append(l)
+    if l.startswith('!iperflag'):
+        out.append(lines[i + 1]); out.append('0'); i += 3
+        continue
+    if l.startswith('!nper, then the periods'):
+        out.append('20  0.01  10.0'); i += 2; continue
+    if l.startswith('!nmag, then the magnitudes'):
+        out.append('1  6.5'); i += 2; continue
+    if l.startswith('!nr, then the distances'):
+        out.append('1  10.0'); i += 2; continue
+    i += 1
+open(sys.argv[2], 'w').write('\n'.join(out))
+PY
+grep -q '^20  0.01  10.0' "$work/run/td.ctl" || { echo "scaling: could not make the TD case" >&2; exit 2; }
+
+# Wall time of one run (s); keeps the outputs in $work/out.PROG.THREADS.
+run_once() {
+  local prog=$1 ctl=$2 threads=$3
+  local d="$work/t.$prog.$threads"
+  rm -rf "$d"; cp -r "$work/run" "$d"
+  local t0 t1
+  t0=$(date +%s.%N)
+  (cd "$d" && echo "$ctl" | TREMO_THREADS=$threads "$build/$prog" >console.txt 2>&1)
+  t1=$(date +%s.%N)
+  rm -rf "$work/out.$prog.$threads"; mv "$d" "$work/out.$prog.$threads"
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+}
+best_of() {
+  local best="" t
+  for _ in $(seq "$repeats"); do
+    t=$(run_once "$@")
+    if [ -z "$best" ] || awk -v x="$t" -v y="$best" 'BEGIN { exit !(x < y) }'; then best=$t; fi
+  done
+  echo "$best"
+}
+# The outputs of a run equal those of the one-thread run, clock lines aside.
+same_as_one_thread() {
+  local prog=$1 threads=$2 f
+  for f in "$work/out.$prog.1"/*; do
+    [ -f "$f" ] || continue
+    local g="$work/out.$prog.$threads/$(basename "$f")"
+    diff -q <(grep -v -E '^ (Date:|Time Start:|Total elapsed time|Elapsed time)' "$f") \
+            <(grep -v -E '^ (Date:|Time Start:|Total elapsed time|Elapsed time)' "$g") >/dev/null ||
+      { echo "scaling: $(basename "$f") of $prog differs with $threads threads" >&2; return 1; }
+  done
+}
+
+counts="1 2 4 8 $cores"
+echo "scaling: $(uname -n), $cores cores the process may use; build $build; best of $repeats runs"
+echo "load before: $(uptime)"
+declare -A rv td
+for n in $counts; do
+  rv[$n]=$(best_of peaksweep rv.ctl "$n")
+  td[$n]=$(best_of tracesweep td.ctl "$n")
+  same_as_one_thread peaksweep "$n"
+  same_as_one_thread tracesweep "$n"
+done
+echo "load after:  $(uptime)"
+printf '%8s | %10s %8s %8s | %10s %8s %8s\n' threads "RV wall s" speed-up "per thr" "TD wall s" speed-up "per thr"
+for n in $counts; do
+  awk -v n="$n" -v r="${rv[$n]}" -v r1="${rv[1]}" -v t="${td[$n]}" -v t1="${td[1]}" 'BEGIN {
+    printf "%8d | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f\n", n, r, r1 / r, r1 / r / n, t, t1 / t, t1 / t / n }'
+done
+echo "RV: bench/peaksweep_20000.ctl (peaksweep); TD: one case of 200 simulations, 20 periods (tracesweep)"
+echo "every run's outputs equal those of the one-thread run (clock lines aside)"
