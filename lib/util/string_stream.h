@@ -4,6 +4,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace tremo {
 
@@ -29,6 +30,9 @@ class StringBuffer : public std::streambuf {
 class StringStream : public std::ostream {
  public:
   StringStream() : std::ostream(nullptr) { rdbuf(&buffer_); }
+  StringStream(StringStream&& other) : std::ostream(nullptr), buffer_(std::move(other.buffer_)) {
+    rdbuf(&buffer_);
+  }
   StringStream(const StringStream&) = delete;
   StringStream& operator=(const StringStream&) = delete;
 

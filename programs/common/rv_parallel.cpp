@@ -59,11 +59,27 @@ void take_unreached(RvParams& rv, Misc& misc, const RvParams& before_rv, const M
   if (rv.n_v76 == kUnreachedInt) rv.n_v76 = before_rv.n_v76;
 }
 
+// One evaluation's column line and the results it hands to the next.
+struct LineRecord {
+  RvParams rv;
+  Misc misc;
+  StringStream text;
+  // A long line that shows unreached values: what the writer formats it from.
+  bool deferred = false;
+  RvCaseValues values;
+  MagDist magdist;
+  RsParams rs;
+  SiteDiminParams site;
+  SourceScaleParams scale;
+  QParams q;
+  float gsprd = 0, gsprd_exponent = 0;
+};
+
 struct CaseSlot {
   // The loop's lines before the case (and, in the last slot, after the last case).
   StringStream sum_before, con_before, err_before;
   bool has_case = false;
-  bool evaluated_by_loop = false;
+  bool evaluated = false;  // by the loop (the first case) or a worker
   // The case as the loops set it.
   MagDist magdist;
   RsParams rs;
@@ -71,24 +87,69 @@ struct CaseSlot {
   StressSpecificationParams stress;
   SourceScaleParams scale;
   float fup = 0;
-  // What the evaluation wrote.
-  StringStream con, err, col, sum;
-  RvParams rv;
-  Misc misc;
-  // A long column line that shows unreached values: what the writer formats it from.
-  bool deferred = false;
-  RvCaseValues values;
-  RsParams rs_after;
-  SourceScaleParams scale_after;
-  float gsprd = 0, gsprd_exponent = 0;
+  // What the evaluations wrote.
+  StringStream con, err, sum;
+  std::vector<LineRecord> lines;
+  int nlines = 0;
 
   void clear() {
-    for (StringStream* s : {&sum_before, &con_before, &err_before, &con, &err, &col, &sum}) {
+    for (StringStream* s : {&sum_before, &con_before, &err_before, &con, &err, &sum}) {
       s->clear_text();
     }
-    has_case = evaluated_by_loop = deferred = false;
+    has_case = evaluated = false;
+    nlines = 0;
   }
 };
+
+// Evaluates the case set in `ps` into the slot. `mark`: the results the first evaluation does
+// not reach are marked, for the writer to take from the case before.
+void evaluate_case(ParameterSet& ps, CaseSlot& s, const RvCaseCore& core, bool short_col,
+                   bool mark) {
+  std::ostream* const out = ps.out;
+  std::ostream* const err = ps.err;
+  ps.out = &s.con;
+  ps.err = &s.err;
+  struct Restore {
+    ParameterSet& ps;
+    std::ostream* out;
+    std::ostream* err;
+    ~Restore() {
+      ps.out = out;
+      ps.err = err;
+    }
+  } restore{ps, out, err};
+  s.evaluated = true;
+  if (mark) mark_unreached(ps.rv, ps.misc);
+  if (s.lines.size() < static_cast<std::size_t>(core.evaluations)) {
+    s.lines.resize(static_cast<std::size_t>(core.evaluations));
+  }
+  ColumnLine line;
+  for (int i = 0; i < core.evaluations; ++i) {
+    if (core.before) core.before(ps, i);
+    const RvCaseValues v = evaluate_rv_case(ps, core.shown);
+    LineRecord& r = s.lines[static_cast<std::size_t>(i)];
+    s.nlines = i + 1;
+    r.rv = ps.rv;
+    r.misc = ps.misc;
+    r.text.clear_text();
+    r.deferred = !short_col && any_unreached(ps.rv, ps.misc);
+    if (r.deferred) {
+      r.values = v;
+      r.magdist = ps.magdist;
+      r.rs = ps.rs;
+      r.site = ps.site_dimin_params;
+      r.scale = ps.source_scale_params;
+      r.q = ps.q_params;
+      r.gsprd = ps.gsprd_params.gsprd;
+      r.gsprd_exponent = ps.gsprd_params.gsprd_exponent;
+    } else {
+      line.clear();
+      core.line(line, ps, v, i);
+      line.write(r.text);
+    }
+  }
+  write_rv_core_lines(s.sum, ps);
+}
 
 // Points the frame's summary and console streams at a slot's buffers while the loop fills it;
 // puts the files and the console back at the end.
@@ -117,21 +178,28 @@ class Redirect {
 
 }  // namespace
 
-void run_rv_cases(Frame& frame, int threads, bool short_col,
+RvCaseCore peaksweep_case_core(bool short_col) {
+  RvCaseCore core;
+  core.line = [short_col](ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v, int) {
+    add_rv_columns(line, ps, v, short_col);
+  };
+  return core;
+}
+
+void run_rv_cases(Frame& frame, int threads, bool short_col, const RvCaseCore& core,
                   const std::function<void(const std::function<void()>& core)>& loops) {
   ParameterSet& ps = frame.ps;
   std::streambuf& sum_file = *frame.sum.rdbuf();
+  std::streambuf& col_file = *frame.col.rdbuf();
   std::streambuf& con_out = *frame.con.out.rdbuf();
   std::streambuf& con_err = *frame.con.err.rdbuf();
-  std::ostream* const ps_out = ps.out;
-  std::ostream* const ps_err = ps.err;
 
   // The workers' parameter sets and the writer's, copied from the frame's after the first case.
   std::vector<std::unique_ptr<ParameterSet>> workers;
   std::unique_ptr<ParameterSet> writer;
 
   auto evaluate = [&](CaseSlot& s, int w) {
-    if (!s.has_case || s.evaluated_by_loop) return;
+    if (!s.has_case || s.evaluated) return;  // none, or evaluated by the loop
     ParameterSet& wp = *workers[static_cast<std::size_t>(w)];
     wp.magdist = s.magdist;
     wp.rs = s.rs;
@@ -139,27 +207,10 @@ void run_rv_cases(Frame& frame, int threads, bool short_col,
     wp.stress_specification_params = s.stress;
     wp.source_scale_params = s.scale;
     wp.rv.fup = s.fup;
-    mark_unreached(wp.rv, wp.misc);
-    wp.out = &s.con;
-    wp.err = &s.err;
-    const RvCaseValues v = evaluate_rv_case(wp);
-    s.rv = wp.rv;
-    s.misc = wp.misc;
-    if (!short_col && any_unreached(wp.rv, wp.misc)) {
-      s.deferred = true;
-      s.values = v;
-      s.rs_after = wp.rs;
-      s.scale_after = wp.source_scale_params;
-      s.gsprd = wp.gsprd_params.gsprd;
-      s.gsprd_exponent = wp.gsprd_params.gsprd_exponent;
-    } else {
-      ColumnLine line;
-      add_rv_columns(line, wp, v, short_col);
-      line.write(s.col);
-    }
-    write_rv_core_lines(s.sum, wp);
+    evaluate_case(wp, s, core, short_col, true);
   };
 
+  ColumnLine line;
   auto emit = [&](CaseSlot& s) {
     s.sum_before.copy_to(sum_file);
     s.con_before.copy_to(con_out);
@@ -167,54 +218,44 @@ void run_rv_cases(Frame& frame, int threads, bool short_col,
     if (!s.has_case) return;
     s.con.copy_to(con_out);
     s.err.copy_to(con_err);
-    if (writer) {
-      ParameterSet& e = *writer;
-      if (!s.evaluated_by_loop) take_unreached(s.rv, s.misc, e.rv, e.misc);
-      e.rv = s.rv;
-      e.misc = s.misc;
-      if (s.deferred) {
-        e.magdist = s.magdist;
-        e.rs = s.rs_after;
-        e.site_dimin_params = s.site;
-        e.source_scale_params = s.scale_after;
-        e.gsprd_params.gsprd = s.gsprd;
-        e.gsprd_params.gsprd_exponent = s.gsprd_exponent;
-        ColumnLine line;
-        add_rv_columns(line, e, s.values, short_col);
-        s.col.clear_text();
-        line.write(s.col);
+    for (int i = 0; i < s.nlines; ++i) {
+      LineRecord& r = s.lines[static_cast<std::size_t>(i)];
+      if (writer == nullptr) {  // the first case, stopped before the copies were made
+        r.text.copy_to(col_file);
+        continue;
       }
+      ParameterSet& e = *writer;
+      take_unreached(r.rv, r.misc, e.rv, e.misc);
+      e.rv = r.rv;
+      e.misc = r.misc;
+      if (r.deferred) {
+        e.magdist = r.magdist;
+        e.rs = r.rs;
+        e.site_dimin_params = r.site;
+        e.source_scale_params = r.scale;
+        e.q_params = r.q;
+        e.gsprd_params.gsprd = r.gsprd;
+        e.gsprd_params.gsprd_exponent = r.gsprd_exponent;
+        line.clear();
+        core.line(line, e, r.values, i);
+        line.write(r.text);
+      }
+      r.text.copy_to(col_file);
     }
-    s.col.copy_to(*frame.col.rdbuf());
     s.sum.copy_to(sum_file);
   };
 
   auto loop = [&](Feed<CaseSlot>& feed) {
     Redirect redirect(frame);
     redirect.to(feed.current());
-    bool first = true;
-    auto core = [&] {
+    auto at_case = [&] {
       CaseSlot& s = feed.current();
       s.has_case = true;
-      if (first) {
+      if (writer == nullptr) {
         // The first case on the frame's own parameter set, then the copies for the threads.
-        s.evaluated_by_loop = true;
-        ps.out = &s.con;
-        ps.err = &s.err;
-        try {
-          peaksweep_core(ps, s.col, s.sum, short_col);
-        } catch (...) {
-          ps.out = ps_out;
-          ps.err = ps_err;
-          throw;
-        }
-        ps.out = ps_out;
-        ps.err = ps_err;
-        s.rv = ps.rv;
-        s.misc = ps.misc;
+        evaluate_case(ps, s, core, short_col, false);
         for (int w = 0; w < threads; ++w) workers.push_back(std::make_unique<ParameterSet>(ps));
         writer = std::make_unique<ParameterSet>(ps);
-        first = false;
       } else {
         s.magdist = ps.magdist;
         s.rs = ps.rs;
@@ -222,18 +263,21 @@ void run_rv_cases(Frame& frame, int threads, bool short_col,
         s.stress = ps.stress_specification_params;
         s.scale = ps.source_scale_params;
         s.fup = ps.rv.fup;
-        // The stress specification as the evaluation's source scaling leaves it. A scaling that
-        // stops the run stops it in the evaluation too, in its turn.
-        try {
-          set_angle_constants(ps);
-          spect_scale(ps);
-        } catch (const ProgramStop&) {
+        // The stress specification as the evaluation's source scaling leaves it (a case of no
+        // evaluations leaves it as it is). A scaling that stops the run stops it in the
+        // evaluation too, in its turn.
+        if (core.evaluations > 0) {
+          try {
+            set_angle_constants(ps);
+            spect_scale(ps);
+          } catch (const ProgramStop&) {
+          }
         }
       }
       feed.submit();
       redirect.to(feed.current());
     };
-    loops(core);
+    loops(at_case);
   };
 
   feed_in_order<CaseSlot>(threads, default_window(threads), loop, evaluate, emit);

@@ -22,13 +22,29 @@
 #include <functional>
 
 #include "common/frame.h"
+#include "common/rv_core.h"
 
 namespace tremo {
 
+// The core of a program: a case is `evaluations` RV evaluations (the Q samples of
+// peaksweep_qdraw; one in peaksweep), each giving one column line, then the core lines of the
+// case on the summary (write_rv_core_lines).
+struct RvCaseCore {
+  int evaluations = 1;
+  StressShown shown = StressShown::with_model_13;
+  // Sets what evaluation i of the case (0-based) has of its own (the sample's Q); may be empty.
+  std::function<void(ParameterSet& ps, int i)> before;
+  // The column line of evaluation i: its columns around those of add_rv_columns.
+  std::function<void(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v, int i)> line;
+};
+
+// The core of peaksweep and peakpairs (peaksweep_core).
+RvCaseCore peaksweep_case_core(bool short_col);
+
 // Runs `loops` (the program's loop nest, which calls the core it is given once per case, in place
-// of peaksweep_core) with the cases on `threads` threads. short_col: the column layout has no random-vibration results
-// beyond the estimate, so no line waits for the writer.
-void run_rv_cases(Frame& frame, int threads, bool short_col,
+// of its one-thread core) with the cases on `threads` threads. short_col: the column layout has
+// no random-vibration results beyond the estimate, so no line waits for the writer.
+void run_rv_cases(Frame& frame, int threads, bool short_col, const RvCaseCore& core,
                   const std::function<void(const std::function<void()>& core)>& loops);
 
 }  // namespace tremo

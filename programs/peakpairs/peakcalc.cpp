@@ -159,7 +159,7 @@ class PeakpairsSteps : public FrameSteps {
       run_pairs(frame, nullptr);
       return;
     }
-    run_rv_cases(frame, threads_, c_.short_col,
+    run_rv_cases(frame, threads_, c_.short_col, peaksweep_case_core(c_.short_col),
                  [&](const std::function<void()>& core) { run_pairs(frame, &core); });
   }
 

@@ -35,7 +35,7 @@ class PeaksweepSteps : public FrameSteps {
       run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
       return;
     }
-    run_rv_cases(frame, threads_, c_.short_col,
+    run_rv_cases(frame, threads_, c_.short_col, peaksweep_case_core(c_.short_col),
                  [&](const std::function<void()>& core) { run_sweep_loops(frame, c_, core); });
   }
 

@@ -10,25 +10,34 @@ std::string qdraw_column_labels(bool short_col, std::string_view col_tag) {
   return head;
 }
 
+void set_q_sample(ParameterSet& ps, const QSample& sample) {
+  QParams& q = ps.q_params;
+  q.fr1 = -1.0f;
+  q.Qr1 = sample.q0;
+  q.s1 = sample.eta_a;
+  q.ft1 = sample.eta_b;
+  q.ft2 = sample.eta_g;
+  q.fr2 = q.qr2 = q.s2 = 0.0f;
+}
+
+void add_qdraw_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v,
+                       bool short_col, int i) {
+  const QParams& q = ps.q_params;
+  line.add("2X,I5", i + 1);
+  add_rv_columns(line, ps, v, short_col);
+  if (short_col) {
+    for (float x : {q.Qr1, q.s1, q.ft1, q.ft2, q.c_q}) line.add("1X,ES10.3", x);
+  }
+}
+
 void peaksweep_qdraw_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col,
                           std::span<const QSample> samples) {
-  QParams& q = ps.q_params;
   ColumnLine line;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    q.fr1 = -1.0f;
-    q.Qr1 = samples[i].q0;
-    q.s1 = samples[i].eta_a;
-    q.ft1 = samples[i].eta_b;
-    q.ft2 = samples[i].eta_g;
-    q.fr2 = q.qr2 = q.s2 = 0.0f;
+    set_q_sample(ps, samples[i]);
     const RvCaseValues v = evaluate_rv_case(ps, StressShown::without_model_13);
-
     line.clear();
-    line.add("2X,I5", static_cast<int>(i + 1));
-    add_rv_columns(line, ps, v, short_col);
-    if (short_col) {
-      for (float x : {q.Qr1, q.s1, q.ft1, q.ft2, q.c_q}) line.add("1X,ES10.3", x);
-    }
+    add_qdraw_columns(line, ps, v, short_col, static_cast<int>(i));
     line.write(col);
   }
   write_rv_core_lines(sum, ps);

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/rv_core.h"
 #include "model/parameter_set.h"
 #include "peaksweep_qdraw/q_samples.h"
 
@@ -14,6 +15,15 @@ namespace tremo {
 
 // The column head: "sample", the RV labels and, in the short layout, the five Q labels.
 std::string qdraw_column_labels(bool short_col, std::string_view col_tag);
+
+// The magnitude-dependent Q of a sample in ps.q_params (fr1 = -1, which also measures the
+// anelastic path by Rrup; fr2, qr2, s2 = 0; c_q as it is).
+void set_q_sample(ParameterSet& ps, const QSample& sample);
+
+// The column line of sample i (0-based): its index, the RV columns and, in the short layout,
+// the Q parameters in ps.q_params.
+void add_qdraw_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v,
+                       bool short_col, int i);
 
 // One case: for each sample, the magnitude-dependent Q of the sample (fr1 = -1, which also
 // measures the anelastic path by Rrup) in ps.q_params, an RV evaluation and its column line on

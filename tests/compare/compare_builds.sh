@@ -155,7 +155,11 @@ else
 fi
 [ $status -ne 0 ] && keep=1
 end=$(date +%s.%N)
-awk -v a="$start" -v b="$end_runs" -v c="$end" \
-  'BEGIN { printf "compare: %.1f s in all (%.1f s running the programs, %.1f s comparing)\n", c - a, b - a, c - b }'
+if [ -z "$thread_list" ]; then
+  awk -v a="$start" -v b="$end_runs" -v c="$end" \
+    'BEGIN { printf "compare: %.1f s in all (%.1f s running the programs, %.1f s comparing)\n", c - a, b - a, c - b }'
+else
+  awk -v a="$start" -v c="$end" 'BEGIN { printf "compare: %.1f s in all\n", c - a }'
+fi
 [ $keep -eq 1 ] && echo "compare: work folder kept: $work"
 exit $status
