@@ -56,10 +56,7 @@ void Frame::run(FrameSteps& steps) {
   const M msgs = config.messages;
   const std::size_t cap = config.name_capacity;
 
-  // 1-2. Constants and the greeting.
-  ps.const_params.pi = static_cast<float>(4.0 * std::atan(1.0));
-  ps.const_params.two_pi = static_cast<float>(2.0 * ps.const_params.pi);
-  ps.const_params.half_pi = static_cast<float>(ps.const_params.pi * 0.5);
+  // 1-2. The greeting.
   banner(con.out);
 
   // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
@@ -166,8 +163,8 @@ void Frame::run(FrameSteps& steps) {
 
   // 14-15. The model.
   steps.before_params(*this);
-  get_params(ps, f_params, config.td_flag);
-  write_params(ps, sum, config.td_flag);
+  get_params(*model_, f_params, config.td_flag, con.out);
+  write_params(*model_, sum, config.td_flag);
   steps.after_params(*this);
 
   // 16-17. Column file, its head, the loops.

@@ -5,10 +5,12 @@
 // (control values, post-params steps, column head, loops) through FrameSteps.
 #include <cstddef>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "model/parameter_set.h"
+#include "model/model.h"
+#include "util/message_sink.h"
 #include "util/console.h"
 #include "util/list_directed.h"
 #include "util/records.h"
@@ -51,12 +53,15 @@ class FrameSteps {
 
 class Frame {
  public:
-  Frame(Console& con, ParameterSet& ps, const FrameConfig& config)
-      : con(con), ps(ps), config(config) {}
+  Frame(Console& con, const FrameConfig& config) : con(con), config(config) {}
 
   Console& con;
-  ParameterSet& ps;
   const FrameConfig& config;
+
+  // The model of the run, read from the params file (after before_params); const from then on.
+  const Model& model() const { return *model_; }
+  // Where the engine's notices and warnings go: the console's output and error streams.
+  MessageSink sink() const { return MessageSink(con.out, con.err); }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
   CommentList ctl_cmmnts{100, {}, 0};
@@ -80,6 +85,9 @@ class Frame {
     read_list(ctl, expected, {v});
     return v;
   }
+
+ private:
+  std::unique_ptr<Model> model_ = std::make_unique<Model>();
 };
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the

@@ -1,16 +1,9 @@
 #include "peaksweep/peaksweep.h"
 
-#include <cstdlib>
-#include <functional>
-#include <memory>
-
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "common/rv_parallel.h"
-#include "model/parameter_set.h"
-#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -31,15 +24,10 @@ class PeaksweepSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
-    if (threads_ <= 1) {
-      run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
-      return;
-    }
-    run_rv_cases(frame, threads_, c_.short_col, peaksweep_case_core(c_.short_col),
-                 [&](const std::function<void()>& core) { run_sweep_loops(frame, c_, core); });
+    RvSweep sweep(frame.model(), frame.sink());
+    run_sweep_loops(frame, c_, sweep,
+                    [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
   }
-
-  int threads_ = 1;
 
  private:
   SweepControl c_;
@@ -47,20 +35,14 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_threads(Console& con, int threads) {
+void run_peaksweep(Console& con) {
   FrameConfig config;
   config.program = "peaksweep";
   config.default_ctl = "peaksweep.ctl";
   config.ctl_date = "03/03/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   PeaksweepSteps steps;
-  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   frame.run(steps);
 }
-
-void run_peaksweep(Console& con) { run_peaksweep_threads(con, 0); }
 
 }  // namespace tremo

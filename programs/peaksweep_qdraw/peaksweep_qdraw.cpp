@@ -1,19 +1,13 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
-#include <cstdlib>
-#include <functional>
-#include <memory>
 #include <vector>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "common/rv_parallel.h"
-#include "model/parameter_set.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
-#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -37,28 +31,12 @@ class QdrawSteps : public FrameSteps {
   void run_loops(Frame& frame) override {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
-    if (threads_ <= 1) {
-      run_sweep_loops(
-          frame, c_,
-          [&] { peaksweep_qdraw_core(frame.ps, frame.col, frame.sum, c_.short_col, samples_); },
-          options);
-      return;
-    }
-    RvCaseCore core;
-    core.evaluations = static_cast<int>(samples_.size());
-    core.shown = StressShown::without_model_13;
-    core.before = [this](ParameterSet& ps, int i) {
-      set_q_sample(ps, samples_[static_cast<std::size_t>(i)]);
-    };
-    core.line = [this](ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v, int i) {
-      add_qdraw_columns(line, ps, v, c_.short_col, i);
-    };
-    run_rv_cases(frame, threads_, c_.short_col, core, [&](const std::function<void()>& at_case) {
-      run_sweep_loops(frame, c_, at_case, options);
-    });
+    RvSweep sweep(frame.model(), frame.sink());
+    run_sweep_loops(
+        frame, c_, sweep,
+        [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
+        options);
   }
-
-  int threads_ = 1;
 
  private:
   std::vector<QSample> samples_;
@@ -67,20 +45,14 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_qdraw_threads(Console& con, int threads) {
+void run_peaksweep_qdraw(Console& con) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
   config.default_ctl = "peaksweep_qdraw.ctl";
   config.ctl_date = "03/03/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   QdrawSteps steps;
-  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   frame.run(steps);
 }
-
-void run_peaksweep_qdraw(Console& con) { run_peaksweep_qdraw_threads(con, 0); }
 
 }  // namespace tremo

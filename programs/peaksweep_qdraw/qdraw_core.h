@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "common/rv_core.h"
-#include "model/parameter_set.h"
+#include "common/rv_loops.h"
+#include "model/case.h"
 #include "peaksweep_qdraw/q_samples.h"
 
 namespace tremo {
@@ -16,19 +16,13 @@ namespace tremo {
 // The column head: "sample", the RV labels and, in the short layout, the five Q labels.
 std::string qdraw_column_labels(bool short_col, std::string_view col_tag);
 
-// The magnitude-dependent Q of a sample in ps.q_params (fr1 = -1, which also measures the
-// anelastic path by Rrup; fr2, qr2, s2 = 0; c_q as it is).
-void set_q_sample(ParameterSet& ps, const QSample& sample);
+// The Q of a case with sample s: the magnitude-dependent Q of the sample (fr1 = -1, which also
+// measures the anelastic path by Rrup); c_q keeps the value of `q`.
+QParams sample_q(const QParams& q, const QSample& s);
 
-// The column line of sample i (0-based): its index, the RV columns and, in the short layout,
-// the Q parameters in ps.q_params.
-void add_qdraw_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v,
-                       bool short_col, int i);
-
-// One case: for each sample, the magnitude-dependent Q of the sample (fr1 = -1, which also
-// measures the anelastic path by Rrup) in ps.q_params, an RV evaluation and its column line on
-// `col`; then the core lines on `sum`, once. c_q keeps its params-file value.
-void peaksweep_qdraw_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col,
+// One case: for each sample, the case with the Q of the sample, an RV evaluation and its column
+// line on `col`; then the core lines on `sum`, once.
+void peaksweep_qdraw_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col,
                           std::span<const QSample> samples);
 
 }  // namespace tremo

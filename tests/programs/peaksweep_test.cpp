@@ -510,7 +510,7 @@ TEST_F(Peaksweep, ShortLayoutAndColumnTag) {
 }
 
 TEST_F(Peaksweep, ColumnFileLayoutMatchesGfortran) {
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   Ctl c;
   c.periods = "6 0.01 0.2 10.0 0.0 -1.0 -2.0";
   c.dists = "2 1.0 200.0";
