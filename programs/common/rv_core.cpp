@@ -95,33 +95,53 @@ void for_each_column(bool short_col, F&& f) {
 
 }  // namespace
 
+namespace {
+
+enum class Motion { pgv, pga, oscillator, instrument };
+
+// The motion perosc selects, its iaorins and idva and the value of the frequency column. Any
+// other negative perosc stops the program.
+struct MotionOf {
+  Motion motion;
+  int iaorins, idva;
+  float f_col;
+};
+
+MotionOf motion_of(float perosc) {
+  if (perosc == -1.0f) return {Motion::pgv, 1, 1, -1.0f};
+  if (perosc == 0.0f) return {Motion::pga, 1, 2, 999.99f};
+  if (perosc > 0.0f) return {Motion::oscillator, 2, 0, 1.0f / perosc};
+  if (perosc == -2.0f) return {Motion::instrument, 3, 0, -2.0f};
+  if (perosc == -3.0f) return {Motion::instrument, 4, 0, -3.0f};
+  stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
+}
+
+// The case of the evaluation: its motion and the stress specification of the run.
+Case evaluated_case(const Case& cs, const MotionOf& m, const RunState& run) {
+  Case c = cs;
+  c.iaorins = m.iaorins;
+  c.idva = m.idva;
+  c.stress = run.stress;
+  return c;
+}
+
+}  // namespace
+
+void advance_run(const Model& model, const Case& cs, RunState& run) {
+  const PreparedCase p = prepare(model, evaluated_case(cs, motion_of(cs.perosc), run), run);
+  carry_forward(model, p, run);
+}
+
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch, StressShown shown) {
   const float perosc = cs.perosc;
 
   RvEvaluation e;
   RvCaseValues& v = e.v;
-  enum class Motion { pgv, pga, oscillator, instrument };
-  Motion motion;
-  int iaorins = 0, idva = 0;
-  if (perosc == -1.0f) {
-    motion = Motion::pgv, iaorins = 1, idva = 1, v.f_col = -1.0f;
-  } else if (perosc == 0.0f) {
-    motion = Motion::pga, iaorins = 1, idva = 2, v.f_col = 999.99f;
-  } else if (perosc > 0.0f) {
-    motion = Motion::oscillator, iaorins = 2, idva = 0, v.f_col = 1.0f / perosc;
-  } else if (perosc == -2.0f) {
-    motion = Motion::instrument, iaorins = 3, idva = 0, v.f_col = -2.0f;
-  } else if (perosc == -3.0f) {
-    motion = Motion::instrument, iaorins = 4, idva = 0, v.f_col = -3.0f;
-  } else {
-    stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
-  }
-  Case c = cs;
-  c.iaorins = iaorins;
-  c.idva = idva;
-  c.stress = run.stress;
-  e.p = prepare(model, c, run);
+  const MotionOf m = motion_of(perosc);
+  const Motion motion = m.motion;
+  v.f_col = m.f_col;
+  e.p = prepare(model, evaluated_case(cs, m, run), run);
   e.rv = gm_rv(model, e.p, run, scratch);
   const float g = e.rv.gmim;
   const double two_pi = kTwoPi;

@@ -55,6 +55,13 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch,
                               StressShown shown = StressShown::with_model_13);
 
+// What an evaluation of cs (evaluate_rv_case) hands to the next besides its random-vibration
+// results, without the evaluation: the stress specification after the source scaling, the
+// reference distance, the Q transition values. The cheap sequential part of a run whose cases
+// are evaluated on several threads. Stops as evaluate_rv_case does for an invalid perosc or a
+// source scaling it cannot do.
+void advance_run(const Model& model, const Case& cs, RunState& run);
+
 // Descriptors and values of one column line, built column by column and written as one
 // formatted write.
 class ColumnLine {

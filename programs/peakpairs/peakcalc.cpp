@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
 #include "peakpairs/mr_pairs.h"
@@ -17,6 +20,7 @@
 #include "util/list_directed.h"
 #include "util/stop.h"
 #include "util/text.h"
+#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -73,6 +77,9 @@ class PairLoops {
   PairLoops(Frame& frame, const PairsControl& c, RvSweep& sweep)
       : frame_(frame), c_(c), sweep_(sweep) {}
 
+  // The core of each case in place of peaksweep_core (the cases on several threads).
+  const std::function<void()>* core_ = nullptr;
+
   void run() {
     const std::string_view o = c_.loop_order;
     for (int i = 0; i < count(o[0]); ++i) {
@@ -119,7 +126,11 @@ class PairLoops {
   void innermost() {
     write_case_line(frame_.sum, sweep_.cs, sweep_.run);
     write_compute_line(frame_.con.out, sweep_.cs, sweep_.run);
-    peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+    if (core_ != nullptr) {
+      (*core_)();
+    } else {
+      peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+    }
   }
 
   Frame& frame_;
@@ -145,12 +156,27 @@ class PeakpairsSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
+    RvSweep sweep(frame.model(), frame.sink());
+    if (threads_ <= 1) {
+      run_pairs(frame, sweep, nullptr);
+      return;
+    }
+    run_rv_cases(frame, sweep, threads_, c_.short_col, peaksweep_case_core(c_.short_col),
+                 [&](const std::function<void()>& core) { run_pairs(frame, sweep, &core); });
+  }
+
+  int threads_ = 1;
+
+ private:
+  // The pairs of the MR file, each through the three loops; `core` in place of peaksweep_core
+  // when not null.
+  void run_pairs(Frame& frame, RvSweep& sweep, const std::function<void()>* core) {
     frame.sum << '\n' << "nper, nstress, nk0 =\n";
     write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
-    RvSweep sweep(frame.model(), frame.sink());
     sweep.cs.damp = c_.damp;
     PairLoops loops(frame, c_, sweep);
+    loops.core_ = core;
     bool order_checked = false;
     float amag = 0, rjb = 0;
     while (pairs_.next(amag, rjb)) {
@@ -180,14 +206,17 @@ class PeakpairsSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peakpairs(Console& con) {
+void run_peakpairs_threads(Console& con, int threads) {
   FrameConfig config;
   config.program = "peakpairs";
   config.default_ctl = "peakpairs.ctl";
   config.ctl_date = "03/02/23";
   PeakpairsSteps steps;
+  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   Frame frame(con, config);
   frame.run(steps);
 }
+
+void run_peakpairs(Console& con) { run_peakpairs_threads(con, 0); }
 
 }  // namespace tremo

@@ -1,3 +1,6 @@
 #include "peaksweep/peaksweep.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_peaksweep); }
+int main() {
+  auto con = tremo::standard_console();
+  return tremo::run_program(con, [](tremo::Console& c) { tremo::run_peaksweep_threads(c, 0); });
+}

@@ -2,10 +2,15 @@
 
 #include <vector>
 
+#include <cstdlib>
+#include <functional>
+
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
+#include "util/thread_count.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -32,11 +37,31 @@ class QdrawSteps : public FrameSteps {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
     RvSweep sweep(frame.model(), frame.sink());
-    run_sweep_loops(
-        frame, c_, sweep,
-        [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
-        options);
+    if (threads_ <= 1) {
+      run_sweep_loops(
+          frame, c_, sweep,
+          [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
+          options);
+      return;
+    }
+    RvCaseCore core;
+    core.evaluations = static_cast<int>(samples_.size());
+    core.shown = StressShown::without_model_13;
+    const QParams& model_q = frame.model().q_params;
+    core.vary = [&](Case& c, int i) {
+      c.q = sample_q(model_q, samples_[static_cast<std::size_t>(i)]);
+    };
+    core.line = [this](ColumnLine& line, const Model& model, const RvEvaluation& e,
+                       const Case& c, int i) {
+      add_qdraw_columns(line, model, e, c, c_.short_col, i);
+    };
+    run_rv_cases(frame, sweep, threads_, c_.short_col, core,
+                 [&](const std::function<void()>& at_case) {
+                   run_sweep_loops(frame, c_, sweep, at_case, options);
+                 });
   }
+
+  int threads_ = 1;
 
  private:
   std::vector<QSample> samples_;
@@ -45,14 +70,17 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_qdraw(Console& con) {
+void run_peaksweep_qdraw_threads(Console& con, int threads) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
   config.default_ctl = "peaksweep_qdraw.ctl";
   config.ctl_date = "03/03/23";
   QdrawSteps steps;
+  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   Frame frame(con, config);
   frame.run(steps);
 }
+
+void run_peaksweep_qdraw(Console& con) { run_peaksweep_qdraw_threads(con, 0); }
 
 }  // namespace tremo
