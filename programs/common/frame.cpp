@@ -1,6 +1,9 @@
 #include "common/frame.h"
 
+#include "common/command_line.h"
+
 #include <cmath>
+#include <cstdlib>
 
 #include "model/banner.h"
 #include "model/params_echo.h"
@@ -10,9 +13,14 @@
 #include "util/list_directed.h"
 #include "util/stats.h"
 #include "util/stop.h"
+#include "util/thread_count.h"
 #include "util/text.h"
 
 namespace tremo {
+
+int Frame::threads() const {
+  return resolve_thread_count(options.threads, std::getenv(kThreadsVariable));
+}
 namespace {
 
 // The trimmed content of a buffer of `capacity` characters filled from `text`.
@@ -60,8 +68,9 @@ void Frame::run(FrameSteps& steps) {
   banner(con.out);
 
   // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
-  //    default name.
-  for (;;) {
+  //    default name. A control file named on the command line is read without a prompt.
+  if (!options.control_file.empty()) f_ctl = control_file_argument(options, cap);
+  while (options.control_file.empty()) {
     con.out << " Enter name of control file (\"Enter\" = " << config.default_ctl
             << "; ctl-brk to quit): \n";
     con.out.flush();
@@ -85,6 +94,7 @@ void Frame::run(FrameSteps& steps) {
   // 4. The control file.
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   const int nu_ctl = get_lun(channels);
   channels.mark_open(nu_ctl);
   if (msgs == M::tracesweep) con.out << " Control file: " << f_ctl << '\n';

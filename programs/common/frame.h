@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/run_options.h"
 #include "model/model.h"
 #include "util/message_sink.h"
 #include "util/console.h"
@@ -53,10 +54,18 @@ class FrameSteps {
 
 class Frame {
  public:
-  Frame(Console& con, const FrameConfig& config) : con(con), config(config) {}
+  Frame(Console& con, const FrameConfig& config, const RunOptions& options = RunOptions{})
+      : con(con), config(config), options(options) {}
 
   Console& con;
   const FrameConfig& config;
+  const RunOptions options;  // from the command line: the control file, --quiet, ...
+
+  // Where the per-case progress lines go: the console, or nowhere with --quiet.
+  std::ostream& progress() { return options.quiet ? discard_ : con.out; }
+  // The threads the run's cases share: --threads or TREMO_THREADS, else every core the process
+  // may use (util/thread_count.h); 1 is the one-thread run.
+  int threads() const;
 
   // The model of the run, read from the params file (after before_params); const from then on.
   const Model& model() const { return *model_; }
@@ -88,6 +97,7 @@ class Frame {
 
  private:
   std::unique_ptr<Model> model_ = std::make_unique<Model>();
+  std::ostream discard_{nullptr};  // writes nothing
 };
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the

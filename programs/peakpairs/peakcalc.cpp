@@ -1,9 +1,8 @@
 #include "peakpairs/peakcalc.h"
 
+#include <functional>
 #include <algorithm>
 #include <array>
-#include <cstdlib>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +19,6 @@
 #include "util/list_directed.h"
 #include "util/stop.h"
 #include "util/text.h"
-#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -125,7 +123,7 @@ class PairLoops {
 
   void innermost() {
     write_case_line(frame_.sum, sweep_.cs, sweep_.run);
-    write_compute_line(frame_.con.out, sweep_.cs, sweep_.run);
+    write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
     if (core_ != nullptr) {
       (*core_)();
     } else {
@@ -157,15 +155,14 @@ class PeakpairsSteps : public FrameSteps {
 
   void run_loops(Frame& frame) override {
     RvSweep sweep(frame.model(), frame.sink());
-    if (threads_ <= 1) {
+    const int threads = frame.threads();
+    if (threads <= 1) {
       run_pairs(frame, sweep, nullptr);
       return;
     }
-    run_rv_cases(frame, sweep, threads_, c_.short_col, peaksweep_case_core(c_.short_col),
+    run_rv_cases(frame, sweep, threads, c_.short_col, peaksweep_case_core(c_.short_col),
                  [&](const std::function<void()>& core) { run_pairs(frame, sweep, &core); });
   }
-
-  int threads_ = 1;
 
  private:
   // The pairs of the MR file, each through the three loops; `core` in place of peaksweep_core
@@ -206,17 +203,14 @@ class PeakpairsSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peakpairs_threads(Console& con, int threads) {
+void run_peakpairs(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peakpairs";
-  config.default_ctl = "peakpairs.ctl";
-  config.ctl_date = "03/02/23";
+  config.default_ctl = kPeakpairsInfo.default_ctl;
+  config.ctl_date = kPeakpairsInfo.ctl_date;
   PeakpairsSteps steps;
-  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   frame.run(steps);
 }
-
-void run_peakpairs(Console& con) { run_peakpairs_threads(con, 0); }
 
 }  // namespace tremo

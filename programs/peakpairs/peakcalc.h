@@ -2,15 +2,21 @@
 // peakpairs: random-vibration ground motions (PGA, PGV, PSA of damped oscillators, instrument
 // peaks) for magnitude-distance pairs read one by one from a file, each pair run over the
 // period, stress-parameter and kappa lists of the control file in the nesting it names.
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "util/console.h"
 
 namespace tremo {
 
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kPeakpairsInfo{
+    "peakpairs",
+    "random-vibration peak motions for the magnitude-distance pairs of a file, over "
+    "periods, stresses and kappas",
+    "peakpairs.ctl", "03/02/23"};
+
 // The whole program, from the control-file prompt to the elapsed-time line.
-// `threads` as asked for (0: TREMO_THREADS, else every core the process may use); 1 is the
-// one-thread run.
-void run_peakpairs_threads(Console& con, int threads);
-// The same with threads 0.
-void run_peakpairs(Console& con);
+// `options`: what the command line asked for.
+void run_peakpairs(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

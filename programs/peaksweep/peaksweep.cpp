@@ -1,6 +1,5 @@
 #include "peaksweep/peaksweep.h"
 
-#include <cstdlib>
 #include <functional>
 
 #include "common/frame.h"
@@ -8,7 +7,6 @@
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "common/rv_parallel.h"
-#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -30,18 +28,17 @@ class PeaksweepSteps : public FrameSteps {
 
   void run_loops(Frame& frame) override {
     RvSweep sweep(frame.model(), frame.sink());
-    if (threads_ <= 1) {
+    const int threads = frame.threads();
+    if (threads <= 1) {
       run_sweep_loops(frame, c_, sweep,
                       [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
       return;
     }
-    run_rv_cases(frame, sweep, threads_, c_.short_col, peaksweep_case_core(c_.short_col),
+    run_rv_cases(frame, sweep, threads, c_.short_col, peaksweep_case_core(c_.short_col),
                  [&](const std::function<void()>& core) {
                    run_sweep_loops(frame, c_, sweep, core);
                  });
   }
-
-  int threads_ = 1;
 
  private:
   SweepControl c_;
@@ -49,17 +46,14 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_threads(Console& con, int threads) {
+void run_peaksweep(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";
-  config.default_ctl = "peaksweep.ctl";
-  config.ctl_date = "03/03/23";
+  config.default_ctl = kPeaksweepInfo.default_ctl;
+  config.ctl_date = kPeaksweepInfo.ctl_date;
   PeaksweepSteps steps;
-  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   frame.run(steps);
 }
-
-void run_peaksweep(Console& con) { run_peaksweep_threads(con, 0); }
 
 }  // namespace tremo

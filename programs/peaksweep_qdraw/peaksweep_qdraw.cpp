@@ -1,16 +1,13 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
-#include <vector>
-
-#include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "common/rv_parallel.h"
-#include "util/thread_count.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -37,7 +34,8 @@ class QdrawSteps : public FrameSteps {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
     RvSweep sweep(frame.model(), frame.sink());
-    if (threads_ <= 1) {
+    const int threads = frame.threads();
+    if (threads <= 1) {
       run_sweep_loops(
           frame, c_, sweep,
           [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
@@ -55,13 +53,11 @@ class QdrawSteps : public FrameSteps {
                        const Case& c, int i) {
       add_qdraw_columns(line, model, e, c, c_.short_col, i);
     };
-    run_rv_cases(frame, sweep, threads_, c_.short_col, core,
+    run_rv_cases(frame, sweep, threads, c_.short_col, core,
                  [&](const std::function<void()>& at_case) {
                    run_sweep_loops(frame, c_, sweep, at_case, options);
                  });
   }
-
-  int threads_ = 1;
 
  private:
   std::vector<QSample> samples_;
@@ -70,17 +66,14 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep_qdraw_threads(Console& con, int threads) {
+void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
-  config.default_ctl = "peaksweep_qdraw.ctl";
-  config.ctl_date = "03/03/23";
+  config.default_ctl = kPeaksweepQdrawInfo.default_ctl;
+  config.ctl_date = kPeaksweepQdrawInfo.ctl_date;
   QdrawSteps steps;
-  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   frame.run(steps);
 }
-
-void run_peaksweep_qdraw(Console& con) { run_peaksweep_qdraw_threads(con, 0); }
 
 }  // namespace tremo

@@ -1,15 +1,21 @@
 #pragma once
 // peaksweep_qdraw: the random-vibration sweep of peaksweep repeated over samples of the
 // magnitude-dependent Q parameters read from a file, one column line per case and sample.
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "util/console.h"
 
 namespace tremo {
 
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kPeaksweepQdrawInfo{
+    "peaksweep_qdraw",
+    "the random-vibration sweep of peaksweep, once for every sample of the Q "
+    "parameters read from a file",
+    "peaksweep_qdraw.ctl", "03/03/23"};
+
 // The whole program, from the control-file prompt to the elapsed-time line.
-// `threads` as asked for (0: TREMO_THREADS, else every core the process may use); 1 is the
-// one-thread run.
-void run_peaksweep_qdraw_threads(Console& con, int threads);
-// The same with threads 0.
-void run_peaksweep_qdraw(Console& con);
+// `options`: what the command line asked for.
+void run_peaksweep_qdraw(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

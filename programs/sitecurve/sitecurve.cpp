@@ -150,10 +150,12 @@ const char* rule_text(int interp_type) {
 
 }  // namespace
 
-void run_sitecurve(Console& con) {
-  const std::string f_ctl = prompt_control_file(con);
+void run_sitecurve(Console& con, const RunOptions& options) {
+  const std::string f_ctl =
+      options.control_file.empty() ? prompt_control_file(con) : control_file_argument(options, 80);
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   CommentList ctl_cmmnts{100, {}, 0};
 
   // Date line.
@@ -211,6 +213,7 @@ void run_sitecurve(Console& con) {
     if (nfreqs > 0) {
       read.read("nfreqs followed by nfreqs frequencies", {std::span<float>(freq_out)});
     }
+    warn_values_left(ctl, read, "nfreqs", nfreqs);
   }
 
   int interp_type = 0;

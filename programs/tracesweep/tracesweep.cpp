@@ -2,15 +2,12 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
-#include <cstdlib>
-
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "td/series.h"
 #include "util/clock.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
-#include "util/thread_count.h"
 
 namespace tremo {
 namespace {
@@ -18,8 +15,8 @@ namespace {
 FrameConfig tracesweep_config() {
   FrameConfig c;
   c.program = "tracesweep";
-  c.default_ctl = "tracesweep.ctl";
-  c.ctl_date = "03/03/23";
+  c.default_ctl = kTracesweepInfo.default_ctl;
+  c.ctl_date = kTracesweepInfo.ctl_date;
   c.name_capacity = 300;
   c.name_compare = 200;
   c.td_flag = true;
@@ -38,9 +35,7 @@ class TracesweepSteps : public FrameSteps {
     write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
     frame.col << td_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
-  void run_loops(Frame& frame) override { run_td_loops(frame, c_, threads_); }
-
-  int threads_ = 1;
+  void run_loops(Frame& frame) override { run_td_loops(frame, c_); }
 
  private:
   TracesweepControl c_;
@@ -48,14 +43,17 @@ class TracesweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_td_loops(Frame& frame, const TracesweepControl& c, int threads) {
+void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const Model& model = frame.model();
+  const int threads = frame.threads();  // share the simulations of each case
   Case cs = make_case(model);
   RunState run = start_run(model);
-  TdScratch scratch(frame.sink());
+  // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
+  TdScratch scratch(frame.options.quiet ? MessageSink(frame.progress(), frame.con.err)
+                                        : frame.sink());
   MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
-  std::ostream& con = frame.con.out;
+  std::ostream& con = frame.progress();  // the per-case console lines
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
   // Every simulated record is of ground acceleration; the oscillators take the damping.
@@ -98,14 +96,11 @@ void run_td_loops(Frame& frame, const TracesweepControl& c, int threads) {
   }
 }
 
-void run_tracesweep_threads(Console& con, int threads) {
+void run_tracesweep(Console& con, const RunOptions& options) {
   const FrameConfig config = tracesweep_config();
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   TracesweepSteps steps;
-  steps.threads_ = resolve_thread_count(threads, std::getenv(kThreadsVariable));
   frame.run(steps);
 }
-
-void run_tracesweep(Console& con) { run_tracesweep_threads(con, 0); }
 
 }  // namespace tremo
