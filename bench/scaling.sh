@@ -1,8 +1,8 @@
 #!/bin/bash
 # scaling.sh [-r REPEATS] [BUILD_DIR]
 # Speed-up of the programs with the number of threads: the RV sweep bench/peaksweep_20000.ctl
-# (peaksweep, 20 000 cases) and one time-domain case of 200 simulations (tracesweep, M 6.5 at
-# 10 km, 20 periods), each run with 1, 2, 4, 8 and all threads (TREMO_THREADS). Prints the wall
+# (peaksweep, 20 000 cases) and the time-domain case of bench/tracesweep_200sims.ctl (tracesweep,
+# 200 simulations of 32768 samples, 20 periods), each run with 1, 2, 4, 8 and all threads (TREMO_THREADS). Prints the wall
 # times (the best of REPEATS runs, 2 by default), the speed-up over one thread, the speed-up per
 # thread, and the machine's load before and after: on a shared machine the figures mean little
 # without it. Every run's outputs are checked against those of the one-thread run (clock lines
@@ -26,29 +26,7 @@ work=$(mktemp -d /tmp/scaling.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp -r "$src/examples" "$work/run"
 cp "$src/bench/peaksweep_20000.ctl" "$work/run/rv.ctl"
-# One case of 200 simulations (the example's params file has nsims = 200): one magnitude, one
-# distance, 20 log-spaced periods.
-/usr/bin/python3 - "$src/examples/tracesweep.ctl" "$work/run/td.ctl" <<'PY'
-import sys
-lines = open(sys.argv[1]).read().split('\n')
-out = []
-i = 0
-while i < len(lines):
-    l = lines[i]
-    out.append(l)
-    if l.startswith('!iperflag'):
-        out.append(lines[i + 1]); out.append('0'); i += 3
-        continue
-    if l.startswith('!nper, then the periods'):
-        out.append('20  0.01  10.0'); i += 2; continue
-    if l.startswith('!nmag, then the magnitudes'):
-        out.append('1  6.5'); i += 2; continue
-    if l.startswith('!nr, then the distances'):
-        out.append('1  10.0'); i += 2; continue
-    i += 1
-open(sys.argv[2], 'w').write('\n'.join(out))
-PY
-grep -q '^20  0.01  10.0' "$work/run/td.ctl" || { echo "scaling: could not make the TD case" >&2; exit 2; }
+cp "$src/bench/tracesweep_200sims.ctl" "$work/run/td.ctl"
 
 # Wall time of one run (s); keeps the outputs in $work/out.PROG.THREADS.
 run_once() {
@@ -98,5 +76,5 @@ for n in $counts; do
   awk -v n="$n" -v r="${rv[$n]}" -v r1="${rv[1]}" -v t="${td[$n]}" -v t1="${td[1]}" 'BEGIN {
     printf "%8d | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f\n", n, r, r1 / r, r1 / r / n, t, t1 / t, t1 / t / n }'
 done
-echo "RV: bench/peaksweep_20000.ctl (peaksweep); TD: one case of 200 simulations, 20 periods (tracesweep)"
+echo "RV: bench/peaksweep_20000.ctl (peaksweep); TD: bench/tracesweep_200sims.ctl (tracesweep)"
 echo "every run's outputs equal those of the one-thread run (clock lines aside)"

@@ -79,6 +79,17 @@ void draw_noise(const Model& model, RunState& run, float* acc, const TdLayout& l
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
 }
 
+void windowed_noise(const GaussianDraw& gauss, float* acc, const TdLayout& layout,
+                    const ShapingTables& tables) {
+  const int npw2 = layout.npw2;
+  std::fill(acc, acc + npw2, 0.0f);
+  float* segment = acc + (layout.nstart - 1);
+  const int nnoise = layout.nstop - layout.nstart + 1;
+  gauss.deviates(0, static_cast<std::size_t>(nnoise), segment);
+  const float* window = tables.window.data();
+  for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
+}
+
 void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt_f) {
   const int npw2 = layout.npw2;
   realft(acc, npw2, 1, tables.fft);

@@ -100,6 +100,7 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
     // its row of the file.
     struct Simulation {
       int isim = 0;
+      GaussianDraw gauss;  // Gaussian noise: the deviates drawn, the series made by a worker
       std::vector<float> acc, sd;
       float pga = 0, pgv = 0, asqint = 0, dur75 = 0, dur95 = 0;
       std::vector<FmtValue> row;
@@ -111,13 +112,19 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
     };
     std::vector<Work> work(static_cast<std::size_t>(threads));
     int next = 1;
+    const bool gaussian = td.iran_type == 0;
+    const auto nnoise = static_cast<std::size_t>(layout.nstop - layout.nstart + 1);
     run_in_order<Simulation>(
         threads, default_window(threads),
         [&](Simulation& s) {
           if (next > nsims) return false;
           s.isim = next++;
           s.acc.resize(n_series);
-          draw_noise(model, run, s.acc.data(), layout, shaping);
+          if (gaussian) {
+            s.gauss.draw(run.iseed, run.random, nnoise);
+          } else {
+            draw_noise(model, run, s.acc.data(), layout, shaping);
+          }
           return true;
         },
         [&](Simulation& s, int w) {
@@ -125,6 +132,7 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
           t.vel.resize(n_series);
           t.sq_int.resize(n_series);
           float* a = s.acc.data();
+          if (gaussian) windowed_noise(s.gauss, a, layout, shaping);
           shape_noise(a, layout, shaping, dt);
           acc2vd(a, npw2, dt, 0.0f, t.vel.data());
           accsqint(a, npw2, dt, t.sq_int.data());
