@@ -18,8 +18,8 @@ struct RunOptions {
   bool quiet = false;
   // --threads N, or the environment variable TREMO_THREADS (the option wins): the number of
   // threads asked for, at least 1; 0 when neither gave one (then every core the process may
-  // use: Frame::threads). peaksweep, peakpairs and peaksweep_qdraw share their cases among the
-  // threads, tracesweep the simulations of each case; every output is the same for any count.
+  // use: Frame::threads). peaksweep, peakpairs, peaksweep_qdraw and specsweep share their cases
+  // among the threads, tracesweep the simulations of each case; every output is the same for any count.
   int threads = 0;
 };
 

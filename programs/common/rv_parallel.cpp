@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/frame_redirect.h"
 #include "util/ordered_runner.h"
 #include "util/stop.h"
 #include "util/string_stream.h"
@@ -78,31 +79,6 @@ struct CaseSlot {
     has_case = false;
     nlines = 0;
   }
-};
-
-// Points the frame's summary and console streams at a slot's buffers while the loop fills it;
-// puts the files and the console back at the end.
-class Redirect {
- public:
-  explicit Redirect(Frame& frame)
-      : frame_(frame), sum_(frame.sum.rdbuf()), out_(frame.con.out.rdbuf()),
-        err_(frame.con.err.rdbuf()) {}
-  ~Redirect() {
-    static_cast<std::ostream&>(frame_.sum).rdbuf(sum_);
-    frame_.con.out.rdbuf(out_);
-    frame_.con.err.rdbuf(err_);
-  }
-  void to(CaseSlot& s) {
-    static_cast<std::ostream&>(frame_.sum).rdbuf(s.sum_before.rdbuf());
-    frame_.con.out.rdbuf(s.con_before.rdbuf());
-    frame_.con.err.rdbuf(s.err_before.rdbuf());
-  }
-
- private:
-  Frame& frame_;
-  std::streambuf* sum_;
-  std::streambuf* out_;
-  std::streambuf* err_;
 };
 
 }  // namespace
@@ -178,8 +154,9 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
   };
 
   auto loop = [&](Feed<CaseSlot>& feed) {
-    Redirect redirect(frame);
-    redirect.to(feed.current());
+    FrameRedirect redirect(frame);
+    auto redirect_to = [&](CaseSlot& s) { redirect.to(s.sum_before, s.con_before, s.err_before); };
+    redirect_to(feed.current());
     auto at_case = [&] {
       CaseSlot& s = feed.current();
       s.has_case = true;
@@ -196,7 +173,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
       } catch (const ProgramStop&) {
       }
       feed.submit();
-      redirect.to(feed.current());
+      redirect_to(feed.current());
     };
     loops(at_case);
   };
