@@ -98,8 +98,18 @@ void GaussianDraw::draw(int& seed_state, RandomState& state, std::size_t count) 
     --left;
   }
   const std::size_t npoints = (left + 1) / 2;
-  points_.reserve(npoints);
-  for (std::size_t i = 0; i < npoints; ++i) points_.push_back(polar_point(seed_state, state));
+  // The points as polar_point draws them, each attempt stored and kept when accepted (no branch
+  // on the acceptance, which is unpredictable).
+  points_.resize(npoints + 1);
+  std::size_t n = 0;
+  while (n < npoints) {
+    PolarPoint& p = points_[n];
+    p.x = static_cast<float>(2.0 * ran1(seed_state, state) - 1.0);
+    p.y = static_cast<float>(2.0 * ran1(seed_state, state) - 1.0);
+    p.rsq = static_cast<float>(static_cast<double>(p.x) * p.x + static_cast<double>(p.y) * p.y);
+    n += static_cast<std::size_t>(p.rsq < 1.0f && p.rsq != 0.0f);
+  }
+  points_.resize(npoints);
   // An odd number of deviates from the points leaves the second of the last one as the spare.
   if (left % 2 == 1) {
     state.spare = second_of(points_.back(), polar_factor(points_.back()));
