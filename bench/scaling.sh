@@ -2,7 +2,7 @@
 # scaling.sh [-r REPEATS] [BUILD_DIR]
 # Speed-up of the programs with the number of threads: the RV sweep bench/peaksweep_20000.ctl
 # (peaksweep, 20 000 cases) and the time-domain case of bench/tracesweep_200sims.ctl (tracesweep,
-# 200 simulations of 32768 samples, 20 periods), each run with 1, 2, 4, 8 and all threads (TREMO_THREADS). Prints the wall
+# 200 simulations of 32768 samples, 20 periods; and the same with 100 periods), each run with 1, 2, 4, 8 and all threads (TREMO_THREADS). Prints the wall
 # times (the best of REPEATS runs, 2 by default), the speed-up over one thread, the speed-up per
 # thread, and the machine's load before and after: on a shared machine the figures mean little
 # without it. Every run's outputs are checked against those of the one-thread run (clock lines
@@ -27,6 +27,10 @@ trap 'rm -rf "$work"' EXIT
 cp -r "$src/examples" "$work/run"
 cp "$src/bench/peaksweep_20000.ctl" "$work/run/rv.ctl"
 cp "$src/bench/tracesweep_200sims.ctl" "$work/run/td.ctl"
+# The same 200 simulations with 100 periods: more oscillator work per simulation, the same
+# random draws, start-up and shaping tables.
+sed 's/^20  0.01  10.0/100  0.01  10.0/' "$src/bench/tracesweep_200sims.ctl" >"$work/run/td100.ctl"
+grep -q '^100  0.01  10.0' "$work/run/td100.ctl" || { echo "scaling: no period line in the TD case" >&2; exit 2; }
 
 # Wall time of one run (s); keeps the outputs in $work/out.PROG.THREADS.
 run_once() {
@@ -63,18 +67,24 @@ same_as_one_thread() {
 counts="1 2 4 8 $cores"
 echo "scaling: $(uname -n), $cores cores the process may use; build $build; best of $repeats runs"
 echo "load before: $(uptime)"
-declare -A rv td
+declare -A rv td tdl
 for n in $counts; do
   rv[$n]=$(best_of peaksweep rv.ctl "$n")
-  td[$n]=$(best_of tracesweep td.ctl "$n")
   same_as_one_thread peaksweep "$n"
+  td[$n]=$(best_of tracesweep td.ctl "$n")
+  same_as_one_thread tracesweep "$n"
+  tdl[$n]=$(best_of tracesweep td100.ctl "$n")
   same_as_one_thread tracesweep "$n"
 done
 echo "load after:  $(uptime)"
-printf '%8s | %10s %8s %8s | %10s %8s %8s\n' threads "RV wall s" speed-up "per thr" "TD wall s" speed-up "per thr"
+printf '%8s | %10s %8s %8s | %10s %8s %8s | %10s %8s %8s\n' threads "RV wall s" speed-up "per thr" \
+  "TD wall s" speed-up "per thr" "TD100 s" speed-up "per thr"
 for n in $counts; do
-  awk -v n="$n" -v r="${rv[$n]}" -v r1="${rv[1]}" -v t="${td[$n]}" -v t1="${td[1]}" 'BEGIN {
-    printf "%8d | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f\n", n, r, r1 / r, r1 / r / n, t, t1 / t, t1 / t / n }'
+  awk -v n="$n" -v r="${rv[$n]}" -v r1="${rv[1]}" -v t="${td[$n]}" -v t1="${td[1]}" \
+      -v u="${tdl[$n]}" -v u1="${tdl[1]}" 'BEGIN {
+    printf "%8d | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f\n", n,
+      r, r1 / r, r1 / r / n, t, t1 / t, t1 / t / n, u, u1 / u, u1 / u / n }'
 done
-echo "RV: bench/peaksweep_20000.ctl (peaksweep); TD: bench/tracesweep_200sims.ctl (tracesweep)"
+echo "RV: bench/peaksweep_20000.ctl (peaksweep); TD: bench/tracesweep_200sims.ctl (tracesweep,"
+echo "200 simulations, 20 periods); TD100: the same with 100 periods"
 echo "every run's outputs equal those of the one-thread run (clock lines aside)"
