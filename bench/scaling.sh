@@ -32,16 +32,16 @@ cp "$src/bench/tracesweep_200sims.ctl" "$work/run/td.ctl"
 sed 's/^20  0.01  10.0/100  0.01  10.0/' "$src/bench/tracesweep_200sims.ctl" >"$work/run/td100.ctl"
 grep -q '^100  0.01  10.0' "$work/run/td100.ctl" || { echo "scaling: no period line in the TD case" >&2; exit 2; }
 
-# Wall time of one run (s); keeps the outputs in $work/out.PROG.THREADS.
+# Wall time of one run (s); keeps the outputs in $work/out.CTL.THREADS.
 run_once() {
   local prog=$1 ctl=$2 threads=$3
-  local d="$work/t.$prog.$threads"
+  local d="$work/t.$ctl.$threads"
   rm -rf "$d"; cp -r "$work/run" "$d"
   local t0 t1
   t0=$(date +%s.%N)
   (cd "$d" && echo "$ctl" | TREMO_THREADS=$threads "$build/$prog" >console.txt 2>&1)
   t1=$(date +%s.%N)
-  rm -rf "$work/out.$prog.$threads"; mv "$d" "$work/out.$prog.$threads"
+  rm -rf "$work/out.$ctl.$threads"; mv "$d" "$work/out.$ctl.$threads"
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
 }
 best_of() {
@@ -54,13 +54,13 @@ best_of() {
 }
 # The outputs of a run equal those of the one-thread run, clock lines aside.
 same_as_one_thread() {
-  local prog=$1 threads=$2 f
-  for f in "$work/out.$prog.1"/*; do
+  local ctl=$1 threads=$2 f
+  for f in "$work/out.$ctl.1"/*; do
     [ -f "$f" ] || continue
-    local g="$work/out.$prog.$threads/$(basename "$f")"
+    local g="$work/out.$ctl.$threads/$(basename "$f")"
     diff -q <(grep -v -E '^ (Date:|Time Start:|Total elapsed time|Elapsed time)' "$f") \
             <(grep -v -E '^ (Date:|Time Start:|Total elapsed time|Elapsed time)' "$g") >/dev/null ||
-      { echo "scaling: $(basename "$f") of $prog differs with $threads threads" >&2; return 1; }
+      { echo "scaling: $(basename "$f") of $ctl differs with $threads threads" >&2; return 1; }
   done
 }
 
@@ -70,11 +70,11 @@ echo "load before: $(uptime)"
 declare -A rv td tdl
 for n in $counts; do
   rv[$n]=$(best_of peaksweep rv.ctl "$n")
-  same_as_one_thread peaksweep "$n"
+  same_as_one_thread rv.ctl "$n"
   td[$n]=$(best_of tracesweep td.ctl "$n")
-  same_as_one_thread tracesweep "$n"
+  same_as_one_thread td.ctl "$n"
   tdl[$n]=$(best_of tracesweep td100.ctl "$n")
-  same_as_one_thread tracesweep "$n"
+  same_as_one_thread td100.ctl "$n"
 done
 echo "load after:  $(uptime)"
 printf '%8s | %10s %8s %8s | %10s %8s %8s | %10s %8s %8s\n' threads "RV wall s" speed-up "per thr" \
