@@ -274,8 +274,8 @@ class FeedRun final : public Feed<Slot> {
         ++next_produce_;
         has_current_ = false;
       }
-      wake_.notify_all();
-      wake_.wait(lock, [this] { return ended_ || next_emit_ == next_produce_; });
+      work_.notify_all();
+      space_.wait(lock, [this] { return ended_ || next_emit_ == next_produce_; });
     }
     stop_workers();
     if (failure_) std::rethrow_exception(failure_);
@@ -285,7 +285,7 @@ class FeedRun final : public Feed<Slot> {
   Slot& current() override {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!has_current_) {
-      wake_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ < window_; });
+      space_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ < window_; });
       if (ended_) std::rethrow_exception(failure_);
       state_[index(next_produce_)] = State::filling;
       has_current_ = true;
@@ -303,7 +303,7 @@ class FeedRun final : public Feed<Slot> {
     state_[index(next_produce_)] = State::queued;
     ++next_produce_;
     has_current_ = false;
-    wake_.notify_all();
+    work_.notify_one();  // a waiting worker takes it (busy ones look when they are done)
   }
 
  private:
@@ -315,7 +315,7 @@ class FeedRun final : public Feed<Slot> {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       quit_ = true;
-      wake_.notify_all();
+      work_.notify_all();
     }
     for (std::thread& t : workers_) {
       if (t.joinable()) t.join();
@@ -345,9 +345,10 @@ class FeedRun final : public Feed<Slot> {
             error = std::current_exception();
           }
           lock.lock();
+          // No one to wake: this worker emits the item when it is next, or the one writing
+          // the item before it does once it is done.
           state_[i] = error ? State::failed : State::done;
           if (error) errors_[i] = std::move(error);
-          wake_.notify_all();
           continue;
         }
         if (state_[i] == State::done || state_[i] == State::failed) {
@@ -355,7 +356,7 @@ class FeedRun final : public Feed<Slot> {
           continue;
         }
       }
-      wake_.wait(lock);
+      work_.wait(lock);
     }
   }
 
@@ -378,7 +379,7 @@ class FeedRun final : public Feed<Slot> {
       state_[i] = State::free;
       ++next_emit_;
     }
-    wake_.notify_all();
+    space_.notify_one();  // the loop, waiting for a free slot or for the end
   }
 
   const std::size_t window_;
@@ -390,7 +391,8 @@ class FeedRun final : public Feed<Slot> {
   std::vector<std::thread> workers_;
 
   std::mutex mutex_;
-  std::condition_variable wake_;
+  std::condition_variable work_;   // the workers wait here
+  std::condition_variable space_;  // the loop waits here
   std::uint64_t next_produce_ = 0;   // items submitted (or closed) so far
   std::uint64_t next_evaluate_ = 0;  // items taken by a worker so far
   std::uint64_t next_emit_ = 0;      // items emitted so far
