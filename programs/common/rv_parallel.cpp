@@ -1,5 +1,6 @@
 #include "common/rv_parallel.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <limits>
@@ -60,11 +61,18 @@ struct LineRecord {
   bool deferred = false;
 };
 
+// Evaluations of one case per item: a case of many (the Q samples) is cut into items of at
+// most this many, so that the lines in flight stay few however many samples there are.
+constexpr int kEvaluationsPerItem = 16;
+
+// An item: evaluations first .. first+count-1 of a case (all of them for one-evaluation cases).
 struct CaseSlot {
-  // The loop's lines before the case (and, in the last slot, after the last case).
+  // The loop's lines before the item (and, in the last slot, after the last case).
   StringStream sum_before, con_before, err_before;
   bool has_case = false;
-  // The case and the run state as the loops left them.
+  int first = 0, count = 0;
+  bool last = false;  // the case's last item: it writes the core lines
+  // The case as the loops left it, and the run state before evaluation `first`.
   Case cs;
   RunState run;
   // What the evaluations wrote.
@@ -109,15 +117,16 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     sc.sink = MessageSink(s.con, s.err);
     RunState& run = s.run;
     run.rv = marked_results();
-    const auto n = static_cast<std::size_t>(core.evaluations);
+    const auto n = static_cast<std::size_t>(s.count);
     if (s.lines.size() < n) s.lines.resize(n);
     ColumnLine line;
-    for (int i = 0; i < core.evaluations; ++i) {
-      LineRecord& r = s.lines[static_cast<std::size_t>(i)];
+    for (int k = 0; k < s.count; ++k) {
+      const int i = s.first + k;
+      LineRecord& r = s.lines[static_cast<std::size_t>(k)];
       r.c = s.cs;
       if (core.vary) core.vary(r.c, i);
       r.e = evaluate_rv_case(model, r.c, run, sc, core.shown);
-      s.nlines = i + 1;
+      s.nlines = k + 1;
       r.text.clear_text();
       r.deferred = !short_col && any_unreached(r.e.rv);
       if (!r.deferred) {
@@ -126,7 +135,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
         line.write(r.text);
       }
     }
-    write_rv_core_lines(s.sum, s.cs, run);
+    if (s.last) write_rv_core_lines(s.sum, s.cs, run);
   };
 
   // The results of the evaluation before, in loop order.
@@ -139,13 +148,13 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     if (!s.has_case) return;
     s.con.copy_to(con_out);
     s.err.copy_to(con_err);
-    for (int i = 0; i < s.nlines; ++i) {
-      LineRecord& r = s.lines[static_cast<std::size_t>(i)];
+    for (int k = 0; k < s.nlines; ++k) {
+      LineRecord& r = s.lines[static_cast<std::size_t>(k)];
       take_unreached(r.e.rv, before);
       before = r.e.rv;
       if (r.deferred) {
         line.clear();
-        core.line(line, model, r.e, r.c, i);
+        core.line(line, model, r.e, r.c, s.first + k);
         line.write(r.text);
       }
       r.text.copy_to(col_file);
@@ -158,22 +167,31 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     auto redirect_to = [&](CaseSlot& s) { redirect.to(s.sum_before, s.con_before, s.err_before); };
     redirect_to(feed.current());
     auto at_case = [&] {
-      CaseSlot& s = feed.current();
-      s.has_case = true;
-      s.cs = sweep.cs;
-      s.run = sweep.run;
-      // The run state as the case's evaluations leave it. A case that stops the run stops it in
-      // its evaluation too, in its turn.
-      try {
-        for (int i = 0; i < core.evaluations; ++i) {
-          Case c = sweep.cs;
-          if (core.vary) core.vary(c, i);
-          advance_run(model, c, sweep.run);
+      bool stopped = false;
+      int first = 0;
+      do {
+        CaseSlot& s = feed.current();
+        s.has_case = true;
+        s.first = first;
+        s.count = std::min(kEvaluationsPerItem, core.evaluations - first);
+        s.last = first + s.count == core.evaluations;
+        s.cs = sweep.cs;
+        s.run = sweep.run;
+        // The run state as the item's evaluations leave it. An evaluation that stops the run
+        // stops it in its worker too, in its turn; nothing after it is handed on.
+        try {
+          for (int i = first; i < first + s.count; ++i) {
+            Case c = sweep.cs;
+            if (core.vary) core.vary(c, i);
+            advance_run(model, c, sweep.run);
+          }
+        } catch (const ProgramStop&) {
+          stopped = true;
         }
-      } catch (const ProgramStop&) {
-      }
-      feed.submit();
-      redirect_to(feed.current());
+        first += s.count;
+        feed.submit();
+        redirect_to(feed.current());
+      } while (first < core.evaluations && !stopped);
     };
     loops(at_case);
   };
