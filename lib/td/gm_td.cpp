@@ -61,7 +61,8 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
   std::ostream& console = scratch.sink.notices();
 
   std::ofstream sd_sims;
-  if (with_oscillators) {
+  const bool sd_sims_file = with_oscillators && !sd_sims_path.empty();
+  if (sd_sims_file) {
     sd_sims.open(sd_sims_path, std::ios::out | std::ios::trunc);
     if (!sd_sims) stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
     std::vector<FmtValue> head{std::string_view("isim")};
@@ -172,7 +173,11 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
               psv4avg[k + n_sims * jj] =
                   static_cast<float>(static_cast<double>(s.sd[jj]) * omega[jj]);
             }
-            sd_sims << s.row_text;
+            if (sd_sims_file) sd_sims << s.row_text;
+          }
+          if (scratch.observer != nullptr) {
+            scratch.observer->simulation(s.isim, std::span<const float>(s.acc), dt,
+                                         std::span<const float>(s.sd));
           }
         });
   } else {
@@ -208,12 +213,16 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
           psv4avg[k + n_sims * jj] = static_cast<float>(static_cast<double>(sd[jj]) * omega[jj]);
           row.emplace_back(sd[jj]);
         }
-        sd_sims << format_fmt(row_layout, row);
+        if (sd_sims_file) sd_sims << format_fmt(row_layout, row);
+      }
+      if (scratch.observer != nullptr) {
+        scratch.observer->simulation(isim, std::span<const float>(acc), dt,
+                                     std::span<const float>(sd));
       }
     }
   }
   console << '\n';
-  if (with_oscillators) sd_sims.close();
+  if (sd_sims_file) sd_sims.close();
 
   float sdev = 0.0f;
   avg_std(pga4avg.data(), nsims, results.pga_am, sdev, 1);

@@ -22,13 +22,16 @@
 
 namespace tremo {
 
-// What the help and version texts say about a program.
+// What the help and version texts say about a program, and which of the options that only some
+// programs have it takes (each program's table gives the flags in this order).
 struct ProgramInfo {
   std::string_view name;         // "peaksweep"
   std::string_view summary;      // one line: what the program computes
   std::string_view default_ctl;  // the control file Enter takes at the prompt
   std::string_view ctl_date;     // the date its control files must carry
   bool reads_params = true;      // the program reads a params file (dated kParamsFileDate)
+  bool takes_records = false;    // the program takes --records DIR (tracesweep)
+  bool takes_shard = false;      // the program runs a slice of its cases with --shard K/N
 };
 
 // Exit status of a command line the program cannot run with.
@@ -44,7 +47,9 @@ struct CommandLine {
 // Reads the arguments after the program name. `env_threads` is the value of TREMO_THREADS, or
 // nullptr when it is not set; --threads wins over it. -h/--help and --version end the parse at
 // once; the first unknown option, missing option value or bad thread count gives Action::error.
-CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads);
+// The options only some programs take (--records) are known when `info` says so.
+CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads,
+                               const ProgramInfo& info = {});
 
 // The texts of --help and --version (each line ended).
 std::string usage_text(const ProgramInfo& info);

@@ -60,6 +60,7 @@ std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const 
 }
 
 void Frame::run(FrameSteps& steps) {
+  shard.spec = options.shard;
   using M = FrameConfig::Messages;
   const M msgs = config.messages;
   const std::size_t cap = config.name_capacity;
@@ -134,7 +135,7 @@ void Frame::run(FrameSteps& steps) {
 
   // 8. Summary file and its head.
   const int nu_sum = get_lun(channels);
-  sum.open(f_sum, std::ios::out | std::ios::trunc);
+  sum.open(shard.file(f_sum), std::ios::out | std::ios::trunc);
   if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
   channels.mark_open(nu_sum);
   banner(sum);
@@ -179,11 +180,12 @@ void Frame::run(FrameSteps& steps) {
 
   // 16-17. Column file, its head, the loops.
   const int nu_col = get_lun(channels);
-  col.open(f_col, std::ios::out | std::ios::trunc);
+  col.open(shard.file(f_col), std::ios::out | std::ios::trunc);
   if (!col) stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
   channels.mark_open(nu_col);
   steps.write_column_head(*this);
   steps.run_loops(*this);
+  shard.end_cases();
 
   // 18. Elapsed time.
   float elapsed = 0.0f;
@@ -194,11 +196,18 @@ void Frame::run(FrameSteps& steps) {
     elapsed = time_stop - time_start;
   }
   sum << '\n';
+  shard.mark_elapsed(sum);
   write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
   col.close();
   sum.close();
   channels.mark_closed(nu_col);
   channels.mark_closed(nu_sum);
+  if (shard.active()) {
+    const double second = start.second + start.millisecond / 1000.0;
+    shard.write_manifest(*this, {start.year, start.month, start.day, start.hour, start.minute,
+                                 second, elapsed,
+                                 config.timing == FrameConfig::Timing::wall_clock});
+  }
 }
 
 }  // namespace tremo

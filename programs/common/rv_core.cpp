@@ -26,7 +26,7 @@ struct RvColumn {
   const char* descriptors;
 };
 
-constexpr std::array<RvColumn, 46> kRvColumns{{
+constexpr std::array<RvColumn, kRvColumnCount> kRvColumns{{
     {2, "damp", false, "1X,F5.3"},
     {6, "T:", true, "1X,ES11.5"},  // ES11.4 for the negative periods
     {6, "F:", true, "1X,ES11.5"},
@@ -93,56 +93,61 @@ void for_each_column(bool short_col, F&& f) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 enum class Motion { pgv, pga, oscillator, instrument };
 
-// The motion perosc selects, its iaorins and idva and the value of the frequency column. Any
-// other negative perosc stops the program.
-struct MotionOf {
-  Motion motion;
-  int iaorins, idva;
-  float f_col;
-};
-
-MotionOf motion_of(float perosc) {
-  if (perosc == -1.0f) return {Motion::pgv, 1, 1, -1.0f};
-  if (perosc == 0.0f) return {Motion::pga, 1, 2, 999.99f};
-  if (perosc > 0.0f) return {Motion::oscillator, 2, 0, 1.0f / perosc};
-  if (perosc == -2.0f) return {Motion::instrument, 3, 0, -2.0f};
-  if (perosc == -3.0f) return {Motion::instrument, 4, 0, -3.0f};
+// The motion a period stands for, with its iaorins, idva and the value of the frequency column.
+Motion motion_of(float perosc, int& iaorins, int& idva, float& f_col) {
+  if (perosc == -1.0f) {
+    iaorins = 1, idva = 1, f_col = -1.0f;
+    return Motion::pgv;
+  }
+  if (perosc == 0.0f) {
+    iaorins = 1, idva = 2, f_col = 999.99f;
+    return Motion::pga;
+  }
+  if (perosc > 0.0f) {
+    iaorins = 2, idva = 0, f_col = 1.0f / perosc;
+    return Motion::oscillator;
+  }
+  if (perosc == -2.0f) {
+    iaorins = 3, idva = 0, f_col = -2.0f;
+    return Motion::instrument;
+  }
+  if (perosc == -3.0f) {
+    iaorins = 4, idva = 0, f_col = -3.0f;
+    return Motion::instrument;
+  }
   stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
 }
 
-// The case of the evaluation: its motion and the stress specification of the run.
-Case evaluated_case(const Case& cs, const MotionOf& m, const RunState& run) {
-  Case c = cs;
-  c.iaorins = m.iaorins;
-  c.idva = m.idva;
-  c.stress = run.stress;
-  return c;
-}
-
 }  // namespace
 
-void advance_run(const Model& model, const Case& cs, RunState& run) {
-  const PreparedCase p = prepare(model, evaluated_case(cs, motion_of(cs.perosc), run), run);
-  carry_forward(model, p, run);
+void check_rv_period(float perosc) {
+  int iaorins = 0, idva = 0;
+  float f_col = 0;
+  motion_of(perosc, iaorins, idva, f_col);
 }
 
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch, StressShown shown) {
-  const float perosc = cs.perosc;
-
   RvEvaluation e;
-  RvCaseValues& v = e.v;
-  const MotionOf m = motion_of(perosc);
-  const Motion motion = m.motion;
-  v.f_col = m.f_col;
-  e.p = prepare(model, evaluated_case(cs, m, run), run);
+  int iaorins = 0, idva = 0;
+  motion_of(cs.perosc, iaorins, idva, e.v.f_col);
+  Case c = cs;
+  c.iaorins = iaorins;
+  c.idva = idva;
+  c.stress = run.stress;
+  e.p = prepare(model, c, run);
   e.rv = gm_rv(model, e.p, run, scratch);
+  derive_rv_case_values(model, e, shown);
+  return e;
+}
+
+void derive_rv_case_values(const Model& model, RvEvaluation& e, StressShown shown) {
+  const float perosc = e.p.c.perosc;
+  RvCaseValues& v = e.v;
+  int iaorins = 0, idva = 0;
+  const Motion motion = motion_of(perosc, iaorins, idva, v.f_col);
   const float g = e.rv.gmim;
   const double two_pi = kTwoPi;
 
@@ -184,7 +189,7 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                             numsource == 12 ||
                             (numsource == 13 && shown == StressShown::with_model_13);
   v.stress_shown = shows_stress ? e.p.source.stress.stress : 0.0f;
-  v.durosc = static_cast<float>(perosc / (two_pi * cs.damp));
+  v.durosc = static_cast<float>(perosc / (two_pi * e.p.c.damp));
   if (v.psa_cgs > 0.0f) {
     v.log_psa_cgs = static_cast<float>(std::log10(static_cast<double>(v.psa_cgs)));
     v.log_psa_g = static_cast<float>(std::log10(static_cast<double>(v.psa_g)));
@@ -192,8 +197,8 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
     v.log_psa_cgs = v.log_psa_g = kMissingCgs;
   }
   v.q = perosc <= 0.0f ? kMissingQ : q_(e.p, 1.0f / perosc);
-  return e;
 }
+
 
 void ColumnLine::clear() {
   descriptors_.clear();
@@ -217,15 +222,15 @@ void ColumnLine::write(std::ostream& out) const {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
-                    bool short_col) {
+std::array<FmtValue, kRvColumnCount> rv_column_values(const Model& model,
+                                                      const RvEvaluation& e) {
   const RvResult& rv = e.rv;
   const RvResult& misc = e.rv;
   const RvCaseValues& v = e.v;
   const Case& cs = e.p.c;
   const MagDist& md = cs.magdist;
   const float perosc = cs.perosc;
-  const std::array<FmtValue, 46> values{
+  return {
       cs.damp,
       perosc,
       v.f_col,
@@ -273,6 +278,12 @@ void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
       rv.pk_rms_cl_eq68,
       v.q,
   };
+}
+
+void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
+                    bool short_col) {
+  const float perosc = e.p.c.perosc;
+  const std::array<FmtValue, kRvColumnCount> values = rv_column_values(model, e);
   for_each_column(short_col, [&](int i) {
     const char* d = kRvColumns[static_cast<std::size_t>(i)].descriptors;
     if ((i == 1 || i == 2) && perosc < 0.0f) d = kNegativePeriodDescriptors;
@@ -307,6 +318,12 @@ void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run)
   sum << '\n' << " damp, perosc, amag, rjb, rrup, r, f_ff, rmod, stress = \n";
   write_free(sum, cs.damp, cs.perosc, md.amag, md.rjb, md.rrup, md.r, md.f_ff, md.rmod,
              run.stress.stress);
+}
+
+void carry_rv_state(const Model& model, const Case& cs, RunState& run) {
+  Case c = cs;
+  c.stress = run.stress;
+  carry_forward(model, prepare(model, c, run), run);
 }
 
 void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col) {

@@ -183,7 +183,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
           for (int i = first; i < first + s.count; ++i) {
             Case c = sweep.cs;
             if (core.vary) core.vary(c, i);
-            advance_run(model, c, sweep.run);
+            carry_rv_state(model, c, sweep.run);
           }
         } catch (const ProgramStop&) {
           stopped = true;

@@ -5,7 +5,7 @@
 // The program's loop nest runs on the calling thread exactly as in the one-thread run: its level
 // work on the case and the run state of the sweep, its summary and console lines (caught per
 // case and written in loop order). At each case the loop keeps the case and the run state as
-// they stand, brings the run state forward as the case's evaluations would (advance_run: the
+// they stand, brings the run state forward as the case's evaluations would (carry_rv_state: the
 // stress the source scaling writes back, the reference distance, the Q transition values; cheap,
 // no spectrum integrated) and hands the case to a worker, which evaluates it with scratch space
 // of its own from the state it was given and formats its lines. One writer emits the cases in

@@ -122,19 +122,47 @@ class PairLoops {
   }
 
   void innermost() {
-    write_case_line(frame_.sum, sweep_.cs, sweep_.run);
-    write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
-    if (core_ != nullptr) {
-      (*core_)();
-    } else {
-      peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
-    }
+    frame_.shard.run_case(
+        [&] {
+          write_case_line(frame_.sum, sweep_.cs, sweep_.run);
+          write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
+          if (core_ != nullptr) {
+            (*core_)();
+          } else {
+            peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+          }
+        },
+        [&] { carry_rv_state(sweep_.model, sweep_.cs, sweep_.run); });
   }
 
   Frame& frame_;
   const PairsControl& c_;
   RvSweep& sweep_;
 };
+
+// A shard's slice: the pairs are counted by a second reading of the MR file; within a pair the
+// period is the digit of T in the nest of the loop order.
+void begin_pair_cases(Frame& frame, const PairsControl& c) {
+  if (!frame.shard.active()) return;
+  MrPairs counter;
+  counter.open(c.mr_file);
+  std::int64_t npairs = 0;
+  float amag = 0, rjb = 0;
+  while (counter.next(amag, rjb)) ++npairs;
+  auto count = [&](char level) {
+    return level == 'K' ? c.kappas.nk0 : level == 'S' ? c.stresses.nstress : c.nper;
+  };
+  const std::int64_t per_pair =
+      static_cast<std::int64_t>(c.kappas.nk0) * c.stresses.nstress * c.nper;
+  const std::int64_t total = npairs * per_pair;
+  const std::int64_t first = shard_cases(total, frame.shard.spec).first;
+  const ReplayPlan plan = rv_replay_plan(first, frame.model().rv.osc_crrctn, [&](std::int64_t i) {
+    const int t = nested_index(i % per_pair, c.loop_order, 'T', count);
+    const float per = c.per_in[static_cast<std::size_t>(t)];
+    return per != 0.0f && per != -1.0f;
+  });
+  frame.shard.begin_cases(frame, total, plan);
+}
 
 class PeakpairsSteps : public FrameSteps {
  public:
@@ -155,7 +183,7 @@ class PeakpairsSteps : public FrameSteps {
 
   void run_loops(Frame& frame) override {
     RvSweep sweep(frame.model(), frame.sink());
-    const int threads = frame.threads();
+    const int threads = frame.case_threads();
     if (threads <= 1) {
       run_pairs(frame, sweep, nullptr);
       return;
@@ -172,6 +200,7 @@ class PeakpairsSteps : public FrameSteps {
     write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
     sweep.cs.damp = c_.damp;
+    begin_pair_cases(frame, c_);
     PairLoops loops(frame, c_, sweep);
     loops.core_ = core;
     bool order_checked = false;

@@ -13,7 +13,7 @@ inline constexpr ProgramInfo kPeakpairsInfo{
     "peakpairs",
     "random-vibration peak motions for the magnitude-distance pairs of a file, over "
     "periods, stresses and kappas",
-    "peakpairs.ctl", "03/02/23"};
+    "peakpairs.ctl", "03/02/23", true, false, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

@@ -28,7 +28,7 @@ class PeaksweepSteps : public FrameSteps {
 
   void run_loops(Frame& frame) override {
     RvSweep sweep(frame.model(), frame.sink());
-    const int threads = frame.threads();
+    const int threads = frame.case_threads();
     if (threads <= 1) {
       run_sweep_loops(frame, c_, sweep,
                       [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });

@@ -34,7 +34,15 @@ class QdrawSteps : public FrameSteps {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
     RvSweep sweep(frame.model(), frame.sink());
-    const int threads = frame.threads();
+    // A case before a shard's slice hands on what its samples would.
+    options.carry_state = [&] {
+      for (const QSample& s : samples_) {
+        Case c = sweep.cs;
+        c.q = sample_q(sweep.model.q_params, s);
+        carry_rv_state(sweep.model, c, sweep.run);
+      }
+    };
+    const int threads = frame.case_threads();
     if (threads <= 1) {
       run_sweep_loops(
           frame, c_, sweep,

@@ -12,7 +12,7 @@ inline constexpr ProgramInfo kPeaksweepQdrawInfo{
     "peaksweep_qdraw",
     "the random-vibration sweep of peaksweep, once for every sample of the Q "
     "parameters read from a file",
-    "peaksweep_qdraw.ctl", "03/03/23"};
+    "peaksweep_qdraw.ctl", "03/03/23", true, false, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

@@ -76,7 +76,7 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
   const Model& model = frame.model();
   Case cs = make_case(model);
   RunState run = start_run(model);
-  const int threads = frame.threads();
+  const int threads = frame.case_threads();
   if (threads <= 1) {
     run_fas_loops(frame, c, cs, run, nullptr);
     return;
@@ -140,6 +140,10 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& 
                    const std::function<void()>* at_distance) {
   const Model& model = frame.model();
   MagDist& md = cs.magdist;
+  // A shard's slice: every frequency is a case. A case before the slice is evaluated without
+  // its lines (one spectral value), so that it hands on its run state as in the whole run.
+  frame.shard.begin_cases(frame, static_cast<std::int64_t>(c.k0_in.size()) * c.stress_in.size() *
+                                     c.amag_in.size() * c.r_in.size() * c.freq.size());
 
   for (float k0 : c.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
@@ -161,7 +165,11 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& 
           if (at_distance != nullptr) {
             (*at_distance)();
           } else {
-            for (float f : c.freq) compute_write_fas(model, cs, run, f, frame.progress(), frame.col);
+            for (float f : c.freq) {
+              frame.shard.run_case(
+                  [&] { compute_write_fas(model, cs, run, f, frame.progress(), frame.col); },
+                  [&] { evaluate_fas(model, cs, run, f); });
+            }
           }
         }
       }

@@ -85,7 +85,7 @@ void compute_write_fas(const Model& model, const Case& cs, RunState& run, float 
 inline constexpr ProgramInfo kSpecsweepInfo{
     "specsweep",
     "Fourier amplitude spectra of the model with their path terms",
-    "specsweep.ctl", "01/24/21"};
+    "specsweep.ctl", "01/24/21", true, false, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.
