@@ -113,6 +113,9 @@ class OrderedRun {
     } else {
       state_[i] = State::free;
       ++next_emit_;
+      wake_.notify_one();  // a slot is free: the next item may be produced
+      if (exhausted_ && next_emit_ == next_produce_) wake_.notify_all();  // the end
+      return;
     }
     wake_.notify_all();
   }
@@ -142,7 +145,7 @@ class OrderedRun {
       fail(i, error);
       return;
     }
-    wake_.notify_all();  // the next item may be produced by another thread meanwhile
+    wake_.notify_one();  // the next item may be produced by another thread meanwhile
     lock.unlock();
     try {
       evaluate_(slots_[i], w);
@@ -153,8 +156,9 @@ class OrderedRun {
     if (error) {
       fail(i, error);
     } else {
+      // No one to wake: this thread emits the item when it is next, or the one writing the
+      // item before it does once it is done.
       state_[i] = State::done;
-      wake_.notify_all();
     }
   }
 
