@@ -176,8 +176,9 @@ std::string usage_text(const ProgramInfo& info) {
   t += "                   then found in DIR, and the outputs written there)\n";
   t += "  -q, --quiet      no per-case progress lines on the console (messages, warnings and\n";
   t += "                   stops still appear)\n";
-  t += "      --threads N  worker threads, N >= 1 (or TREMO_THREADS=N; the option wins);\n";
-  t += "                   accepted, but every run works on one thread for now\n";
+  t += "      --threads N  threads the cases (in tracesweep, the simulations) share, N >= 1\n";
+  t += "                   (or TREMO_THREADS=N; the option wins); default: every core the\n";
+  t += "                   process may use. The outputs are the same for every N\n";
   if (info.takes_records) {
     t += "      --records DIR\n";
     t += "                   write the acceleration of every simulation into DIR, one text\n";

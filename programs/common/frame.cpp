@@ -3,6 +3,7 @@
 #include "common/command_line.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "model/banner.h"
 #include "model/params_echo.h"
@@ -12,9 +13,14 @@
 #include "util/list_directed.h"
 #include "util/stats.h"
 #include "util/stop.h"
+#include "util/thread_count.h"
 #include "util/text.h"
 
 namespace tremo {
+
+int Frame::threads() const {
+  return resolve_thread_count(options.threads, std::getenv(kThreadsVariable));
+}
 namespace {
 
 // The trimmed content of a buffer of `capacity` characters filled from `text`.

@@ -100,6 +100,12 @@ class Frame {
 
   // Where the per-case progress lines go: the console, or nowhere with --quiet.
   std::ostream& progress() { return options.quiet ? discard_ : con.out; }
+  // The threads the run's cases share: --threads or TREMO_THREADS, else every core the process
+  // may use (util/thread_count.h); 1 is the one-thread run.
+  int threads() const;
+  // The threads the cases share: threads(), but 1 in a shard run (whose replay of the cases
+  // before its slice and whose discarded output work on one thread).
+  int case_threads() const { return shard.active() ? 1 : threads(); }
 
   // The model of the run, read from the params file (after before_params); const from then on.
   const Model& model() const { return *model_; }

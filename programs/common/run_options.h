@@ -19,8 +19,9 @@ struct RunOptions {
   // appear.
   bool quiet = false;
   // --threads N, or the environment variable TREMO_THREADS (the option wins): the number of
-  // worker threads asked for, at least 1; 0 when neither gave one. Accepted and checked; every
-  // run works on one thread for now.
+  // threads asked for, at least 1; 0 when neither gave one (then every core the process may
+  // use: Frame::threads). peaksweep, peakpairs, peaksweep_qdraw and specsweep share their cases
+  // among the threads, tracesweep the simulations of each case; every output is the same for any count.
   int threads = 0;
   // --records DIR (tracesweep): the folder that receives every simulation's acceleration, one
   // text file per simulation (tracesweep/records.h); empty: no records are written.

@@ -1,5 +1,6 @@
 #include "peakpairs/peakcalc.h"
 
+#include <functional>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -10,6 +11,7 @@
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
 #include "peakpairs/mr_pairs.h"
@@ -77,6 +79,9 @@ class PairLoops {
   PairLoops(Frame& frame, const PairsControl& c, RvSweep& sweep)
       : frame_(frame), c_(c), sweep_(sweep) {}
 
+  // The core of each case in place of peaksweep_core (the cases on several threads).
+  const std::function<void()>* core_ = nullptr;
+
   void run() {
     const std::string_view o = c_.loop_order;
     for (int i = 0; i < count(o[0]); ++i) {
@@ -125,7 +130,11 @@ class PairLoops {
         [&] {
           write_case_line(frame_.sum, sweep_.cs, sweep_.run);
           write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
-          peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+          if (core_ != nullptr) {
+            (*core_)();
+          } else {
+            peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+          }
         },
         [&] { carry_rv_state(sweep_.model, sweep_.cs, sweep_.run); });
   }
@@ -177,13 +186,27 @@ class PeakpairsSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
+    RvSweep sweep(frame.model(), frame.sink());
+    const int threads = frame.case_threads();
+    if (threads <= 1) {
+      run_pairs(frame, sweep, nullptr);
+      return;
+    }
+    run_rv_cases(frame, sweep, threads, c_.short_col, peaksweep_case_core(c_.short_col),
+                 [&](const std::function<void()>& core) { run_pairs(frame, sweep, &core); });
+  }
+
+ private:
+  // The pairs of the MR file, each through the three loops; `core` in place of peaksweep_core
+  // when not null.
+  void run_pairs(Frame& frame, RvSweep& sweep, const std::function<void()>* core) {
     frame.sum << '\n' << "nper, nstress, nk0 =\n";
     write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
-    RvSweep sweep(frame.model(), frame.sink());
     sweep.cs.damp = c_.damp;
     begin_pair_cases(frame, c_);
     PairLoops loops(frame, c_, sweep);
+    loops.core_ = core;
     bool order_checked = false;
     float amag = 0, rjb = 0;
     while (pairs_.next(amag, rjb)) {

@@ -1,11 +1,13 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
+#include <functional>
 #include <vector>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -45,10 +47,29 @@ class QdrawSteps : public FrameSteps {
         carry_rv_state(sweep.model, c, sweep.run);
       }
     };
-    run_sweep_loops(
-        frame, c_, sweep,
-        [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
-        options);
+    const int threads = frame.case_threads();
+    if (threads <= 1) {
+      run_sweep_loops(
+          frame, c_, sweep,
+          [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
+          options);
+      return;
+    }
+    RvCaseCore core;
+    core.evaluations = static_cast<int>(samples_.size());
+    core.shown = StressShown::without_model_13;
+    const QParams& model_q = frame.model().q_params;
+    core.vary = [&](Case& c, int i) {
+      c.q = sample_q(model_q, samples_[static_cast<std::size_t>(i)]);
+    };
+    core.line = [this](ColumnLine& line, const Model& model, const RvEvaluation& e,
+                       const Case& c, int i) {
+      add_qdraw_columns(line, model, e, c, c_.short_col, i);
+    };
+    run_rv_cases(frame, sweep, threads, c_.short_col, core,
+                 [&](const std::function<void()>& at_case) {
+                   run_sweep_loops(frame, c_, sweep, at_case, options);
+                 });
   }
 
  private:

@@ -78,6 +78,7 @@ void carry_td_state(const Model& model, Case& cs, RunState& run) {
 
 void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const Model& model = frame.model();
+  const int threads = frame.threads();  // share the simulations of each case
   Case cs = make_case(model);
   RunState run = start_run(model);
   // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
@@ -134,7 +135,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
                                  cs.akappa, model.tdsim_params.nsims, model.tdsim_params.seed});
           }
           const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
-                                          sd_sims_flag, sd_sims_path);
+                                          sd_sims_flag, sd_sims_path, threads);
           write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
