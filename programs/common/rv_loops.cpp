@@ -1,5 +1,10 @@
 #include "common/rv_loops.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "common/loop_nest.h"
 #include "common/rv_core.h"
 #include "model/distance.h"
 #include "model/model_math.h"
@@ -58,10 +63,10 @@ void write_skmrt_case_line(std::ostream& sum, const char* when, const Case& cs,
              cs.akappa, cs.fup);
 }
 
-// A shard's slice of the nest and the cases before it that are evaluated again.
-void begin_sweep_cases(Frame& frame, const SweepControl& c, const Model& model) {
-  if (!frame.shard.active()) return;
-  auto count = [&](char level) {
+// The number of values of each loop level: T periods, M magnitudes, R distances, S stresses, K
+// kappas.
+std::function<int(char)> level_count(const SweepControl& c) {
+  return [&c](char level) {
     switch (level) {
       case 'T': return c.nper;
       case 'M': return c.nmag;
@@ -70,6 +75,12 @@ void begin_sweep_cases(Frame& frame, const SweepControl& c, const Model& model) 
       default: return c.kappas.nk0;
     }
   };
+}
+
+// A shard's slice of the nest and the cases before it that are evaluated again.
+void begin_sweep_cases(Frame& frame, const SweepControl& c, const Model& model) {
+  if (!frame.shard.active()) return;
+  const std::function<int(char)> count = level_count(c);
   const std::int64_t total = static_cast<std::int64_t>(c.nper) * c.nmag * c.nr *
                              c.stresses.nstress * c.kappas.nk0;
   const std::int64_t first = shard_cases(total, frame.shard.spec).first;
@@ -112,8 +123,6 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   auto at_r = [&](int i) { md.rjb = c.r_in[i]; };
   auto at_s = [&](int i) { set_stress(run, c.stresses, c.stresses.stress_in[i]); };
   auto at_k = [&](int i) { set_kappa(frame, cs, c.kappas.k0_in[i]); };
-  auto depth = [&] { set_depth_term(frame, md, c.depth); };
-  auto finite_fault = [&] { set_finite_fault(model, cs); };
   auto innermost = [&] {
     frame.shard.run_case(
         [&] {
@@ -125,119 +134,50 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   };
 
   const std::string& order = c.loop_order;
-  if (order == "KTMRS") {
-    for (int k = 0; k < nk0; ++k) {
-      at_k(k);
-      for (int t = 0; t < nper; ++t) {
-        at_t(t);
-        for (int m = 0; m < nmag; ++m) {
-          at_m(m);
-          for (int r = 0; r < nr; ++r) {
-            at_r(r);
-            depth();
-            for (int s = 0; s < nstress; ++s) {
-              at_s(s);
-              finite_fault();
-              innermost();
-            }
-          }
-        }
-      }
-    }
-  } else if (order == "SKTMR") {
-    for (int s = 0; s < nstress; ++s) {
-      at_s(s);
-      for (int k = 0; k < nk0; ++k) {
-        at_k(k);
-        for (int t = 0; t < nper; ++t) {
-          at_t(t);
-          for (int m = 0; m < nmag; ++m) {
-            at_m(m);
-            for (int r = 0; r < nr; ++r) {
-              at_r(r);
-              depth();
-              finite_fault();
-              innermost();
-            }
-          }
-        }
-      }
-    }
-  } else if (order == "SKTRM") {
-    // Magnitude inside distance: the distance work waits for the magnitude.
-    const FffParams& ff = model.f_ff_params;
-    for (int s = 0; s < nstress; ++s) {
-      at_s(s);
-      for (int k = 0; k < nk0; ++k) {
-        at_k(k);
-        for (int t = 0; t < nper; ++t) {
-          at_t(t);
-          for (int r = 0; r < nr; ++r) {
-            at_r(r);
-            for (int m = 0; m < nmag; ++m) {
-              at_m(m);
-              depth();
-              sum << "c1_log10_f_ff, c2_log10_f_ff, mh_f_ff, c3_log10_f_ff, c4_log10_f_ff\n";
-              write_free(sum, ff.c1_f_ff, ff.c2_f_ff, ff.mh_f_ff, ff.c3_f_ff, ff.c4_f_ff);
-              finite_fault();
-              if (options.case_line_on_console_in_sktrm) write_case_line(con, cs, run);
-              innermost();
-            }
-          }
-        }
-      }
-    }
-  } else if (order == "STKMR") {
-    for (int s = 0; s < nstress; ++s) {
-      at_s(s);
-      for (int t = 0; t < nper; ++t) {
-        at_t(t);
-        for (int k = 0; k < nk0; ++k) {
-          at_k(k);
-          for (int m = 0; m < nmag; ++m) {
-            at_m(m);
-            for (int r = 0; r < nr; ++r) {
-              at_r(r);
-              depth();
-              finite_fault();
-              innermost();
-            }
-          }
-        }
-      }
-    }
-  } else if (order == "SKMRT") {
-    sum << '\n' << " Start SKMRT loop\n" << '\n';
-    for (int s = 0; s < nstress; ++s) {
-      at_s(s);
-      const float stress_in = c.stresses.stress_in[s];
-      for (int k = 0; k < nk0; ++k) {
-        at_k(k);
-        for (int m = 0; m < nmag; ++m) {
-          at_m(m);
-          for (int r = 0; r < nr; ++r) {
-            at_r(r);
-            depth();
-            sum << '\n';
-            finite_fault();
-            for (int t = 0; t < nper; ++t) {
-              at_t(t);
-              frame.shard.run_case(
-                  [&] {
-                    write_skmrt_case_line(sum, "Before", cs, run, stress_in);
-                    write_compute_line(con, cs, run);
-                    core();
-                    write_skmrt_case_line(sum, "After", cs, run, stress_in);
-                  },
-                  carry);
-            }
-          }
-        }
-      }
-    }
-  } else {
+  constexpr std::string_view kOrders[] = {"KTMRS", "SKTMR", "SKTRM", "STKMR", "SKMRT"};
+  if (std::find(std::begin(kOrders), std::end(kOrders), order) == std::end(kOrders)) {
     stop_program(free_line(" Loop order string ", order, " not valid; QUITTING"));
   }
+  // The distance work waits for the later of the magnitude and distance levels.
+  const char distance_level = order.find('M') > order.find('R') ? 'M' : 'R';
+  const bool skmrt = order == "SKMRT";
+  const FffParams& ff = model.f_ff_params;
+  if (skmrt) sum << '\n' << " Start SKMRT loop\n" << '\n';
+
+  auto level = [&](char letter, int i) {
+    switch (letter) {
+      case 'T': at_t(i); break;
+      case 'M': at_m(i); break;
+      case 'R': at_r(i); break;
+      case 'S': at_s(i); break;
+      default: at_k(i); break;
+    }
+    if (letter != distance_level) return;
+    set_depth_term(frame, md, c.depth);
+    if (order == "SKTRM") {
+      sum << "c1_log10_f_ff, c2_log10_f_ff, mh_f_ff, c3_log10_f_ff, c4_log10_f_ff\n";
+      write_free(sum, ff.c1_f_ff, ff.c2_f_ff, ff.mh_f_ff, ff.c3_f_ff, ff.c4_f_ff);
+    }
+    if (skmrt) sum << '\n';
+    set_finite_fault(model, cs);
+    if (order == "SKTRM" && options.case_line_on_console_in_sktrm) write_case_line(con, cs, run);
+  };
+  auto one_case = [&](const NestCase& at) {
+    if (!skmrt) {
+      innermost();
+      return;
+    }
+    const float stress_in = c.stresses.stress_in[static_cast<std::size_t>(at['S'])];
+    frame.shard.run_case(
+        [&] {
+          write_skmrt_case_line(sum, "Before", cs, run, stress_in);
+          write_compute_line(con, cs, run);
+          core();
+          write_skmrt_case_line(sum, "After", cs, run, stress_in);
+        },
+        carry);
+  };
+  LoopNest(order, level_count(c)).run(level, one_case);
 }
 
 }  // namespace tremo

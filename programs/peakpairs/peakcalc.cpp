@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/frame.h"
+#include "common/loop_nest.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
@@ -83,17 +84,9 @@ class PairLoops {
   const std::function<void()>* core_ = nullptr;
 
   void run() {
-    const std::string_view o = c_.loop_order;
-    for (int i = 0; i < count(o[0]); ++i) {
-      enter(o[0], i);
-      for (int j = 0; j < count(o[1]); ++j) {
-        enter(o[1], j);
-        for (int k = 0; k < count(o[2]); ++k) {
-          enter(o[2], k);
-          innermost();
-        }
-      }
-    }
+    const LoopNest nest(c_.loop_order, [this](char loop) { return count(loop); });
+    nest.run([this](char loop, int i) { enter(loop, i); },
+             [this](const NestCase&) { innermost(); });
   }
 
  private:

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "common/frame_redirect.h"
+#include "common/loop_nest.h"
 #include "common/rv_loops.h"
 #include "util/ordered_runner.h"
 #include "util/stop.h"
@@ -149,41 +150,56 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& 
                    const std::function<void()>* at_distance) {
   const Model& model = frame.model();
   MagDist& md = cs.magdist;
+  // Kappa outermost, then stress, magnitude, distance and frequency.
+  const LoopNest nest("KSMRF", [&](char level) {
+    switch (level) {
+      case 'K': return static_cast<int>(c.k0_in.size());
+      case 'S': return static_cast<int>(c.stress_in.size());
+      case 'M': return static_cast<int>(c.amag_in.size());
+      case 'R': return static_cast<int>(c.r_in.size());
+      default: return static_cast<int>(c.freq.size());
+    }
+  });
   // A shard's slice: every frequency is a case. A case before the slice is evaluated without
   // its lines (one spectral value), so that it hands on its run state as in the whole run.
-  frame.shard.begin_cases(frame, static_cast<std::int64_t>(c.k0_in.size()) * c.stress_in.size() *
-                                     c.amag_in.size() * c.r_in.size() * c.freq.size());
-
-  for (float k0 : c.k0_in) {
-    // Kappa as given, without the magnitude dependence of the params file.
-    cs.akappa = k0;
-    cs.dkappadmag = 0.0f;
-    cs.amagkref = 0.0f;
-    for (float s : c.stress_in) {
-      if (!c.use_stress_from_params_file) {
-        run.stress.istress_model = 1;
-        run.stress.stressc = s;
-        run.stress.stress_slope = 0.0f;
-      }
-      for (float amag : c.amag_in) {
-        set_magnitude(cs, amag);
-        for (float rjb : c.r_in) {
-          md.rjb = rjb;
-          set_depth_term(frame, md, c.depth);
-          set_finite_fault(model, cs);
-          if (at_distance != nullptr) {
-            (*at_distance)();
-          } else {
-            for (float f : c.freq) {
-              frame.shard.run_case(
-                  [&] { compute_write_fas(model, cs, run, f, frame.progress(), frame.col); },
-                  [&] { evaluate_fas(model, cs, run, f); });
-            }
-          }
+  frame.shard.begin_cases(frame, nest.size());
+  auto level = [&](char letter, int i) {
+    const auto at = static_cast<std::size_t>(i);
+    switch (letter) {
+      case 'K':
+        // Kappa as given, without the magnitude dependence of the params file.
+        cs.akappa = c.k0_in[at];
+        cs.dkappadmag = 0.0f;
+        cs.amagkref = 0.0f;
+        break;
+      case 'S':
+        if (!c.use_stress_from_params_file) {
+          run.stress.istress_model = 1;
+          run.stress.stressc = c.stress_in[at];
+          run.stress.stress_slope = 0.0f;
         }
-      }
+        break;
+      case 'M':
+        set_magnitude(cs, c.amag_in[at]);
+        break;
+      case 'R':
+        md.rjb = c.r_in[at];
+        set_depth_term(frame, md, c.depth);
+        set_finite_fault(model, cs);
+        // On several threads the frequencies of a distance are one item, evaluated by a worker.
+        if (at_distance != nullptr) (*at_distance)();
+        break;
+      default:
+        break;
     }
-  }
+  };
+  nest.run(level, [&](const NestCase& at) {
+    if (at_distance != nullptr) return;
+    const float f = c.freq[static_cast<std::size_t>(at['F'])];
+    frame.shard.run_case(
+        [&] { compute_write_fas(model, cs, run, f, frame.progress(), frame.col); },
+        [&] { evaluate_fas(model, cs, run, f); });
+  });
 }
 
 void run_specsweep(Console& con, const RunOptions& options) {

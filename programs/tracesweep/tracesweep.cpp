@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "common/loop_nest.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "td/series.h"
@@ -59,10 +60,8 @@ constexpr const char* kSdSimsName = "SD_sims.out";
 // needs no replay: every case restarts the generators from the params-file seed, which refills
 // the shuffle table and drops a held Gaussian deviate. "SD_sims.out", rewritten by every case,
 // is the shard's own file.
-void begin_td_cases(Frame& frame, const TracesweepControl& c) {
+void begin_td_cases(Frame& frame, const TracesweepControl& c, std::int64_t total) {
   if (!frame.shard.active()) return;
-  const std::int64_t total = static_cast<std::int64_t>(c.kappas.k0_in.size()) *
-                             c.stresses.stress_in.size() * c.amag_in.size() * c.r_in.size();
   frame.shard.begin_cases(frame, total);
   if (c.nper > 0) frame.shard.add_last_case_file(kSdSimsName, frame.shard.file(kSdSimsName));
 }
@@ -101,52 +100,73 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   cs.idva = 2;
   cs.damp = c.damp;
   const std::string sd_sims_path = frame.shard.file(kSdSimsName);
-  begin_td_cases(frame, c);
-
-  for (float k0 : c.kappas.k0_in) {
-    // Kappa as given, without the magnitude dependence of the params file.
-    cs.akappa = k0;
-    cs.dkappadmag = 0.0f;
-    cs.amagkref = 0.0f;
-    for (float s : c.stresses.stress_in) {
-      set_stress(run, c.stresses, s);
-      for (float amag : c.amag_in) {
-        set_magnitude(cs, amag);
-        for (float rjb : c.r_in) {
-          const auto shard_case = frame.shard.enter_case();  // to the end of the case
-          if (!shard_case && !shard_case.carry_state()) continue;
-          const float time_start = static_cast<float>(processor_seconds());
-          md.rjb = rjb;
-          set_rrup(md, c.depth);
-          set_finite_fault(model, cs);
-          if (shard_case.carry_state()) {
-            carry_td_state(model, cs, run);
-            continue;
-          }
-          write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp,
-                     md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
-
-          cs.stress = run.stress;
-          const PreparedCase p = prepare(model, cs, run);
-          const TdLayout layout = get_npts_for_td_calcs(model, p, run);
-          ++case_number;
-          if (records) {
-            records->start_case({case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress,
-                                 cs.akappa, model.tdsim_params.nsims, model.tdsim_params.seed});
-          }
-          const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
-                                          sd_sims_flag, sd_sims_path, threads);
-          write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
-
-          sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
-          write_free(sum, cs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
-                     md.rmod, run.stress.stressc);
-          const float time_stop = static_cast<float>(processor_seconds());
-          write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - time_start);
-        }
-      }
+  // Kappa outermost, then stress, magnitude and distance; every distance is one case.
+  const LoopNest nest("KSMR", [&](char level) {
+    switch (level) {
+      case 'K':
+        return static_cast<int>(c.kappas.k0_in.size());
+      case 'S':
+        return static_cast<int>(c.stresses.stress_in.size());
+      case 'M':
+        return static_cast<int>(c.amag_in.size());
+      default:
+        return static_cast<int>(c.r_in.size());
     }
-  }
+  });
+  begin_td_cases(frame, c, nest.size());
+
+  auto level = [&](char letter, int i) {
+    const auto at = static_cast<std::size_t>(i);
+    switch (letter) {
+      case 'K':
+        // Kappa as given, without the magnitude dependence of the params file.
+        cs.akappa = c.kappas.k0_in[at];
+        cs.dkappadmag = 0.0f;
+        cs.amagkref = 0.0f;
+        break;
+      case 'S':
+        set_stress(run, c.stresses, c.stresses.stress_in[at]);
+        break;
+      case 'M':
+        set_magnitude(cs, c.amag_in[at]);
+        break;
+      default:
+        break;
+    }
+  };
+  auto one_case = [&](const NestCase& at) {
+    const auto shard_case = frame.shard.enter_case();  // to the end of the case
+    if (!shard_case && !shard_case.carry_state()) return;
+    const float time_start = static_cast<float>(processor_seconds());
+    md.rjb = c.r_in[static_cast<std::size_t>(at['R'])];
+    set_rrup(md, c.depth);
+    set_finite_fault(model, cs);
+    if (shard_case.carry_state()) {
+      carry_td_state(model, cs, run);
+      return;
+    }
+    write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp, md.amag, md.rjb,
+               md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
+
+    cs.stress = run.stress;
+    const PreparedCase p = prepare(model, cs, run);
+    const TdLayout layout = get_npts_for_td_calcs(model, p, run);
+    ++case_number;
+    if (records) {
+      records->start_case({case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress, cs.akappa,
+                           model.tdsim_params.nsims, model.tdsim_params.seed});
+    }
+    const TdResults results =
+        gm_td(model, p, layout, run, scratch, c.per, c.nper, sd_sims_flag, sd_sims_path, threads);
+    write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
+
+    sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
+    write_free(sum, cs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
+               run.stress.stressc);
+    const float time_stop = static_cast<float>(processor_seconds());
+    write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - time_start);
+  };
+  nest.run(level, one_case);
 }
 
 void run_tracesweep(Console& con, const RunOptions& options) {
