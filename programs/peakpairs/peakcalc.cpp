@@ -13,6 +13,7 @@
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "common/rv_parallel.h"
+#include "common/rv_steps.h"
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
 #include "peakpairs/mr_pairs.h"
@@ -161,22 +162,15 @@ void begin_pair_cases(Frame& frame, const PairsControl& c) {
   frame.shard.begin_cases(frame, total, plan);
 }
 
-class PeakpairsSteps : public FrameSteps {
+class PeakpairsSteps : public RvSteps<PairsControl> {
  public:
+  PeakpairsSteps() : RvSteps(RvEchoes::peakpairs, rv_column_labels) {}
+
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_pairs_control(frame, ctl);
   }
 
   void before_params(Frame&) override { pairs_.open(c_.mr_file); }
-
-  void after_params(Frame& frame) override {
-    rv_after_params(frame, c_.kappas, c_.stresses, RvEchoes::peakpairs);
-  }
-
-  void write_column_head(Frame& frame) override {
-    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
-    frame.col << rv_column_labels(c_.short_col, c_.col_tag) << '\n';
-  }
 
   void run_loops(Frame& frame) override {
     RvSweep sweep(frame.model(), frame.sink());
@@ -222,8 +216,6 @@ class PeakpairsSteps : public FrameSteps {
     }
   }
 
- private:
-  PairsControl c_;
   MrPairs pairs_;
 };
 

@@ -7,6 +7,7 @@
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "common/rv_parallel.h"
+#include "common/rv_steps.h"
 
 namespace tremo {
 namespace {
@@ -15,19 +16,12 @@ constexpr FrameConfig kFrame{.program = "peaksweep",
                             .default_ctl = kPeaksweepInfo.default_ctl,
                             .ctl_date = kPeaksweepInfo.ctl_date};
 
-class PeaksweepSteps : public FrameSteps {
+class PeaksweepSteps : public RvSteps<SweepControl> {
  public:
+  PeaksweepSteps() : RvSteps(RvEchoes::peaksweep, rv_column_labels) {}
+
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_sweep_control(frame, ctl, RvEchoes::peaksweep);
-  }
-
-  void after_params(Frame& frame) override {
-    rv_after_params(frame, c_.kappas, c_.stresses, RvEchoes::peaksweep);
-  }
-
-  void write_column_head(Frame& frame) override {
-    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
-    frame.col << rv_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
 
   void run_loops(Frame& frame) override {
@@ -43,9 +37,6 @@ class PeaksweepSteps : public FrameSteps {
                    run_sweep_loops(frame, c_, sweep, core);
                  });
   }
-
- private:
-  SweepControl c_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "common/rv_parallel.h"
+#include "common/rv_steps.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -19,20 +20,13 @@ constexpr FrameConfig kFrame{.program = "peaksweep",
                             .default_ctl = kPeaksweepQdrawInfo.default_ctl,
                             .ctl_date = kPeaksweepQdrawInfo.ctl_date};
 
-class QdrawSteps : public FrameSteps {
+class QdrawSteps : public RvSteps<SweepControl> {
  public:
+  QdrawSteps() : RvSteps(RvEchoes::qdraw, qdraw_column_labels) {}
+
   void read_control(Frame& frame, RecordReader& ctl) override {
     samples_ = read_q_samples(frame, ctl);
     c_ = read_sweep_control(frame, ctl, RvEchoes::qdraw);
-  }
-
-  void after_params(Frame& frame) override {
-    rv_after_params(frame, c_.kappas, c_.stresses, RvEchoes::qdraw);
-  }
-
-  void write_column_head(Frame& frame) override {
-    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
-    frame.col << qdraw_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
 
   void run_loops(Frame& frame) override {
@@ -74,7 +68,6 @@ class QdrawSteps : public FrameSteps {
 
  private:
   std::vector<QSample> samples_;
-  SweepControl c_;
 };
 
 }  // namespace
