@@ -27,16 +27,12 @@ using testing::ProgramFolder;
 constexpr double kPi = std::numbers::pi;
 
 // The value lines of a peaksweep control file, each written after one label line.
-struct Ctl {
+struct Ctl : testing::SweepCtlLines {
   std::string date = "03/03/23", sum = "ps.sum", title = "a peaksweep run",
               params = "wna.params", col = "ps.col";
   std::string short_col = "N", tag = "", damp = "0.05", order = "SKMRT";
   std::string iperflag = "1", add = "N", periods = "1 0.2";
   std::string imagflag = "1", mags = "1 6.0";
-  std::string ik0flag = "-1", k0 = "this line is not read";
-  std::string irflag = "1", dists = "1 10.0";
-  std::string case_h = "0", fault_code = "1.0", depth = "4.0 10.0 0.0 0.0 0.0 8.0 10.0";
-  std::string istressflag = "-1", stresses = "1 100.0";
 
   std::string text() const {
     return testing::labelled({&date,     &sum,        &title,   &params,      &col,     &short_col,

@@ -238,16 +238,12 @@ TEST(TdColumnLabels, LongAndShortHeads) {
 // End to end
 
 // The value lines of a tracesweep control file, each written after one label line.
-struct Ctl {
+struct Ctl : testing::SweepCtlLines {
   std::string date = "03/03/23", sum = "ts.sum", title = "a tracesweep run",
               params = "td.params", col = "ts.col";
   std::string short_col = "N", tag = "", damp = "0.05";
   std::string iperflag = "1", periods = "1 0.5";
   std::string imagflag = "1", mags = "1 6.5";
-  std::string ik0flag = "-1", k0 = "this line is not read";
-  std::string irflag = "1", dists = "1 10.0";
-  std::string case_h = "0", fault_code = "1.0", depth = "4.0 10.0 0.0 0.0 0.0 8.0 10.0";
-  std::string istressflag = "-1", stresses = "1 100.0";
 
   std::string text() const {
     return testing::labelled({&date,    &sum,         &title,    &params,  &col,      &short_col,
