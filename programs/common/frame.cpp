@@ -8,9 +8,11 @@
 #include "util/clock.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
+#include "util/output_file.h"
 #include "util/stats.h"
 #include "util/stop.h"
 #include "util/text.h"
+#include "util/warning_sink.h"
 
 namespace tremo {
 namespace {
@@ -51,10 +53,73 @@ std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const 
   return buf.substr(0, static_cast<std::size_t>(n));
 }
 
+void Frame::note_input(std::string role, std::string name) {
+  inputs_.push_back({std::move(role), std::move(name)});
+}
+
+void Frame::note_output(std::string role, std::string name) {
+  outputs_.push_back({std::move(role), std::move(name)});
+}
+
+std::vector<Frame::NamedFile> Frame::input_files() const {
+  std::vector<NamedFile> in{{"control file", f_ctl}, {"params file", f_params}};
+  in.insert(in.end(), inputs_.begin(), inputs_.end());
+  if (!config.td_flag && ps.rv.osc_crrctn >= 3 && ps.rv.osc_crrctn <= 5) {
+    in.push_back({"WNA Trms4osc coefficient file", trimmed(ps.trms4osc_files.trms4osc_wna_file)});
+    in.push_back({"ENA Trms4osc coefficient file", trimmed(ps.trms4osc_files.trms4osc_ena_file)});
+  }
+  return in;
+}
+
+std::string Frame::name_clash() const {
+  const std::vector<NamedFile> in = input_files();
+  std::vector<NamedFile> out{{"summary file", f_sum}, {"column file", f_col}};
+  out.insert(out.end(), outputs_.begin(), outputs_.end());
+  auto text = [](const NamedFile& a, const NamedFile& b, const char* why) {
+    return " The " + a.role + " \"" + a.name + "\" is the " + b.role + " \"" + b.name + "\": " +
+           why + "; QUITTING";
+  };
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k].name.empty()) continue;
+    for (const NamedFile& i : in) {
+      if (!i.name.empty() && same_file(out[k].name, i.name)) {
+        return text(out[k], i, "an output may not replace an input");
+      }
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (!out[j].name.empty() && same_file(out[k].name, out[j].name)) {
+        return text(out[k], out[j], "two outputs may not share one file");
+      }
+    }
+  }
+  return {};
+}
+
+bool Frame::summary_is_an_input() const {
+  if (f_sum.empty()) return false;
+  for (const NamedFile& f : input_files()) {
+    if (!f.name.empty() && same_file(f_sum, f.name)) return true;
+  }
+  return false;
+}
+
 void Frame::run(FrameSteps& steps) {
   using M = FrameConfig::Messages;
   const M msgs = config.messages;
   const std::size_t cap = config.name_capacity;
+
+  // The numerical routines' warnings: repeated ones are counted, the counts written at the end.
+  WarningSink warnings(*ps.err);
+  struct WarningsEnd {
+    WarningSink& sink;
+    ParameterSet& ps;
+    std::ostream* err;
+    ~WarningsEnd() {
+      sink.finish();
+      ps.err = err;
+    }
+  } warnings_end{warnings, ps, ps.err};
+  ps.err = &warnings.stream();
 
   // 1-2. Constants and the greeting.
   ps.const_params.pi = static_cast<float>(4.0 * std::atan(1.0));
@@ -125,11 +190,20 @@ void Frame::run(FrameSteps& steps) {
   };
   rename_rule(f_sum, ".sum", "summary");
 
-  // 8. Summary file and its head.
+  // 8. Summary file and its head. Its old content stays until the names of all the files of the
+  //    run are known and checked; a stop before that writes what it has, unless the name is one
+  //    of an input file.
   const int nu_sum = get_lun(channels);
-  sum.open(f_sum, std::ios::out | std::ios::trunc);
-  if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  if (!sum.open(f_sum, "summary file", OutputFile::Mode::hold)) {
+    stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  }
   channels.mark_open(nu_sum);
+  struct HeldSummary {
+    Frame& frame;
+    ~HeldSummary() {
+      if (frame.sum.held() && frame.summary_is_an_input()) frame.sum.discard();
+    }
+  } held_summary{*this};
   banner(sum);
   if (msgs == M::specsweep) {
     sum << " summary file: " << f_sum << '\n'
@@ -170,10 +244,15 @@ void Frame::run(FrameSteps& steps) {
   write_params(ps, sum, config.td_flag);
   steps.after_params(*this);
 
+  const std::string clash = name_clash();
+  if (!clash.empty()) stop_program(clash);
+  sum.release();
+
   // 16-17. Column file, its head, the loops.
   const int nu_col = get_lun(channels);
-  col.open(f_col, std::ios::out | std::ios::trunc);
-  if (!col) stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
+  if (!col.open(f_col, "column file")) {
+    stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
+  }
   channels.mark_open(nu_col);
   steps.write_column_head(*this);
   steps.run_loops(*this);
@@ -188,8 +267,8 @@ void Frame::run(FrameSteps& steps) {
   }
   sum << '\n';
   write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
-  col.close();
-  sum.close();
+  col.finish();
+  sum.finish();
   channels.mark_closed(nu_col);
   channels.mark_closed(nu_sum);
 }

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/parameter_set.h"
 #include "util/console.h"
 #include "util/list_directed.h"
+#include "util/output_file.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -60,13 +62,20 @@ class Frame {
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
   CommentList ctl_cmmnts{100, {}, 0};
-  std::ofstream sum;  // summary file, open from the summary head to the end
-  std::ofstream col;  // column file, open from its head to the end
+  OutputFile sum;  // summary file, open from the summary head to the end
+  OutputFile col;  // column file, open from its head to the end
   ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
 
   // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
   void run(FrameSteps& steps);
+
+  // The files a program reads or writes besides the frame's own (the control, params, summary
+  // and column files and the Trms4osc files): no output may be one of the inputs or another
+  // output. The summary file keeps its old content until these are checked, after the
+  // program's own steps before the column file opens.
+  void note_input(std::string role, std::string name);
+  void note_output(std::string role, std::string name);
 
   // Reads one whole control-file line as text (after skipping comment lines), trimmed.
   std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
@@ -80,6 +89,16 @@ class Frame {
     read_list(ctl, expected, {v});
     return v;
   }
+
+ private:
+  struct NamedFile {
+    std::string role, name;
+  };
+  std::vector<NamedFile> inputs_, outputs_;
+  std::vector<NamedFile> input_files() const;  // the frame's inputs, then the program's
+  // The text of the stop for the first output that is an input or an earlier output, or "".
+  std::string name_clash() const;
+  bool summary_is_an_input() const;
 };
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the
