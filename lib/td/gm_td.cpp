@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "model/model_math.h"
@@ -11,6 +10,7 @@
 #include "td/measures.h"
 #include "td/oscillator.h"
 #include "util/fortran_format.h"
+#include "util/output_file.h"
 #include "util/stats.h"
 #include "util/stop.h"
 
@@ -56,10 +56,9 @@ void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_
   const float damp = ps.rs.damp;
   std::ostream& console = *ps.out;
 
-  std::ofstream sd_sims;
+  OutputFile sd_sims;
   if (with_oscillators) {
-    sd_sims.open(sd_sims_path, std::ios::out | std::ios::trunc);
-    if (!sd_sims) stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
+    if (!sd_sims.open(sd_sims_path, "spectral-displacement file")) stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
     std::vector<FmtValue> head{std::string_view("isim")};
     std::vector<std::string> labels;
     labels.reserve(static_cast<std::size_t>(nper_used));
@@ -127,7 +126,7 @@ void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_
     }
   }
   console << '\n';
-  if (with_oscillators) sd_sims.close();
+  if (with_oscillators) sd_sims.finish();
 
   float sdev = 0.0f;
   avg_std(pga4avg.data(), nsims, results.pga_am, sdev, 1);

@@ -130,6 +130,7 @@ class PeakpairsSteps : public FrameSteps {
  public:
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_pairs_control(frame, ctl);
+    frame.note_input("MR file", c_.mr_file);
   }
 
   void before_params(Frame&) override { pairs_.open(c_.mr_file); }
