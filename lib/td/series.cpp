@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -22,6 +23,20 @@ namespace {
   std::string text = line.str();
   if (!text.empty() && text.back() == '\n') text.pop_back();
   stop_program(text);
+}
+
+// A count of samples as an integer, once it is known to be a finite count within the cap.
+int series_count(const ParameterSet& ps, double n) {
+  if (n >= 0.0 && n <= kMaxSeriesPoints) return static_cast<int>(n);
+  char count[40];
+  std::snprintf(count, sizeof count, "%.6g", n);
+  auto v = [](float x) { return shortest_float(x); };
+  stop_program(" The series of the case amag = " + v(ps.magdist.amag) + ", rjb = " +
+               v(ps.magdist.rjb) + ", stress = " + v(ps.stress_specification_params.stressc) +
+               ", k0 = " + v(ps.site_dimin_params.akappa) + " would need " + count +
+               " points (durex = " + v(ps.misc.durex) + " s, dt = " + v(ps.tdsim_params.dt) +
+               " s), more than the " + std::to_string(kMaxSeriesPoints) +
+               " a series may hold; QUITTING");
 }
 
 }  // namespace
@@ -57,15 +72,15 @@ TdLayout get_npts_for_td_calcs(ParameterSet& ps) {
   int nwindow = 0;
   if (w.indxwind == 0) {
     if (td.dt > misc.durex) stop_duration_below_dt(" durex (= ", misc.durex, td.dt);
-    const int nbox = static_cast<int>(misc.durex / dt);
-    layout.ntaper = static_cast<int>(static_cast<double>(w.taper) * nbox);
+    const int nbox = series_count(ps, misc.durex / dt);
+    layout.ntaper = series_count(ps, static_cast<double>(w.taper) * nbox);
     nwindow = nbox + layout.ntaper;
     layout.te = 0.0f;
   } else {
     layout.te = static_cast<float>(static_cast<double>(w.f_tb2te) * misc.durex);
     const float tw = static_cast<float>(static_cast<double>(layout.te) * w.f_te_xtnd);
     if (td.dt > tw) stop_duration_below_dt(" tw (= ", tw, td.dt);
-    nwindow = static_cast<int>(tw / dt);
+    nwindow = series_count(ps, tw / dt);
   }
 
   // Time for the low-cut filter to act before the motion arrives.
@@ -74,14 +89,16 @@ TdLayout get_npts_for_td_calcs(ParameterSet& ps) {
       lc.fcut == 0.0f ? 0.0f : static_cast<float>(1.5 * (lc.norder / 2) / lc.fcut);
   td.tshift = std::max(td.tshift, tlc);
 
-  layout.nstart = static_cast<int>(td.tshift / dt + 1.0);
+  layout.nstart = series_count(ps, td.tshift / dt + 1.0);
   layout.nstop = layout.nstart + nwindow;
   const float t_total = static_cast<float>(tlc + dt * layout.nstart +
                                            static_cast<double>(td.dur_fctr) * dt * nwindow);
+  series_count(ps, static_cast<double>(t_total) / dt + 1.0);
   layout.npw2 = npw2_for_duration(t_total, td.dt);
   // A series shorter than the window (dur_fctr < 1) is doubled until the whole noise segment
   // lies inside it.
   while (layout.npw2 < layout.nstop) layout.npw2 *= 2;
+  series_count(ps, layout.npw2);
   return layout;
 }
 

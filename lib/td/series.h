@@ -15,11 +15,17 @@ struct TdLayout {
   int ntaper = 0;  // box window: taper length in samples at each end; 0 for the exponential window
 };
 
+// Most samples a series may hold (2^25: about 400 MB of work arrays, 47 hours at dt = 0.005 s).
+inline constexpr int kMaxSeriesPoints = 1 << 25;
+
 // Lays out the series of the current case: runs the source scaling, writes dur_source, dur_path
 // and durex into ps.misc, raises ps.tdsim_params.tshift to the low-cut filter allowance when that
 // is longer, and returns the layout. Stops the program when dt is longer than the box (durex) or
 // than the exponential window. With dur_fctr < 1 the series is lengthened (doubled) until it
-// holds the whole noise segment.
+// holds the whole noise segment. A case whose series would need more than kMaxSeriesPoints
+// samples (or no finite number of them: a magnitude or distance beyond the model's range) stops:
+//   " The series of the case amag = 16, rjb = 10, stress = 100, k0 = 0.04 would need inf
+//     points (durex = inf s, dt = 0.005 s), more than the 33554432 a series may hold; QUITTING"
 TdLayout get_npts_for_td_calcs(ParameterSet& ps);
 
 // The same with the five values as out-arguments.

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/damping.h"
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
@@ -47,8 +48,7 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   PairsControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  frame.ps.rs.damp =
-      frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
+  frame.ps.rs.damp = read_damping(frame, ctl);
   c.mr_file = frame.read_ctl_text(ctl, 200, "the MR-file name");
   sum << " MRfile: " << c.mr_file << '\n';
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
