@@ -315,6 +315,11 @@ void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
   // The peak-factor integral lowers zup in steps of 0.1 while its integrand vanishes there
   // (beyond z of about 6): a far larger zup only costs steps, and from about 2e6 on a step no
   // longer changes it.
+  if (!td_flag && !(rv.eps_int > 0.0f)) {
+    stop_input_error(reader, reader.line_number(),
+                     "eps_int, the relative accuracy of the moment integrals, above 0",
+                     "found " + shortest_float(rv.eps_int));
+  }
   if (!td_flag && rv.zup > kMaxZup) {
     stop_input_error(reader, reader.line_number(),
                      "zup, the upper limit of the peak-factor integral, at most " +

@@ -28,8 +28,8 @@ namespace {
 // A count of samples as an integer, once it is known to be a finite count within the cap.
 int series_count(const ParameterSet& ps, double n) {
   if (n >= 0.0 && n <= kMaxSeriesPoints) return static_cast<int>(n);
-  char count[40];
-  std::snprintf(count, sizeof count, "%.6g", n);
+  char count[40] = "no finite number of";
+  if (std::isfinite(n)) std::snprintf(count, sizeof count, "%.6g", n);
   auto v = [](float x) { return shortest_float(x); };
   stop_program(" The series of the case amag = " + v(ps.magdist.amag) + ", rjb = " +
                v(ps.magdist.rjb) + ", stress = " + v(ps.stress_specification_params.stressc) +
