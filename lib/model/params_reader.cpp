@@ -409,8 +409,15 @@ void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_f
     stop_program(" Error opening file \"" + file_name +
                  "\": the params file does not exist or cannot be read; QUITTING");
   }
+  read_params(ps, reader, td_flag);
+}
 
-  check_date(reader, file_name);
+void read_params(ParameterSet& ps, RecordReader& reader, bool td_flag) {
+  auto& cp = ps.const_params;
+  cp.pi = static_cast<float>(4.0 * std::atan(1.0));
+  cp.two_pi = 2.0f * cp.pi;
+  cp.half_pi = cp.pi * 0.5f;
+  check_date(reader, reader.name());
   skipcmnt(reader);
   read_text_line(reader, ps.title.title, 70, "the title line");
   read_source(ps, reader);

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "model/parameter_set.h"
+#include "util/records.h"
 
 namespace tremo {
 
@@ -19,6 +20,9 @@ inline constexpr std::string_view kParamsFileDate = "02/25/21";
 // or 5, it reads the WNA and ENA Trms4osc files into kw12wna_pars and kw12ena_pars.
 // Notices (nslope adjusted) go to *ps.out; bad input stops the program (ProgramStop).
 void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_flag);
+
+// The same from a params file already open (or text in memory), named by the reader.
+void read_params(ParameterSet& ps, RecordReader& reader, bool td_flag);
 
 // Reads one Trms4osc coefficient file into `pars`: two header lines, the numbers of magnitudes and
 // distances, a heading line, then one line "M, R, c1..c9" per table point, magnitude index

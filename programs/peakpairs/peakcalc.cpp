@@ -179,6 +179,8 @@ class PeakpairsSteps : public FrameSteps {
 
 }  // namespace
 
+std::unique_ptr<FrameSteps> make_peakpairs_steps() { return std::make_unique<PeakpairsSteps>(); }
+
 void run_peakpairs(Console& con) {
   FrameConfig config;
   config.program = "peakpairs";

@@ -46,6 +46,8 @@ class QdrawSteps : public FrameSteps {
 
 }  // namespace
 
+std::unique_ptr<FrameSteps> make_peaksweep_qdraw_steps() { return std::make_unique<QdrawSteps>(); }
+
 void run_peaksweep_qdraw(Console& con) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats

@@ -84,19 +84,6 @@ void open_input(RecordReader& ctl, InputColumns& in, const char* label) {
   }
 }
 
-// Reads the next data line of a column file; false at its end.
-bool read_case(InputColumns& in, ColumnValues& values) {
-  values.fill(0.0f);
-  const ReadOutcome outcome = try_read_list(
-      in.file, {std::span<float>(values.data(), static_cast<std::size_t>(in.ncols2read))});
-  if (outcome.status == ReadStatus::end_of_file) return false;
-  if (outcome.status == ReadStatus::error) {
-    stop_input_error(in.file, outcome.line,
-                     std::to_string(in.ncols2read) + " numbers of a data line", outcome.detail);
-  }
-  return true;
-}
-
 // Heading of the output file: each name right-aligned over its data column.
 void write_heading(std::ostream& out) {
   struct Label {
@@ -125,6 +112,18 @@ void write_heading(std::ostream& out) {
 }
 
 }  // namespace
+
+bool read_case(InputColumns& in, ColumnValues& values) {
+  values.fill(0.0f);
+  const ReadOutcome outcome = try_read_list(
+      in.file, {std::span<float>(values.data(), static_cast<std::size_t>(in.ncols2read))});
+  if (outcome.status == ReadStatus::end_of_file) return false;
+  if (outcome.status == ReadStatus::error) {
+    stop_input_error(in.file, outcome.line,
+                     std::to_string(in.ncols2read) + " numbers of a data line", outcome.detail);
+  }
+  return true;
+}
 
 SweepcompareControl read_sweepcompare_control(
     RecordReader& ctl, const std::string& f_ctl,

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "sweepcompare/column_case.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -24,6 +25,10 @@ struct SweepcompareControl {
   int which_program = 0;
   InputColumns f1, f2;
 };
+
+// Reads the next data line of a column file into values (ncols2read of them, the rest 0); false
+// at the end of the file. A line that cannot be read stops the program.
+bool read_case(InputColumns& in, ColumnValues& values);
 
 enum class SweepcompareOutput { summary, ratios };
 

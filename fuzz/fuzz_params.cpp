@@ -1,0 +1,16 @@
+// The params reader, for the RV programs and for the time-domain program (first byte odd).
+#include "fuzz_support.h"
+#include "model/params_reader.h"
+
+using namespace tremo;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const bool td_flag = size > 0 && (data[size - 1] & 1);
+  fuzz::NullConsole console;
+  auto ps = std::make_unique<ParameterSet>();
+  ps->out = &console.out;
+  ps->err = &console.err;
+  RecordReader r = RecordReader::from_text(fuzz::as_text(data, size), "fuzz.params");
+  fuzz::run_to_stop([&] { read_params(*ps, r, td_flag); });
+  return 0;
+}
