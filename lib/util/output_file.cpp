@@ -32,7 +32,8 @@ OutputFileBuf::OpenResult OutputFileBuf::open(const std::string& name, const std
   // Not emptied yet: a file locked by another run keeps what that run writes.
   const int fd = name.empty() ? -1 : ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return OpenResult::cannot_create;
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  // Only a regular file is locked: /dev/null or a terminal may serve many runs at once.
+  if (regular_file(fd) && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     ::close(fd);
     return OpenResult::locked;
   }
