@@ -2,8 +2,20 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace tremo {
+
+namespace {
+
+// The source-model number of a column as an integer; a value beyond the range of an integer
+// (it is written in two columns, so it shows as asterisks either way) becomes the nearest end.
+int source_number(float v) {
+  if (v >= -2147483648.0f && v < 2147483648.0f) return static_cast<int>(v);
+  return v > 0.0f ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
+}  // namespace
 
 ColumnCase column_case(const ColumnValues& values, int which_program, int ncol4gmim) {
   const auto col = [&](int c) { return values[static_cast<std::size_t>(c - 1)]; };
@@ -19,7 +31,7 @@ ColumnCase column_case(const ColumnValues& values, int which_program, int ncol4g
     c.fff = col(7);
     c.rps = col(8);
     c.k0 = col(9);
-    c.numsrc = static_cast<int>(col(10));
+    c.numsrc = source_number(col(10));
     c.stress = col(11);
   } else {
     c.damp = col(1);
@@ -32,7 +44,7 @@ ColumnCase column_case(const ColumnValues& values, int which_program, int ncol4g
     c.fff = col(8);
     c.rps = col(9);
     c.k0 = col(10);
-    c.numsrc = static_cast<int>(col(11));
+    c.numsrc = source_number(col(11));
     c.stress = col(12);
   }
   c.y = col(ncol4gmim);
