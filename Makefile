@@ -12,8 +12,10 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# ctest shows no reason for a skipped test: the reasons are listed from its log after the run.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && status=0; ctest --output-on-failure -j $(JOBS) || status=$$?; \
+	  awk -f $(CURDIR)/tests/skip_reasons.awk Testing/Temporary/LastTest.log; exit $$status
 
 # Runs the suite's main program in examples/ on its default control file (Enter at the prompt);
 # it writes examples/peaksweep.sum and examples/peaksweep.col.

@@ -2,7 +2,7 @@
 // parameter set, and with the case factors computed once as the engine does), spect_amp calls per
 // gm_rv for an oscillator at 0.1, 1 and 10 s and for PGA and PGV, and gm_rv evaluations per
 // second on one core. The model is the example params file (WNA generic rock, 100 bars,
-// kappa 0.04 s, eps_int 1e-5, Boore-Joyner oscillator correction) at M 6.5, Rjb 10 km.
+// kappa 0.04 s, eps_int 1e-5, quadratic oscillator correction) at M 6.5, Rjb 10 km.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

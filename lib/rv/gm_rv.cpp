@@ -60,13 +60,13 @@ bool set_oscillator_rms_duration(ParameterSet& ps) {
       rv.avib_used = 1.0f;
       misc.durrms = durex;
       return true;
-    case 1: {  // Boore and Joyner (1984): gamma^3/(gamma^3 + 1/3)
+    case 1: {  // cubic oscillator correction: gamma^3/(gamma^3 + 1/3)
       rv.avib_used = rv.avib_qv84;
       const double g3 = g * g * g;
       misc.durrms = static_cast<float>(durex + to * g3 / (g3 + 1.0 / 3.0));
       return true;
     }
-    case 2: {  // Liu and Pezeshk (1999): gamma^2/(gamma^2 + deltay sqrt(2 pi))
+    case 2: {  // quadratic (Liu and Pezeshk, 1999): gamma^2/(gamma^2 + deltay sqrt(2 pi))
       rv.avib_used = rv.avib_lp99;
       const double g2 = g * g;
       misc.durrms = static_cast<float>(durex + to * g2 / (g2 + rv.avib_lp99));

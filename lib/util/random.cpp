@@ -16,7 +16,8 @@ constexpr int kNtab = 32;
 constexpr int kNdiv = 1 + (kIm - 1) / kNtab;  // 67108864
 constexpr float kRnmx = 0.99999988f;           // 1 - 2^-23
 
-// One step of the minimal standard generator by Schrage's method (no 32-bit overflow).
+// One step of the minimal standard generator, seed = IA seed mod IM, computed with the modulus
+// split as IM = IA IQ + IR so that no product leaves 32 bits.
 void advance(int& seed) {
   const int k = seed / kIq;
   seed = kIa * (seed - k * kIq) - kIr * k;

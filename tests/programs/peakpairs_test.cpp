@@ -379,7 +379,7 @@ TEST(PeakpairsBinary, ExampleRunsFromItsFolderWithEnter) {
   EXPECT_EQ(sum.back().substr(0, 27), " Total elapsed time (sec): ");
 
   // Every field of the column file against gfortran's rendering of the layout.
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   std::string report;
   EXPECT_TRUE(testing::layout_matches("peaksweep_long", dir.path() / "peakpairs.col", report))
       << report;

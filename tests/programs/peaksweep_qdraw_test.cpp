@@ -193,7 +193,7 @@ TEST_F(QdrawTest, SampleEqualToAParamsFileQGivesThePeaksweepValues) {
   }
 
   // Every field against gfortran's rendering of the long layout.
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   std::string report;
   EXPECT_TRUE(testing::layout_matches("qdraw_long", dir.path() / "s.col", report)) << report;
 }
@@ -307,7 +307,7 @@ TEST(QdrawBinary, ExampleRunsFromItsFolderWithEnter) {
   EXPECT_NE(std::find(sum.begin(), sum.end(), " *** Results computed using peaksweep ***"),
             sum.end());
 
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   std::string report;
   EXPECT_TRUE(testing::layout_matches("qdraw_short", dir.path() / "peaksweep_qdraw.col", report))
       << report;

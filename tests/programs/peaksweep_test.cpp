@@ -106,8 +106,8 @@ std::size_t index_of(const std::vector<std::string>& lines, const std::string& l
   return static_cast<std::size_t>(std::find(lines.begin(), lines.end(), line) - lines.begin());
 }
 
-// Hand values of the WNA example model (Brune source of 100 bars, h = 10^(-0.405 + 0.235 M),
-// 1/R spreading, path duration 0.05 s/km) at M 6 and Rjb 10 km:
+// Hand values of the WNA example model (omega-squared single-corner source of 100 bars,
+// h = 10^(-0.405 + 0.235 M), 1/R spreading, path duration 0.05 s/km) at M 6 and Rjb 10 km:
 constexpr double kFfM6 = 10.115795;    // 10^1.005
 constexpr double kRpsM6R10 = 14.22425; // sqrt(10^2 + h^2)
 constexpr double kFupK004 = 54.97017;  // -ln(0.001)/(pi 0.04)
@@ -349,7 +349,7 @@ TEST_F(Peaksweep, LongLayoutRowsOfAnOscillatorPgaAndPgv) {
   const auto& pgv = r[2];
 
   // The case: damp, M 6, Rjb 10 km, no depth term, h = 10.116 km, Rps 14.22 km, kappa 0.04 s,
-  // model 1 at 100 bars; Brune corner fa = 4.906e6 * 3.5 * (100 / 10^25.05)^(1/3) = 0.35601 Hz,
+  // model 1 at 100 bars; single corner fa = 4.906e6 * 3.5 * (100 / 10^25.05)^(1/3) = 0.35601 Hz,
   // source duration 1/fa = 2.8089 s, path duration 0.05 * 14.2243 = 0.7112 s.
   for (const auto* t : {&osc, &pga, &pgv}) {
     const std::vector<std::string> common = {"0.050", "6.000", "10.00", "0.00", "10.00",
@@ -510,7 +510,7 @@ TEST_F(Peaksweep, ShortLayoutAndColumnTag) {
 }
 
 TEST_F(Peaksweep, ColumnFileLayoutMatchesGfortran) {
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   Ctl c;
   c.periods = "6 0.01 0.2 10.0 0.0 -1.0 -2.0";
   c.dists = "2 1.0 200.0";

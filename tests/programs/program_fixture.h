@@ -10,6 +10,11 @@
 
 #include "util/console.h"
 
+// Skips the calling test, saying why, when the layout checker cannot run in this build.
+#define TREMO_SKIP_WITHOUT_LAYOUT_CHECKER()                                               \
+  if (const std::string why = ::tremo::testing::layout_checker_missing(); !why.empty()) \
+  GTEST_SKIP() << why
+
 namespace tremo::testing {
 
 // What a program run left on its console.
@@ -58,12 +63,14 @@ class ProgramFolder {
   std::filesystem::path dir_;
 };
 
-// The layout checker of the shared tools (a gfortran rendering of every field of a column file)
-// can run: python3, gfortran and the checker script are all at hand.
-bool layout_checker_available();
+// The layout checker (tests/layout/check_layout.py, re-rendering every field of a column file
+// with gfortran): why it cannot run in this build (gfortran or python3 not found when the build
+// was configured), or an empty text when it can.
+std::string layout_checker_missing();
 
 // Runs the layout checker on a column file; returns true when every field matched, and puts the
-// checker's report in `report`.
+// checker's report in `report`. With skip > 0 the first `skip` lines are left unchecked instead
+// of the layout's head lines.
 bool layout_matches(const std::string& layout, const std::filesystem::path& file,
                     std::string& report, int skip = 0);
 

@@ -65,19 +65,14 @@ int ProgramFolder::run(const std::function<void(Console&)>& body, const std::str
   return rc;
 }
 
-namespace {
-const std::string kChecker = std::string(TREMO_SHARED_DIR) + "/tools/check_layout.py";
-}
-
-bool layout_checker_available() {
-  return fs::exists(kChecker) &&
-         std::system("command -v python3 > /dev/null && command -v gfortran > /dev/null") == 0;
-}
+std::string layout_checker_missing() { return TREMO_LAYOUT_SKIP_REASON; }
 
 bool layout_matches(const std::string& layout, const std::filesystem::path& file,
                     std::string& report, int skip) {
   const fs::path out = fs::path(file).replace_extension(".layout.txt");
-  std::string cmd = "python3 '" + kChecker + "' " + layout + " '" + file.string() + "'";
+  std::string cmd = std::string("'") + TREMO_PYTHON3 + "' '" + TREMO_LAYOUT_CHECKER +
+                    "' --oracle '" + TREMO_FMT_ORACLE + "' " + layout + " '" + file.string() +
+                    "'";
   if (skip > 0) cmd += " --skip " + std::to_string(skip);
   cmd += " > '" + out.string() + "' 2>&1";
   const int rc = std::system(cmd.c_str());

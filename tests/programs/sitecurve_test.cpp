@@ -161,6 +161,28 @@ TEST(Sitecurve, LogSpacedFrequencies) {
   }
 }
 
+// The whole output file, head lines included, against gfortran's rendering of its layout: 241
+// frequencies from 1e-3 to 1e3 Hz (negative, zero and positive logarithms, amplifications below
+// one and above a hundred), each rule, a rescaling by another velocity and density.
+TEST(Sitecurve, OutputLayoutMatchesGfortran) {
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
+  for (const char* rule : {"1", "2", "3", "4"}) {
+    ProgramFolder dir;
+    SitecurveCtl ctl;
+    ctl.vel_dens_in = "0.62 2.0";
+    ctl.vel_dens_out = "3.7 2.85";
+    ctl.ifreqflag = "0";
+    ctl.freqs = "241 0.001 1000.0";
+    ctl.interp_type = rule;
+    const ConsoleRun run = run_sitecurve_in(
+        dir, ctl, "! curve\n4\n0.01 0.5\n1 1.0\n10 100.0\n100 250.0\n");
+    ASSERT_EQ(run.exit_code, 0) << run.out;
+    std::string report;
+    EXPECT_TRUE(testing::layout_matches("sitecurve", dir.path() / "curve.out", report))
+        << "rule " << rule << "\n" << report;
+  }
+}
+
 TEST(Sitecurve, PromptsAgainForAMissingControlFile) {
   ProgramFolder dir;
   dir.write("sitecurve.ctl", SitecurveCtl{}.text());

@@ -546,7 +546,7 @@ TEST(SpecsweepBinary, RunsTheExampleThroughItsPrompt) {
   EXPECT_EQ(last_line(dir.read("specsweep.sum")).substr(0, 27), " Total elapsed time (sec): ");
 
   // The whole column file against gfortran's rendering of the layout, where the tools exist.
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   std::string report;
   EXPECT_TRUE(testing::layout_matches("specsweep", dir.path() / "specsweep.col", report))
       << report;

@@ -479,6 +479,39 @@ TEST(Sweepcompare, IdenticalColumnFilesOfTheModelPrograms) {
   }
 }
 
+// The output of both kinds of comparison (RV column files and FAS tables) against gfortran's
+// rendering of its layout (with the ratios of gmim to psa, some too wide for F9.4).
+TEST(Sweepcompare, OutputLayoutMatchesGfortran) {
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
+  struct Case {
+    const char* program;
+    void (*run)(Console&);
+    const char* which_program;
+    const char* cols;
+  };
+  const Case cases[] = {
+      {"peaksweep", run_peaksweep, "1", "46 18 46 13"},
+      {"specsweep", run_specsweep, "3", "17 13 17 14"},
+  };
+  for (const Case& c : cases) {
+    ProgramFolder dir;
+    dir.copy_example(std::string(c.program) + ".ctl");
+    dir.copy_example("wna.params");
+    const ConsoleRun model = dir.run_console(c.run, "\n");
+    ASSERT_EQ(model.exit_code, 0) << c.program << ": " << model.last_line();
+    CompareCtl ctl;
+    ctl.which_program = c.which_program;
+    ctl.cols = c.cols;
+    ctl.f1 = ctl.f2 = std::string(c.program) + ".col";
+    dir.write("sweepcompare.ctl", ctl.text());
+    const ConsoleRun run = dir.run_console(run_sweepcompare, "\n");
+    ASSERT_EQ(run.exit_code, 0) << c.program << ": " << run.last_line();
+    std::string report;
+    EXPECT_TRUE(testing::layout_matches("sweepcompare", dir.path() / "cmp.out", report))
+        << c.program << "\n" << report;
+  }
+}
+
 // A data line that is not numbers (a wrong nskip leaves the column head to be read) stops
 // with the file and the line.
 TEST(Sweepcompare, UnreadableDataLineNamesFileAndLine) {

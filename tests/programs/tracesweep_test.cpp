@@ -376,7 +376,7 @@ TEST_F(Tracesweep, ColumnValuesAgainstTheModelAndTheSimulations) {
   const auto all = rows();
   ASSERT_EQ(all.size(), 5u);
 
-  // Brune source: fa = fb = 4906000*3.5*(100/10^25.8)^(1/3) = 0.200199 Hz; source duration
+  // Single-corner source: fa = fb = 4906000*3.5*(100/10^25.8)^(1/3) = 0.200199 Hz; source duration
   // 1/fa = 4.99503 s; path duration 0.05 s/km * Rps 16.606997 = 0.83035 s; h = 10^1.1225.
   for (const auto& r : all) {
     EXPECT_EQ(trim(r[0]), "0.050");
@@ -495,7 +495,7 @@ TEST_F(Tracesweep, ShortFormTagAndLayoutsAgainstGfortran) {
   EXPECT_EQ(col[2], td_column_labels(true, "abcd"));
   for (std::size_t i = 3; i < col.size(); ++i) fields(col[i], kShortWidths);
 
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   for (const char* form : {"Y", "N"}) {
     c.short_col = form;
     ASSERT_EQ(run(c), 0);
@@ -820,7 +820,7 @@ TEST(TracesweepBinary, RunsTheExampleThroughItsPrompt) {
   ASSERT_FALSE(sum.empty());
   EXPECT_EQ(sum.back().substr(0, 27), " Total elapsed time (sec): ");
 
-  if (!testing::layout_checker_available()) GTEST_SKIP() << "layout checker not at hand";
+  TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   std::string report;
   EXPECT_TRUE(testing::layout_matches("tracesweep_long", dir.path() / "tracesweep.col", report))
       << report;

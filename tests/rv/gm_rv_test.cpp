@@ -26,7 +26,8 @@ double dk80_cdf(double x, double deltay, double anz) {
   return -std::expm1(-x * x / 2.0) * std::exp(-anz * -std::expm1(-c * x) / std::expm1(x * x / 2.0));
 }
 
-// Mean of the DK80 eq. 2 peak over [0, 6]: 6 F(6) - integral of F, by Simpson's rule.
+// Mean of the DK80 eq. 2 peak over [0, 6]: 6 F(6) - integral of F, by the composite parabolic
+// (1-4-2-4-1) rule.
 double dk80_mean(double deltay, double anz) {
   const int n = 60000;
   const double h = 6.0 / n;
@@ -35,7 +36,7 @@ double dk80_mean(double deltay, double anz) {
   return 6.0 * dk80_cdf(6.0, deltay, anz) - s * h / 3.0;
 }
 
-// sqrt(2) * integral over [0, 7] of 1 - (1 - xi e^(-z^2))^ne, by Simpson's rule.
+// sqrt(2) * integral over [0, 7] of 1 - (1 - xi e^(-z^2))^ne, by the composite parabolic rule.
 double clh_factor(double ne, double xi) {
   const int n = 20000;
   const double h = 7.0 / n;

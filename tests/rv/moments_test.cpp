@@ -95,20 +95,21 @@ TEST(Moments, ReusingTheEndOfStepSlopeChangesNothing) {
   ps.rv.fup = 30.0f;
   ps.rv.eps_int = 1e-5f;
   int calls = 0;
-  auto brune = [&calls](ParameterSet&, float f) {
+  auto omega_squared = [&calls](ParameterSet&, float f) {
     ++calls;
     return static_cast<float>(f * f / (1.0 + f * f / 4.0) * std::exp(-0.1 * f));
   };
   for (int i : {0, 2, 4}) {
     calls = 0;
-    const float m = amom_rv(ps, i, brune);
+    const float m = amom_rv(ps, i, omega_squared);
     const int reused_calls = calls;
     calls = 0;
     float y[1] = {0};
     int nok = 0, nbad = 0;
     std::ostringstream warn;
     odeint(y, 1, 0.0f, 30.0f, 1e-5f, 0.1f, 0.0f, nok, nbad,
-           [&](float f, const float* yy, float* d) { derivs(ps, brune, f, yy, d); }, ps.path, warn);
+           [&](float f, const float* yy, float* d) { derivs(ps, omega_squared, f, yy, d); },
+           ps.path, warn);
     EXPECT_EQ(m, static_cast<float>(2.0 * y[0])) << "order " << i;
     EXPECT_EQ(reused_calls, calls - nok - nbad + 1) << "order " << i;  // one saved per later step
   }

@@ -16,7 +16,8 @@ double dk80_cdf(double x, double deltay, double anz) {
   return -std::expm1(-x * x / 2.0) * std::exp(-anz * -std::expm1(-c * x) / std::expm1(x * x / 2.0));
 }
 
-// Mean of x over [0, 6] without the density: integral of x dF = 6 F(6) - integral of F (Simpson).
+// Mean of x over [0, 6] without the density: integral of x dF = 6 F(6) - integral of F (composite
+// parabolic rule).
 double dk80_mean_reference(double deltay, double anz) {
   const int n = 60000;
   const double h = 6.0 / n;
@@ -54,16 +55,16 @@ TEST_F(PeakFactors, VanmarckeFactorIsTheMeanOfTheDk80DensityOverZeroToSix) {
   }
 }
 
-TEST_F(PeakFactors, ZeroBandwidthGivesTheRayleighMean) {
-  // c = 0 makes F the Rayleigh distribution 1 - e^(-x^2/2): mean over [0, 6] is
+TEST_F(PeakFactors, ZeroBandwidthGivesTheNarrowBandPeakMean) {
+  // c = 0 makes F the narrow-band peak distribution 1 - e^(-x^2/2): mean over [0, 6] is
   // sqrt(pi/2) erf(6/sqrt 2) - 6 e^-18, whatever the number of zero crossings.
-  const double rayleigh = std::sqrt(M_PI / 2.0) * std::erf(6.0 / std::sqrt(2.0)) -
+  const double narrow_band = std::sqrt(M_PI / 2.0) * std::erf(6.0 / std::sqrt(2.0)) -
                           6.0 * std::exp(-18.0);
   for (float anz : {2.0f, 500.0f}) {
     int n = 0;
     float pk = 0;
     pf_dk80eq2pdf(ps, anz, 0.0f, 1e-6f, n, pk);
-    EXPECT_NEAR(pk, rayleigh, 1e-5 * rayleigh);
+    EXPECT_NEAR(pk, narrow_band, 1e-5 * narrow_band);
     EXPECT_GT(n, 20);
   }
 }

@@ -73,7 +73,7 @@ TEST(SeriesLayout, DurationsFromTheSourceAndPath) {
   ParameterSet ps = td_test::simple_model(4.0f);
   ps.source_dur_params.wt_fa = 1.0f;
   get_npts_for_td_calcs(ps);
-  // Brune corner fa = 4.906e6 * beta * (stress/M0)^(1/3), M0 = 10^(1.5*6.5 + 16.05).
+  // Single-corner frequency fa = 4.906e6 * beta * (stress/M0)^(1/3), M0 = 10^(1.5*6.5 + 16.05).
   const double m0 = std::pow(10.0, 1.5 * 6.5 + 16.05);
   const double fa = 4.906e6 * 3.7 * std::cbrt(100.0 / m0);
   EXPECT_NEAR(ps.misc.dur_source, 1.0 / fa, 1e-5 / fa);

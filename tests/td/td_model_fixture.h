@@ -1,7 +1,8 @@
 #pragma once
-// A small single-corner model for the time-domain tests: Brune source, 1/R spreading, constant
-// Q, no site amplification, kappa 0.04 s. The excitation duration is set directly through the
-// path-duration table (a constant) with zero source-duration weights unless a test restores them.
+// A small model for the time-domain tests: omega-squared single-corner source, 1/R spreading,
+// constant Q, no site amplification, kappa 0.04 s. The excitation duration is set directly
+// through the path-duration table (a constant) with zero source-duration weights unless a test
+// restores them.
 #include "model/parameter_set.h"
 
 namespace tremo::td_test {

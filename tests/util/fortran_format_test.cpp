@@ -425,7 +425,12 @@ std::string describe(const FmtValue& v) {
 }
 
 TEST(FormatOracle, SameTextAsGfortran) {
-  if (std::system("gfortran --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no gfortran";
+  // The reference writer is compiled into the build folder when gfortran is at hand.
+  const std::string exe = TREMO_FMT_ORACLE;
+  if (exe.empty()) {
+    GTEST_SKIP() << "gfortran was not found when the build was configured (install gfortran, "
+                    "then run cmake again)";
+  }
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() /
                        ("tremo_fmt_oracle_" + std::to_string(std::random_device{}()));
@@ -437,14 +442,9 @@ TEST(FormatOracle, SameTextAsGfortran) {
       fs::remove_all(p, ec);
     }
   } remove_at_end{dir};
-  const fs::path exe = dir / "fmt_oracle";
-  const std::string src = std::string(TREMO_SOURCE_DIR) + "/tests/util/fortran/fmt_oracle.f90";
-  const std::string build = "gfortran -O0 -o '" + exe.string() + "' '" + src + "'";
-  ASSERT_EQ(std::system(build.c_str()), 0) << build;
-
   const OracleTable table = oracle_table();
   table.write(dir / "cases.txt");
-  const std::string run = "'" + exe.string() + "' '" + (dir / "cases.txt").string() + "' > '" +
+  const std::string run = "'" + exe + "' '" + (dir / "cases.txt").string() + "' > '" +
                           (dir / "out.txt").string() + "'";
   ASSERT_EQ(std::system(run.c_str()), 0) << run;
   const std::string ref = read_file(dir / "out.txt");

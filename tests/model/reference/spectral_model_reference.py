@@ -318,7 +318,7 @@ def distance_section():
             z = (max(c(2.673) - c(1.136) * max(m - c(4.97), 0), 0) if code != 3.0 else
                  max(c(2.704) - c(1.226) * max(m - c(5.849), 0), 0))
             show(f"h case2 M{m} code{code}", f32(z * z))
-    print("# rmod_calc: c1 -1.72 c2 .43 c3 -0.405 c4 0.127 (Yenier-Atkinson like), r 10")
+    print("# rmod_calc: c1 -1.72 c2 .43 c3 -0.405 c4 0.127 (two straight lines in M), r 10")
     c1, c2, c3, c4 = c(-1.72), c(0.43), c(-0.405), c(0.127)
     for m in (5.0, 7.0):
         show(f"nlines1 M{m} f_ff", f32(10 ** (c1 + c2 * m)))

@@ -1,5 +1,6 @@
-! Reference writer for the formatted-output tests: reads a table of write statements and performs
-! each one with gfortran's own formatted output, so the C++ layer can be compared byte for byte.
+! Reference writer for the formatted-output tests and the layout checker (tests/layout): reads a
+! table of write statements and performs each one with gfortran's own formatted output, so the
+! C++ layer can be compared byte for byte. The build compiles it into tests/fortran/fmt_oracle.
 !
 ! Input (the file named by the first command argument), per write statement:
 !   a line holding the edit-descriptor list, with its parentheses
