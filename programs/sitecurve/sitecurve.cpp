@@ -234,11 +234,14 @@ void run_sitecurve(Console& con) {
   const std::string& f_out = c.f_out;
 
   // The output may not replace an input.
-  for (const auto& [role, name] : {std::pair<const char*, const std::string&>{"control file", f_ctl},
-                                   {"crustal amplification file", c.f_crustal_amps}}) {
-    if (same_file(f_out, name)) {
-      stop_program(" The output file \"" + f_out + "\" is the " + role + " \"" + name +
-                   "\": an output may not replace an input; QUITTING");
+  const struct {
+    const char* role;
+    const std::string& name;
+  } inputs[] = {{"control file", f_ctl}, {"crustal amplification file", c.f_crustal_amps}};
+  for (const auto& input : inputs) {
+    if (same_file(f_out, input.name)) {
+      stop_program(" The output file \"" + f_out + "\" is the " + input.role + " \"" +
+                   input.name + "\": an output may not replace an input; QUITTING");
     }
   }
   OutputFile out;

@@ -186,6 +186,10 @@ void run_sweepcompare(Console& con) {
     const bool summary = which == SweepcompareOutput::summary;
     OutputFile& file = summary ? sum : out;
     const char* role = summary ? "summary file" : "output file";
+    if (!summary && same_file(name, sum.name())) {
+      stop_program(" The output file \"" + name + "\" is the summary file \"" + sum.name() +
+                   "\": two outputs may not share one file; QUITTING");
+    }
     if (!file.open(name, role, OutputFile::Mode::hold)) {
       stop_program(" Cannot create the " + std::string(role) + " \"" + name + "\"; QUITTING");
     }
@@ -214,18 +218,18 @@ void run_sweepcompare(Console& con) {
   } named_inputs[] = {{"control file", f_ctl},
                       {"column file (input file 1)", c.f1.name},
                       {"column file (input file 2)", c.f2.name}};
-  for (const auto& [role, output] : {std::pair<const char*, const std::string&>{"summary file", c.f_sum},
-                                     {"output file", c.f_out}}) {
+  const struct {
+    const char* role;
+    const std::string& name;
+  } outputs[] = {{"summary file", c.f_sum}, {"output file", c.f_out}};
+  for (const auto& output : outputs) {
     for (const auto& input : named_inputs) {
-      if (same_file(output, input.name)) {
-        stop_program(" The " + std::string(role) + " \"" + output + "\" is the " + input.role +
-                     " \"" + input.name + "\": an output may not replace an input; QUITTING");
+      if (same_file(output.name, input.name)) {
+        stop_program(" The " + std::string(output.role) + " \"" + output.name + "\" is the " +
+                     input.role + " \"" + input.name +
+                     "\": an output may not replace an input; QUITTING");
       }
     }
-  }
-  if (same_file(c.f_out, c.f_sum)) {
-    stop_program(" The output file \"" + c.f_out + "\" is the summary file \"" + c.f_sum +
-                 "\": two outputs may not share one file; QUITTING");
   }
   sum.release();
   out.release();

@@ -190,6 +190,10 @@ TEST(Hardening, AnOutputNamedAsAnInputIsRefused) {
        "file 1) \"sweepcompare_inputs/rv_short_k0.040.col\": an output may not replace an input; "
        "QUITTING",
        "sweepcompare_inputs/rv_short_k0.040.col"},
+      {"sweepcompare", "sweepcompare.ctl", "sweepcompare.out", "./sweepcompare.sum",
+       " The output file \"./sweepcompare.sum\" is the summary file \"sweepcompare.sum\": two "
+       "outputs may not share one file; QUITTING",
+       "sweepcompare.ctl"},
       {"sweepcompare", "sweepcompare.ctl", "sweepcompare.sum", "sweepcompare.ctl",
        " The summary file \"sweepcompare.ctl\" is the control file \"sweepcompare.ctl\": an "
        "output may not replace an input; QUITTING",
