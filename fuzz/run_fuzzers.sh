@@ -3,7 +3,8 @@
 # seed corpus from examples/, in a scratch folder outside the repository (kept with
 # TREMO_FUZZ_KEEP=1). Builds the targets first (clang++, in ${TREMO_FUZZ_BUILD:-build-fuzz}).
 # Prints one line per target (executions, coverage, features, crashes, hangs) and exits non-zero
-# when any target found a crash, a hang or a leak.
+# when any target found a crash, a hang or a leak. TREMO_FUZZ_TARGETS="fuzz_params ..." runs only
+# the targets named.
 #   fuzz/run_fuzzers.sh 10          # the short run of the CI
 #   fuzz/run_fuzzers.sh 600 4       # a long run
 set -euo pipefail
@@ -39,7 +40,7 @@ seed fuzz_q_samples "$ex/peaksweep_qdraw_samples.txt"
 seed fuzz_amp_curve "$ex/crustal_amps_wna_generic_rock.txt"
 seed fuzz_column_file "$ex"/sweepcompare_inputs/*
 
-targets=$(ls "$work/seeds")
+targets=${TREMO_FUZZ_TARGETS:-$(ls "$work/seeds")}
 run_one() {
   local t=$1
   ( cd "$work/inputs" && "$build/fuzz/$t" "$work/corpus/$t" "$work/seeds/$t" \
