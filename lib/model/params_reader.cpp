@@ -84,30 +84,12 @@ void read_source(ParameterSet& ps, RecordReader& reader) {
             "an integer and 5 numbers: istress_model, scoeff01, scoeff02, scoeff03, scoeff04, "
             "scoeff05",
             {st.istress_model, st.scoeff01, st.scoeff02, st.scoeff03, st.scoeff04, st.scoeff05});
-  // Stress model 1: a stress at a reference magnitude with a constant log-slope, and the Joyner
-  // corner ratio, taken straight from the coefficients.
-  if (st.istress_model == 1) {
-    st.stressc = st.scoeff01;
-    st.stress_slope = st.scoeff02;
-    sc.amagc = st.scoeff03;
-    sc.fbdfa = st.scoeff04;
-  }
+  derive_stress_scaling(ps);
 
   skipcmnt(reader);
   read_list(reader, "6 numbers: c1_fa, c2_fa, amagc4fa, c1_eps, c2_eps, amagc4eps",
             {sc.c1_fa, sc.c2_fa, sc.amagc4fa, sc.c1_eps, sc.c2_eps, sc.amagc4eps});
-  // Generalized additive two-corner model: below mag4eps1 = -c1_eps/c2_eps the source has a
-  // single corner (eps = 1); when eps does not vary with M, -9.9 lies below any magnitude.
-  if (sh.numsource == 12) {
-    sc.mag4eps1 = (sc.c2_eps == 0.0f)
-                      ? -9.9f
-                      : static_cast<float>(-static_cast<double>(sc.c1_eps) / sc.c2_eps);
-  }
-  // Source models 3..10 fix their corners without a stress parameter.
-  if (sh.numsource >= 3 && sh.numsource <= 10) {
-    st.stressc = 0.0f;
-    st.stress_slope = 0.0f;
-  }
+  derive_source_model_values(ps);
 }
 
 // The finite-fault factor h: log10 h is one line in M, two lines meeting at the hinge mh, two
@@ -121,54 +103,16 @@ void read_finite_fault(ParameterSet& ps, RecordReader& reader) {
             "c4_f_ff, dm_f_ff",
             {f.iflag_f_ff, f.nlines_f_ff, f.c1_f_ff, f.c2_f_ff, f.c3_f_ff, f.c4_f_ff, f.dm_f_ff});
 
-  f.m1t_f_ff = f.m2t_f_ff = 0.0f;
-  f.c0t_f_ff = f.c1t_f_ff = f.c2t_f_ff = f.c3t_f_ff = 0.0f;
-  const double c1 = f.c1_f_ff, c2 = f.c2_f_ff, c3 = f.c3_f_ff, c4 = f.c4_f_ff;
-  const double dm = f.dm_f_ff;
-  auto hinge = [&] { return static_cast<float>((c1 - c3) / (c4 - c2)); };
-
-  switch (f.nlines_f_ff) {
-    case 0:
-      f.mh_f_ff = 0.0f;
-      break;
-    case 1:
-      f.mh_f_ff = 99.9f;  // one line: the hinge lies beyond any magnitude
-      break;
-    case 2:
-      f.mh_f_ff = hinge();
-      break;
-    case 3: {
-      f.mh_f_ff = hinge();
-      f.m1t_f_ff = static_cast<float>(f.mh_f_ff - dm / 2.0);
-      f.m2t_f_ff = static_cast<float>(f.mh_f_ff + dm / 2.0);
-      // Cubic in x = M - m1t with the value and slope of the first line at x = 0 and of the
-      // second line at x = DeltaM.
-      const float y1 = static_cast<float>(c1 + c2 * f.m1t_f_ff);
-      const float y2 = static_cast<float>(c3 + c4 * f.m2t_f_ff);
-      const float dy = y2 - y1;
-      f.c0t_f_ff = y1;
-      f.c1t_f_ff = f.c2_f_ff;
-      f.c2t_f_ff = static_cast<float>(3.0 * dy / (dm * dm) - (2.0 * c2 + c4) / dm);
-      f.c3t_f_ff = static_cast<float>((c2 + c4) / (dm * dm) - 2.0 * dy / (dm * dm * dm));
-      break;
-    }
-    case 999:
-      // The approximation divides by log10(DeltaM); DeltaM must be positive and not 1.
-      if (!(f.dm_f_ff > 0.0f) || f.dm_f_ff == 1.0f) {
-        stop_input_error(reader, reader.line_number(),
-                         "DeltaM (dm_f_ff) above 0 and not 1 with nlines_f_ff 999, whose "
-                         "single-equation form divides by log10(DeltaM)",
-                         "found DeltaM = " + shortest_float(f.dm_f_ff));
-      }
-      f.mh_f_ff = hinge();
-      f.m1t_f_ff = f.dm_f_ff;  // the single-equation form takes DeltaM from m1t
-      break;
-    case 1000:
-      f.mh_f_ff = f.dm_f_ff;  // Stafford's h_e
-      break;
-    default:
-      stop_program(fixed_line("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
-                              "is not a valid entry; QUITTING!!!"));
+  // The single-equation form divides by log10(DeltaM).
+  if (f.nlines_f_ff == 999 && !finite_fault_delta_m_usable(f)) {
+    stop_input_error(reader, reader.line_number(),
+                     "DeltaM (dm_f_ff) above 0 and not 1 with nlines_f_ff 999, whose "
+                     "single-equation form divides by log10(DeltaM)",
+                     "found DeltaM = " + shortest_float(f.dm_f_ff));
+  }
+  if (!derive_finite_fault(f)) {
+    stop_program(fixed_line("A,1X,I4,1X,A", " nlines_f_ff = ", f.nlines_f_ff,
+                            "is not a valid entry; QUITTING!!!"));
   }
 }
 
@@ -201,9 +145,7 @@ void read_spreading(ParameterSet& ps, RecordReader& reader) {
     case 6:
       read_list(reader, "4 numbers: g1_gsprd, rt_gsprd, g2_gsprd, grat_gsprd",
                 {s.g1_gsprd, s.rt_gsprd, s.g2_gsprd, s.grat_gsprd});
-      // Sharpness of the transition between the near- and far-source exponents.
-      s.xi_gsprd = static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) *
-                                      std::log(2.0) / std::log(static_cast<double>(s.grat_gsprd)));
+      derive_xi_gsprd(s);
       break;
     case 7:
       read_list(reader, "3 numbers: g1_gsprd, rt_gsprd, g2_gsprd",
@@ -357,6 +299,91 @@ void skip_header_line(RecordReader& reader, const char* what) {
 }
 
 }  // namespace
+
+void derive_stress_scaling(ParameterSet& ps) {
+  auto& st = ps.stress_specification_params;
+  auto& sc = ps.source_scale_params;
+  // Stress model 1: a stress at a reference magnitude with a constant log-slope, and the Joyner
+  // corner ratio, taken straight from the coefficients.
+  if (st.istress_model == 1) {
+    st.stressc = st.scoeff01;
+    st.stress_slope = st.scoeff02;
+    sc.amagc = st.scoeff03;
+    sc.fbdfa = st.scoeff04;
+  }
+}
+
+void derive_source_model_values(ParameterSet& ps) {
+  const int numsource = ps.source_shape_params.numsource;
+  auto& st = ps.stress_specification_params;
+  auto& sc = ps.source_scale_params;
+  // Generalized additive two-corner model: below mag4eps1 = -c1_eps/c2_eps the source has a
+  // single corner (eps = 1); when eps does not vary with M, -9.9 lies below any magnitude.
+  if (numsource == 12) {
+    sc.mag4eps1 = (sc.c2_eps == 0.0f)
+                      ? -9.9f
+                      : static_cast<float>(-static_cast<double>(sc.c1_eps) / sc.c2_eps);
+  }
+  // Source models 3..10 fix their corners without a stress parameter.
+  if (numsource >= 3 && numsource <= 10) {
+    st.stressc = 0.0f;
+    st.stress_slope = 0.0f;
+  }
+}
+
+bool finite_fault_delta_m_usable(const FffParams& f) {
+  return f.dm_f_ff > 0.0f && f.dm_f_ff != 1.0f;
+}
+
+bool derive_finite_fault(FffParams& f) {
+  f.m1t_f_ff = f.m2t_f_ff = 0.0f;
+  f.c0t_f_ff = f.c1t_f_ff = f.c2t_f_ff = f.c3t_f_ff = 0.0f;
+  const double c1 = f.c1_f_ff, c2 = f.c2_f_ff, c3 = f.c3_f_ff, c4 = f.c4_f_ff;
+  const double dm = f.dm_f_ff;
+  auto hinge = [&] { return static_cast<float>((c1 - c3) / (c4 - c2)); };
+
+  switch (f.nlines_f_ff) {
+    case 0:
+      f.mh_f_ff = 0.0f;
+      return true;
+    case 1:
+      f.mh_f_ff = 99.9f;  // one line: the hinge lies beyond any magnitude
+      return true;
+    case 2:
+      f.mh_f_ff = hinge();
+      return true;
+    case 3: {
+      f.mh_f_ff = hinge();
+      f.m1t_f_ff = static_cast<float>(f.mh_f_ff - dm / 2.0);
+      f.m2t_f_ff = static_cast<float>(f.mh_f_ff + dm / 2.0);
+      // Cubic in x = M - m1t with the value and slope of the first line at x = 0 and of the
+      // second line at x = DeltaM.
+      const float y1 = static_cast<float>(c1 + c2 * f.m1t_f_ff);
+      const float y2 = static_cast<float>(c3 + c4 * f.m2t_f_ff);
+      const float dy = y2 - y1;
+      f.c0t_f_ff = y1;
+      f.c1t_f_ff = f.c2_f_ff;
+      f.c2t_f_ff = static_cast<float>(3.0 * dy / (dm * dm) - (2.0 * c2 + c4) / dm);
+      f.c3t_f_ff = static_cast<float>((c2 + c4) / (dm * dm) - 2.0 * dy / (dm * dm * dm));
+      return true;
+    }
+    case 999:
+      f.mh_f_ff = hinge();
+      f.m1t_f_ff = f.dm_f_ff;  // the single-equation form takes DeltaM from m1t
+      return true;
+    case 1000:
+      f.mh_f_ff = f.dm_f_ff;  // Stafford's h_e
+      return true;
+    default:
+      return false;
+  }
+}
+
+void derive_xi_gsprd(StaffordGsprdParams& s) {
+  // Sharpness of the transition between the near- and far-source exponents.
+  s.xi_gsprd = static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) * std::log(2.0) /
+                                  std::log(static_cast<double>(s.grat_gsprd)));
+}
 
 void read_trms4osc_file(std::string_view region, const std::string& file_name,
                         Kw12OscPars& pars) {

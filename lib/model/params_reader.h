@@ -24,6 +24,25 @@ void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_f
 // The same from a params file already open (or text in memory), named by the reader.
 void read_params(ParameterSet& ps, RecordReader& reader, bool td_flag);
 
+// The values the reader derives from the fields it has just read, each recomputed from the fields
+// as they stand. The reader calls them at their places in the file; a model derived from another
+// with some fields changed calls those whose inputs changed.
+//
+// istress_model 1: stressc, stress_slope, amagc and fbdfa are scoeff01..scoeff04 (other models
+// leave them as they are).
+void derive_stress_scaling(ParameterSet& ps);
+// numsource 12: mag4eps1 from c1_eps and c2_eps (-9.9 when c2_eps is 0); numsource 3..10:
+// stressc and stress_slope 0 (those source models take no stress parameter).
+void derive_source_model_values(ParameterSet& ps);
+// The hinge magnitude, the transition magnitudes and the transition cubic of the finite-fault
+// factor for nlines_f_ff 0, 1, 2, 3, 999 and 1000; false for any other nlines_f_ff.
+bool derive_finite_fault(FffParams& f);
+// True when DeltaM (dm_f_ff) suits the single-equation form of nlines_f_ff 999, which divides by
+// log10(DeltaM): above 0 and not 1.
+bool finite_fault_delta_m_usable(const FffParams& f);
+// Spreading option 6: xi_gsprd from g1_gsprd, g2_gsprd and grat_gsprd.
+void derive_xi_gsprd(StaffordGsprdParams& s);
+
 // Reads one Trms4osc coefficient file into `pars`: two header lines, the numbers of magnitudes and
 // distances, a heading line, then one line "M, R, c1..c9" per table point, magnitude index
 // fastest; stores log10 of each R. `region` ("WNA" or "ENA") names the table in the message given

@@ -1,5 +1,8 @@
 #include "td/oscillator.h"
 
+#ifndef TREMO_TD_OSCILLATOR_ONCE
+#define TREMO_TD_OSCILLATOR_ONCE
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -51,6 +54,7 @@ float rs_calc(const float* acc, int n, float omega, float damp, float dt, float 
   return sd;
 }
 
+namespace osc_scalar {
 namespace {
 
 // Several oscillators from rest advanced together: for each one the same arithmetic, in the
@@ -94,7 +98,7 @@ void peaks_from_rest(const float* acc, int n, const OscillatorStep* c, double* p
           _mm_mul_pd(b22[k], x1));
       d[k] = dn;
       v[k] = vn;
-      peak[k] = _mm_max_pd(peak[k], _mm_andnot_pd(sign, dn));
+      peak[k] = _mm_max_pd(_mm_andnot_pd(sign, dn), peak[k]);  // |dn| > peak ? |dn| : peak
     }
   }
   for (int k = 0; k < kVectors; ++k) _mm_storeu_pd(peak_out + 2 * k, peak[k]);
@@ -112,33 +116,173 @@ void peaks_from_rest(const float* acc, int n, const OscillatorStep* c, double* p
 
 #endif
 
-constexpr int kMaxVectors = 4;
-
-void peaks_of_group(const float* acc, int n, const OscillatorStep* c, int nvectors,
-                    double* peak_out) {
-  switch (nvectors) {
-    case 1: peaks_from_rest<1>(acc, n, c, peak_out); break;
-    case 2: peaks_from_rest<2>(acc, n, c, peak_out); break;
-    case 3: peaks_from_rest<3>(acc, n, c, peak_out); break;
-    default: peaks_from_rest<kMaxVectors>(acc, n, c, peak_out); break;
+// Peaks of nosc oscillators from rest, in groups of up to eight (an odd group filled with a copy
+// of its last oscillator).
+[[maybe_unused]] void peaks(const float* acc, int n, const OscillatorStep* steps, int nosc,
+                            double* peak) {
+  constexpr int kGroup = 8;
+  std::array<OscillatorStep, kGroup> c;
+  std::array<double, kGroup> out;
+  for (int j = 0; j < nosc; j += kGroup) {
+    const int count = std::min(kGroup, nosc - j);
+    std::copy(steps + j, steps + j + count, c.begin());
+    if (count % 2 != 0) c[count] = c[count - 1];
+    switch ((count + 1) / 2) {
+      case 1: peaks_from_rest<1>(acc, n, c.data(), out.data()); break;
+      case 2: peaks_from_rest<2>(acc, n, c.data(), out.data()); break;
+      case 3: peaks_from_rest<3>(acc, n, c.data(), out.data()); break;
+      default: peaks_from_rest<4>(acc, n, c.data(), out.data()); break;
+    }
+    std::copy(out.begin(), out.begin() + count, peak + j);
   }
 }
 
 }  // namespace
+}  // namespace osc_scalar
+}  // namespace tremo
+
+#endif  // TREMO_TD_OSCILLATOR_ONCE
+
+// The vector kernel, compiled once for each instruction set (this file is included again by
+// foreach_target.h for each one).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "td/oscillator.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+HWY_BEFORE_NAMESPACE();
+namespace tremo {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+#if HWY_TARGET == HWY_EMU128 || HWY_TARGET == HWY_SCALAR
+
+void OscillatorPeaks(const float* acc, int n, const OscillatorStep* steps, int nosc,
+                     double* peak) {
+  osc_scalar::peaks(acc, n, steps, nosc, peak);
+}
+
+#else
+
+// kVectors vectors of oscillators from rest, one oscillator per lane: c[0..kVectors*lanes-1]
+// their coefficients, peak_out their peaks. Each lane runs the arithmetic of
+// advance_oscillator in its order, so each peak is bit for bit the scalar one.
+template <int kVectors>
+void PeaksFromRest(const float* HWY_RESTRICT acc, int n, const OscillatorStep* c,
+                   double* HWY_RESTRICT peak_out) {
+  const hn::ScalableTag<double> d;
+  using V = hn::Vec<decltype(d)>;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  constexpr int kMaxLanes = HWY_MAX_BYTES / sizeof(double);
+  HWY_ALIGN double coef[8][kVectors * kMaxLanes];
+  for (int k = 0; k < kVectors * lanes; ++k) {
+    coef[0][k] = c[k].a11;
+    coef[1][k] = c[k].a12;
+    coef[2][k] = c[k].b11;
+    coef[3][k] = c[k].b12;
+    coef[4][k] = c[k].a21;
+    coef[5][k] = c[k].a22;
+    coef[6][k] = c[k].b21;
+    coef[7][k] = c[k].b22;
+  }
+  V a11[kVectors], a12[kVectors], b11[kVectors], b12[kVectors];
+  V a21[kVectors], a22[kVectors], b21[kVectors], b22[kVectors];
+  V dis[kVectors], vel[kVectors], peak[kVectors];
+  for (int k = 0; k < kVectors; ++k) {
+    a11[k] = hn::Load(d, coef[0] + k * lanes);
+    a12[k] = hn::Load(d, coef[1] + k * lanes);
+    b11[k] = hn::Load(d, coef[2] + k * lanes);
+    b12[k] = hn::Load(d, coef[3] + k * lanes);
+    a21[k] = hn::Load(d, coef[4] + k * lanes);
+    a22[k] = hn::Load(d, coef[5] + k * lanes);
+    b21[k] = hn::Load(d, coef[6] + k * lanes);
+    b22[k] = hn::Load(d, coef[7] + k * lanes);
+    dis[k] = hn::Zero(d);
+    vel[k] = hn::Zero(d);
+    peak[k] = hn::Zero(d);
+  }
+  for (int i = 0; i + 1 < n; ++i) {
+    const V x0 = hn::Set(d, static_cast<double>(acc[i]));
+    const V x1 = hn::Set(d, static_cast<double>(acc[i + 1]));
+    for (int k = 0; k < kVectors; ++k) {
+      const V dn = hn::Add(hn::Add(hn::Add(hn::Mul(a11[k], dis[k]), hn::Mul(a12[k], vel[k])),
+                                   hn::Mul(b11[k], x0)),
+                           hn::Mul(b12[k], x1));
+      const V vn = hn::Add(hn::Add(hn::Add(hn::Mul(a21[k], dis[k]), hn::Mul(a22[k], vel[k])),
+                                   hn::Mul(b21[k], x0)),
+                           hn::Mul(b22[k], x1));
+      dis[k] = dn;
+      vel[k] = vn;
+      const V mag = hn::Abs(dn);
+      peak[k] = hn::IfThenElse(hn::Gt(mag, peak[k]), mag, peak[k]);
+    }
+  }
+  for (int k = 0; k < kVectors; ++k) hn::StoreU(peak[k], d, peak_out + k * lanes);
+}
+
+constexpr int kMaxVectors = 4;
+
+// Peaks of nosc oscillators from rest, in passes of at most kMaxVectors vectors over the
+// record, the vectors shared evenly between the passes; unused lanes of a pass run copies of
+// its last oscillator.
+void OscillatorPeaks(const float* HWY_RESTRICT acc, int n, const OscillatorStep* steps,
+                     int nosc, double* HWY_RESTRICT peak) {
+  const hn::ScalableTag<double> d;
+  const int lanes = static_cast<int>(hn::Lanes(d));
+  constexpr int kMaxLanes = HWY_MAX_BYTES / sizeof(double);
+  OscillatorStep c[kMaxVectors * kMaxLanes];
+  double out[kMaxVectors * kMaxLanes];
+  const int nvec = (nosc + lanes - 1) / lanes;
+  const int npass = (nvec + kMaxVectors - 1) / kMaxVectors;
+  for (int pass = 0, done = 0; pass < npass; ++pass) {
+    const int vectors = (nvec - done / lanes + (npass - pass) - 1) / (npass - pass);
+    const int count = std::min(vectors * lanes, nosc - done);
+    std::copy(steps + done, steps + done + count, c);
+    std::fill(c + count, c + vectors * lanes, steps[done + count - 1]);
+    switch (vectors) {
+      case 1: PeaksFromRest<1>(acc, n, c, out); break;
+      case 2: PeaksFromRest<2>(acc, n, c, out); break;
+      case 3: PeaksFromRest<3>(acc, n, c, out); break;
+      default: PeaksFromRest<kMaxVectors>(acc, n, c, out); break;
+    }
+    std::copy(out, out + count, peak + done);
+    done += count;
+  }
+}
+
+#endif
+
+}  // namespace
+}  // namespace HWY_NAMESPACE
+}  // namespace tremo
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+
+namespace tremo {
+
+HWY_EXPORT(OscillatorPeaks);
+
+void oscillator_peaks(const float* acc, int n, const OscillatorStep* steps, int nosc,
+                      double* peak) {
+  HWY_DYNAMIC_DISPATCH(OscillatorPeaks)(acc, n, steps, nosc, peak);
+}
 
 void rs_calc_many(const float* acc, int n, const float* omega, int nosc, float damp, float dt,
                   float* sd) {
-  constexpr int kGroup = 2 * kMaxVectors;
+  constexpr int kGroup = 32;
   std::array<OscillatorStep, kGroup> c;
   std::array<double, kGroup> peak;
   for (int j = 0; j < nosc; j += kGroup) {
     const int count = std::min(kGroup, nosc - j);
     for (int k = 0; k < count; ++k) c[k] = oscillator_step(omega[j + k], damp, dt);
-    // An odd count fills its last pair with a copy.
-    if (count % 2 != 0) c[count] = c[count - 1];
-    peaks_of_group(acc, n, c.data(), (count + 1) / 2, peak.data());
+    oscillator_peaks(acc, n, c.data(), count, peak.data());
     for (int k = 0; k < count; ++k) sd[j + k] = static_cast<float>(peak[k]);
   }
 }
 
 }  // namespace tremo
+
+#endif  // HWY_ONCE

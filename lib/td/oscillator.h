@@ -45,9 +45,16 @@ void rdrvaa(const float* acc, int n, float omega, float damp, float dt, float& s
 float rs_calc(const float* acc, int n, float omega, float damp, float dt, float v_start,
               float d_start);
 
+// Peaks peak[0..nosc-1] of the largest |relative displacement| met after the first sample by
+// nosc oscillators with the step coefficients steps[0..nosc-1], all from rest: the values of
+// advance_oscillator for each, to the last bit. The oscillators run side by side, one per lane
+// of the widest vectors the processor has (chosen at run time), several vectors per pass over
+// the record.
+void oscillator_peaks(const float* acc, int n, const OscillatorStep* steps, int nosc,
+                      double* peak);
+
 // Peak relative displacements sd[0..nosc-1] of nosc oscillators omega[0..nosc-1], all from
-// rest, in one pass over the record (the same values as rs_calc for each, computed together so
-// the oscillators' recurrences overlap in the processor).
+// rest, computed together by oscillator_peaks (the same values as rs_calc for each).
 void rs_calc_many(const float* acc, int n, const float* omega, int nosc, float damp, float dt,
                   float* sd);
 

@@ -5,8 +5,8 @@
 
 namespace tremo {
 
-// The twiddle factors and bit-reversal swaps of one transform size, computed once by the same
-// recurrences the plain transforms run at every call, for the transforms below that take them.
+// The twiddle factors of one transform size, computed once by the same recurrences the plain
+// transforms run at every call, for the transforms below that take them.
 // Built for realft of n real values, so also for four1 of n/2 complex values.
 class FftTables {
  public:
@@ -22,8 +22,12 @@ class FftTables {
   // parts. four1: the factors of the stage with blocks of mmax floats start at entry mmax/2-1.
   std::vector<float> four1_w_[2];
   std::vector<float> split_w_[2];  // realft: the factors of i = 2..n/4, from entry 0
-  std::vector<int> swaps_;         // bit reversal: pairs of float indices of swapped entries
 };
+
+// Reorders the nn (a power of two) complex entries data[0..2*nn-1], interleaved real and
+// imaginary parts, so that entry j moves to the index whose bits are those of j reversed (the
+// first step of four1). The bits of every value are kept.
+void bit_reverse_entries(float* data, int nn);
 
 // Complex transform of nn (a power of two) values stored as interleaved real and imaginary
 // parts data[0..2*nn-1]. isign = 1: H(k) = sum_j h(j) exp(+2 pi i j k / nn); isign = -1: the

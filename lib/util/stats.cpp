@@ -4,9 +4,17 @@
 #include <cmath>
 #include <string>
 
+#include "util/extremes.h"
+
 namespace tremo {
 
 void mnmax(const float* a, int nstart, int nstop, int stride, float& vmin, float& vmax) {
+  // As vmin <= vmax, a value below vmin is never above vmax: the two searches are independent,
+  // and a run of consecutive values goes through the vector search.
+  if (stride == 1 && nstop >= nstart) {
+    min_max_run(a + (nstart - 1), nstop - nstart + 1, vmin, vmax);
+    return;
+  }
   vmin = a[nstart - 1];
   vmax = a[nstart - 1];
   for (int i = nstart; i <= nstop; i += stride) {

@@ -1,0 +1,115 @@
+"""Fixtures of the Python tests: the example runs of every program (and a few variants of their
+control files), made once per test session in a scratch folder by the build's programs.
+
+TREMO_BUILD_DIR names the build folder (its programs and python/), TREMO_SOURCE_DIR the source
+tree (examples/); run_pytest.py sets both."""
+import os
+import shutil
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+import pytest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.environ.get("TREMO_SOURCE_DIR") or os.path.normpath(os.path.join(HERE, "..", ".."))
+BUILD = os.environ.get("TREMO_BUILD_DIR") or os.path.join(SOURCE, "build")
+EXAMPLES = os.path.join(SOURCE, "examples")
+PYTHON = sys.executable
+
+
+def edit(text, *pairs):
+    """text with each (old, new) replaced once; an old text that is not there is an error."""
+    for old, new in pairs:
+        assert old in text, "not in the control file: %r" % old
+        text = text.replace(old, new, 1)
+    return text
+
+
+def _short(flag_label):
+    return (flag_label + "\nN\n", flag_label + "\nY\n")
+
+
+# name: (program, control file of examples/, edits of it, column file written)
+RUNS = {
+    "peaksweep": ("peaksweep", "peaksweep.ctl", (), "peaksweep.col"),
+    "peaksweep_short": ("peaksweep", "peaksweep.ctl", (
+        _short("!Short column file (Y: columns 1-12 and the two gmim columns; N: all 46 columns)?"),
+        ("\nwna\n", "\na b\n"),  # a tag with a blank inside
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.0  7.0"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  100.0")), "peaksweep.col"),
+    "peakpairs": ("peakpairs", "peakpairs.ctl", (), "peakpairs.col"),
+    "qdraw": ("peaksweep_qdraw", "peaksweep_qdraw.ctl", (), "peaksweep_qdraw.col"),
+    "qdraw_long": ("peaksweep_qdraw", "peaksweep_qdraw.ctl", (
+        ("(at most 10000):\n36\n", "(at most 10000):\n3\n"),
+        ("the Q parameters; N: all 46 columns)?\nY\n",
+         "the Q parameters; N: all 46 columns)?\nN\n"),
+        ("\nqdr\n", "\n\n")), "peaksweep_qdraw.col"),  # a blank tag
+    "tracesweep": ("tracesweep", "tracesweep.ctl", (), "tracesweep.col"),
+    "tracesweep_short": ("tracesweep", "tracesweep.ctl", (
+        _short("!Short column file (Y: columns 1-12 and the two gmim columns; N: all 38 columns)?"),
+        ("\nwna\n", "\nab\n")), "tracesweep.col"),
+    # RV for the cases of the tracesweep example, at periods that include its four.
+    "rv_for_td": ("peaksweep", "peaksweep.ctl", (
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "15  -1.0 0.0 0.05 0.07 0.1 0.15 0.2 0.3 0.5 0.7 1.0 1.5 2.0 3.0 5.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.5  6.5"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  40.0")), "peaksweep.col"),
+    "specsweep": ("specsweep", "specsweep.ctl", (), "specsweep.col"),
+    "sweepcompare": ("sweepcompare", "sweepcompare.ctl", (), "sweepcompare.out"),
+    "sitecurve": ("sitecurve", "sitecurve.ctl", (), "sitecurve.out"),
+}
+
+
+def program(name):
+    path = os.path.join(BUILD, name)
+    if not os.path.exists(path):
+        pytest.skip("the program %s is not built in %s" % (name, BUILD))
+    return path
+
+
+def run_program(name, folder, ctl_name=""):
+    """Runs a program in folder, answering its prompt with ctl_name; returns the console text."""
+    done = subprocess.run([program(name)], input=ctl_name + "\n", cwd=folder,
+                          capture_output=True, text=True, timeout=120)
+    return done.stdout + done.stderr
+
+
+@pytest.fixture(scope="session")
+def runs(tmp_path_factory):
+    """name -> path of the column file of each run of RUNS, plus "sd_sims" (SD_sims.out of the
+    tracesweep example) and "compare_input" (an input of the sweepcompare example)."""
+    root = tmp_path_factory.mktemp("runs")
+    for program_name, _, _, _ in RUNS.values():
+        program(program_name)
+
+    def one(item):
+        name, (program_name, ctl, edits, column) = item
+        folder = root / name
+        shutil.copytree(EXAMPLES, folder)
+        text = open(folder / ctl).read()
+        if edits:
+            text = edit(text, *edits)
+        (folder / ctl).write_text(text)
+        console = run_program(program_name, folder, ctl)
+        path = folder / column
+        assert path.exists(), "%s wrote no %s:\n%s" % (program_name, column, console[-2000:])
+        return name, str(path)
+
+    with ThreadPoolExecutor(max_workers=min(len(RUNS), os.cpu_count() or 2)) as pool:
+        paths = dict(pool.map(one, RUNS.items()))
+    paths["sd_sims"] = str(root / "tracesweep" / "SD_sims.out")
+    paths["compare_input"] = os.path.join(EXAMPLES, "sweepcompare_inputs",
+                                          "rv_short_k0.040.col")
+    return paths
+
+
+@pytest.fixture(scope="session")
+def core():
+    """The extension, or a skip saying why it cannot be imported."""
+    try:
+        from tremo import _core
+    except ImportError as error:
+        pytest.skip("the extension tremo._core cannot be imported: %s" % error)
+    return _core
