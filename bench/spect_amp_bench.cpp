@@ -10,16 +10,20 @@
 
 namespace {
 
-tremo::ParameterSet realistic_case(int iaorins) {
-  tremo::ParameterSet ps;
+struct RealisticCase {
+  tremo::Model m;
+  tremo::PreparedCase p;
+};
+
+RealisticCase realistic_case(int iaorins) {
+  RealisticCase rc;
+  tremo::Model& ps = rc.m;
   auto& cp = ps.const_params;
   cp.rho = 2.8f, cp.beta = 3.7f, cp.prtitn = 0.707f, cp.rtp = 0.55f, cp.fs = 2.0f;
   ps.source_shape_params.numsource = 1;
   ps.source_shape_params.pf_a = 2.0f, ps.source_shape_params.pd_a = 1.0f;
   ps.stress_specification_params.istress_model = 1;
   ps.stress_specification_params.stressc = 100.0f;
-  ps.magdist.amag = 6.5f;
-  ps.magdist.rrup = 30.0f, ps.magdist.rmod = 32.0f;
   auto& g = ps.gsprd_params;
   g.r_ref = 1.0f, g.i_gsprd_option = 0, g.nsegs = 2;
   g.rlow[0] = 1.0f, g.rlow[1] = 40.0f;
@@ -35,29 +39,34 @@ tremo::ParameterSet realistic_case(int iaorins) {
   for (int i = 0; i < 12; ++i) ps.site_amp_params.famp[i] = famp[i], ps.site_amp_params.amp[i] = amp[i];
   ps.site_dimin_params.akappa = 0.04f;
   ps.lowcut_filter__params.fcut = 0.05f, ps.lowcut_filter__params.norder = 4;
-  cp.iaorins = iaorins, cp.idva = 2;
-  ps.rs.perosc = 0.2f, ps.rs.freq_osc = 5.0f, ps.rs.damp = 0.05f;
-  tremo::spect_scale(ps);
-  tremo::const_am0_gsprd(ps);
-  return ps;
+  tremo::Case c = tremo::make_case(ps);
+  c.magdist.amag = 6.5f;
+  c.magdist.rrup = 30.0f, c.magdist.rmod = 32.0f;
+  c.iaorins = iaorins, c.idva = 2;
+  c.perosc = 0.2f, c.damp = 0.05f;
+  rc.p = tremo::prepare(ps, c, tremo::start_run(ps));
+  return rc;
 }
 
-// spect_amp at 256 log-spaced frequencies from 0.01 to 100 Hz, in turn; with case_factors the
-// case factors are computed once (spectrum_case), as the RV engine does, otherwise at each call.
-void run(benchmark::State& state, int iaorins, bool case_factors) {
-  tremo::ParameterSet ps = realistic_case(iaorins);
+// spect_amp at 256 log-spaced frequencies from 0.01 to 100 Hz, in turn, with the per-case
+// factors of prepare. With walk, one spectrum scratch serves every call, as in the engine's
+// integrals (the amplification-table segment carried from call to call); otherwise each call has
+// a fresh one and searches the table.
+void run(benchmark::State& state, int iaorins, bool walk) {
+  const RealisticCase rc = realistic_case(iaorins);
   constexpr int kFreqs = 256;
   std::array<float, kFreqs> freq{};
   for (int i = 0; i < kFreqs; ++i) {
     freq[i] = static_cast<float>(0.01 * std::pow(1.0e4, i / (kFreqs - 1.0)));
   }
-  tremo::SpectrumCase sc = tremo::spectrum_case(ps);
+  tremo::SpectrumScratch walk_scratch;
   int i = 0;
   for (auto _ : state) {
-    if (case_factors) {
-      benchmark::DoNotOptimize(tremo::spect_amp(ps, sc, freq[i]));
+    if (walk) {
+      benchmark::DoNotOptimize(tremo::spect_amp(rc.m, rc.p, freq[i], walk_scratch));
     } else {
-      benchmark::DoNotOptimize(tremo::spect_amp(ps, freq[i]));
+      tremo::SpectrumScratch fresh;
+      benchmark::DoNotOptimize(tremo::spect_amp(rc.m, rc.p, freq[i], fresh));
     }
     i = (i + 1) % kFreqs;
   }

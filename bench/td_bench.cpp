@@ -26,14 +26,19 @@ using namespace tremo;
 // A case whose layout has the requested number of samples: dt 0.01 s, tshift 20 s, a box
 // window of durex 20 s (8192 samples) or 150 s (32768 samples).
 struct BenchCase {
-  ParameterSet ps;
+  td_test::TdModel t;
+  Model& m = t.m;
+  RunState run;
+  PreparedCase p;
   TdLayout layout;
   ShapingTables tables;
-  explicit BenchCase(int npw2) : ps(td_test::simple_model(npw2 <= 8192 ? 20.0f : 150.0f)) {
-    ps.tdsim_params.iseed = -123;
-    layout = get_npts_for_td_calcs(ps);
+  explicit BenchCase(int npw2) : t(td_test::simple_model(npw2 <= 8192 ? 20.0f : 150.0f)) {
+    run = start_run(m);
+    p = t.prep(run);
+    layout = get_npts_for_td_calcs(m, p, run);
+    run.iseed = -123;
     if (layout.npw2 != npw2) std::abort();
-    prepare_shaping(ps, layout, tables);
+    prepare_shaping(m, p, layout, tables);
   }
 };
 
@@ -53,7 +58,7 @@ void BM_Noise(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = c.layout.nstart; i <= c.layout.nstop; ++i) {
       s[static_cast<std::size_t>(i - 1)] =
-          gasdev(c.ps.tdsim_params.iseed, c.ps.random_state) *
+          gasdev(c.run.iseed, c.run.random) *
           c.tables.window[static_cast<std::size_t>(i - c.layout.nstart)];
     }
     benchmark::DoNotOptimize(s.data());
@@ -76,7 +81,7 @@ void BM_Accelerogram(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   std::vector<float> acc(static_cast<std::size_t>(c.layout.npw2));
   for (auto _ : state) {
-    acc_ts(c.ps, acc.data(), c.layout, c.tables);
+    acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
     benchmark::DoNotOptimize(acc.data());
   }
 }
@@ -85,8 +90,7 @@ void BM_Accelerogram(benchmark::State& state) {
 void BM_PrepareShaping(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   for (auto _ : state) {
-    c.ps.misc.new_mr = 1;
-    prepare_shaping(c.ps, c.layout, c.tables);
+    prepare_shaping(c.m, c.p, c.layout, c.tables);
     benchmark::DoNotOptimize(c.tables.fas.data());
   }
 }
@@ -95,7 +99,7 @@ void BM_Measures(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
   std::vector<float> acc(static_cast<std::size_t>(n)), vel(acc.size()), sq(acc.size());
-  acc_ts(c.ps, acc.data(), c.layout, c.tables);
+  acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
   for (auto _ : state) {
     acc2vd(acc.data(), n, 0.01f, 0.0f, vel.data());
     accsqint(acc.data(), n, 0.01f, sq.data());
@@ -112,7 +116,7 @@ void BM_OscillatorOne(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
   std::vector<float> acc(static_cast<std::size_t>(n));
-  acc_ts(c.ps, acc.data(), c.layout, c.tables);
+  acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
   const float omega = 2.0f * std::numbers::pi_v<float>;
   for (auto _ : state) {
     benchmark::DoNotOptimize(rs_calc(acc.data(), n, omega, 0.05f, 0.01f, 0.0f, 0.0f));
@@ -126,7 +130,7 @@ void BM_Oscillator20(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
   std::vector<float> acc(static_cast<std::size_t>(n)), sd(20);
-  acc_ts(c.ps, acc.data(), c.layout, c.tables);
+  acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
   const std::vector<float> omega = typical_omegas();
   for (auto _ : state) {
     rs_calc_many(acc.data(), n, omega.data(), 20, 0.05f, 0.01f, sd.data());
@@ -140,17 +144,16 @@ void BM_Oscillator20(benchmark::State& state) {
 void BM_GmTdPerSimulation(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int nsims = 10;
-  c.ps.tdsim_params.nsims = nsims;
+  c.m.tdsim_params.nsims = nsims;
   std::ostringstream console;
-  c.ps.out = &console;
+  TdScratch scratch{MessageSink(console, console)};
   std::vector<float> per;
   for (float w : typical_omegas()) per.push_back(2.0f * std::numbers::pi_v<float> / w);
   const char flag = state.range(1) != 0 ? 'Y' : 'N';
   const int nper = flag == 'Y' ? 20 : 0;
-  TdResults r;
   for (auto _ : state) {
     console.str("");
-    gm_td(c.ps, per, nper, flag, c.layout, r, "/dev/null");
+    const TdResults r = gm_td(c.m, c.p, c.layout, c.run, scratch, per, nper, flag, "/dev/null");
     benchmark::DoNotOptimize(r.pga_am);
   }
   state.SetItemsProcessed(state.iterations() * nsims);

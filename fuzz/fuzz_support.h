@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "common/frame.h"
-#include "model/parameter_set.h"
+#include "model/model.h"
 #include "util/console.h"
 #include "util/records.h"
 #include "util/stop.h"
@@ -63,14 +63,10 @@ class MemoryFile {
 // A frame of a model program over a null console; its summary and column files stay closed, so
 // their lines go nowhere.
 struct FrameRig {
-  explicit FrameRig(const FrameConfig& c) : config(c) {
-    ps->out = &console.out;
-    ps->err = &console.err;
-  }
+  explicit FrameRig(const FrameConfig& c) : config(c) {}
   NullConsole console;
   FrameConfig config;
-  std::unique_ptr<ParameterSet> ps = std::make_unique<ParameterSet>();
-  Frame frame{console.con, *ps, config};
+  Frame frame{console.con, config};
 };
 
 // The frame's lines at the head of a control file (date, summary name, title, params name,

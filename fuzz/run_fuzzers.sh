@@ -15,7 +15,8 @@ build=${TREMO_FUZZ_BUILD:-$repo/build-fuzz}
 case $build in /*) ;; *) build=$repo/$build ;; esac
 
 cmake -S "$repo" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTREMO_BUILD_FUZZ=ON -DTREMO_BUILD_TESTS=OFF -DTREMO_BUILD_BENCH=OFF > "$build.configure.log"
+  -DTREMO_BUILD_FUZZ=ON -DTREMO_BUILD_TESTS=OFF -DTREMO_BUILD_BENCH=OFF -DTREMO_BUILD_PYTHON=OFF \
+  > "$build.configure.log"
 cmake --build "$build" -j "$jobs" --target fuzz_all > "$build.build.log" || {
   tail -40 "$build.build.log"; exit 1; }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Distance measures: the depth term that turns Rjb into Rrup, and the finite-fault factor with the
 // effective distance Rps (rmod).
-#include "model/parameter_set.h"
+#include "model/model.h"
 
 namespace tremo {
 
@@ -18,7 +18,7 @@ float rmod_calc(float r, float amag, int iflag_f_ff, int nlines_f_ff, float c1, 
                 float c3, float c4, float m1t, float m2t, float c0t, float c1t, float c2t,
                 float c3t, float& f_ff);
 
-// The same, with the coefficients taken from the finite-fault group of the parameter set.
+// The same, with the coefficients taken from the finite-fault group of the model.
 float rmod_calc(float r, float amag, const FffParams& p, float& f_ff);
 
 }  // namespace tremo

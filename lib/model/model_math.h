@@ -7,8 +7,6 @@
 // evaluated in double.
 #include <cmath>
 
-#include "model/parameter_set.h"
-
 namespace tremo {
 
 // x raised to a real power, as exp(y * ln x).
@@ -33,12 +31,5 @@ inline double ipow(double x, int n) {
 inline constexpr float kPi = static_cast<float>(3.14159265358979323846);
 inline constexpr float kTwoPi = 2.0f * kPi;
 inline constexpr float kHalfPi = 0.5f * kPi;
-
-// Refreshes pi, two_pi and half_pi of the parameter set, as every model routine does on entry.
-inline void set_angle_constants(ParameterSet& ps) {
-  ps.const_params.pi = kPi;
-  ps.const_params.two_pi = kTwoPi;
-  ps.const_params.half_pi = kHalfPi;
-}
 
 }  // namespace tremo

@@ -27,12 +27,12 @@ void text_lines(std::ostream& out, std::initializer_list<std::string_view> lines
   for (auto line : lines) text_line(out, line);
 }
 
-void echo_source(const ParameterSet& ps, std::ostream& out) {
-  const auto& c = ps.const_params;
+void echo_source(const Model& model, std::ostream& out) {
+  const auto& c = model.const_params;
   text_line(out, " !rho, beta, prtitn, rtp, fs:");
   write_fmt(out, "2X,F5.2,1X,F5.2,1X,F5.3,1X,F4.2,1X,F4.2", c.rho, c.beta, c.prtitn, c.rtp, c.fs);
 
-  const auto& sh = ps.source_shape_params;
+  const auto& sh = model.source_shape_params;
   text_lines(out, {
       " !spectral shape: source number, pf_a, pd_a, pf_b, pd_b",
       " !  (1=Single Corner;2=Joyner;3=A93;...;8=Jena;9=AS00;10=A05;11=Generalized "
@@ -44,7 +44,7 @@ void echo_source(const ParameterSet& ps, std::ostream& out) {
   });
   write_fmt(out, "2X,I2,4(1X,F4.2)", sh.numsource, sh.pf_a, sh.pd_a, sh.pf_b, sh.pd_b);
 
-  const auto& st = ps.stress_specification_params;
+  const auto& st = model.stress_specification_params;
   text_line(out,
             " ! stress specification:  istress_model, scoeff01, scoeff02, scoeff03, scoeff04, "
             "scoeff05");
@@ -52,7 +52,7 @@ void echo_source(const ParameterSet& ps, std::ostream& out) {
   write_fmt(out, "1X,I2,5(1X,ES11.4)", st.istress_model, st.scoeff01, st.scoeff02, st.scoeff03,
             st.scoeff04, st.scoeff05);
 
-  const auto& sc = ps.source_scale_params;
+  const auto& sc = model.source_scale_params;
   text_lines(out, {
       " ! spectral scaling:  c1_fa, c2_fa, amagc4fa, c1_eps, c2_eps, amagc4eps, mag4eps1",
       " !  (fbdfa, amagc for Joyner model, usually 4.0, 7.0)",
@@ -63,7 +63,7 @@ void echo_source(const ParameterSet& ps, std::ostream& out) {
             sc.amagc4fa, sc.c1_eps, sc.c2_eps, sc.amagc4eps, sc.mag4eps1);
 }
 
-void echo_finite_fault(const ParameterSet& ps, std::ostream& out) {
+void echo_finite_fault(const Model& model, std::ostream& out) {
   const std::string nlines_999 =
       std::string(" !    If nlines = 999, uses a single equation approximation of the nlines=3 "
                   "spreading function, as discussed in ") +
@@ -96,7 +96,7 @@ void echo_finite_fault(const ParameterSet& ps, std::ostream& out) {
       " !    If nlines = 1000, implements Staffords equation, with h_a = c1, h_b = c2, h_g = c3, "
       "h_d = c4, and h_e = DeltaM",
   });
-  const auto& ff = ps.f_ff_params;
+  const auto& ff = model.f_ff_params;
   write_free(out, ff.iflag_f_ff, ff.nlines_f_ff, ff.c1_f_ff, ff.c2_f_ff, ff.c3_f_ff, ff.c4_f_ff,
              ff.dm_f_ff);
   write_fmt(out, "4X,A,3(1X,F5.2)", " mh_f_ff, m1t_f_ff, m2t_f_ff = ", ff.mh_f_ff, ff.m1t_f_ff,
@@ -105,17 +105,17 @@ void echo_finite_fault(const ParameterSet& ps, std::ostream& out) {
             ff.c1t_f_ff, ff.c2t_f_ff, ff.c3t_f_ff);
 }
 
-void echo_spreading(const ParameterSet& ps, std::ostream& out) {
-  const auto& g = ps.gsprd_params;
+void echo_spreading(const Model& model, std::ostream& out) {
+  const auto& g = model.gsprd_params;
   write_fmt(out, "1X,A,1X,I1", "i_gsprd_option = ", g.i_gsprd_option);
-  const auto& k = ps.kzt_gsprd_params;
+  const auto& k = model.kzt_gsprd_params;
   write_fmt(out, "1X,A",
             " r1_kzt_gsprd, pgsprd_r_le_r1_lf, pgsprd_r_le_r1_hf, pgsprd_r_gt_r1, "
             "ft1_kzt_gsprd, ft2_kzt_gsprd = ");
   write_fmt(out, "1X,F6.2,5(1X,F5.2)", k.r1_kzt_gsprd, k.pgsprd_r_le_r1_lf, k.pgsprd_r_le_r1_hf,
             k.pgsprd_r_gt_r1, k.ft1_kzt_gsprd, k.ft2_kzt_gsprd);
 
-  const auto& s = ps.stafford_gsprd_params;
+  const auto& s = model.stafford_gsprd_params;
   switch (g.i_gsprd_option) {
     case 6:
       text_line(out,
@@ -144,8 +144,8 @@ void echo_spreading(const ParameterSet& ps, std::ostream& out) {
   }
 }
 
-void echo_q(const ParameterSet& ps, std::ostream& out) {
-  const auto& q = ps.q_params;
+void echo_q(const Model& model, std::ostream& out) {
+  const auto& q = model.q_params;
   if (q.fr1 < 0.0f) {
     // Magnitude-dependent form: Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
     text_line(out, " q: fr1, Q0, eta_a, eta_b, eta_g, c_q");
@@ -157,31 +157,31 @@ void echo_q(const ParameterSet& ps, std::ostream& out) {
   }
 }
 
-void echo_durations_site_filters(const ParameterSet& ps, std::ostream& out) {
-  const auto& sd = ps.source_dur_params;
+void echo_durations_site_filters(const Model& model, std::ostream& out) {
+  const auto& sd = model.source_dur_params;
   text_line(out, " source duration: weights of 1/fa, 1/fb");
   write_fmt(out, "2X,F4.2,1X,F4.2", sd.wt_fa, sd.wt_fb);
 
-  const auto& pd = ps.path_dur_params;
+  const auto& pd = model.path_dur_params;
   text_line(out, " path duration: nknots, (rdur(i), dur(i), slope of last segment");
   write_fmt(out, "2X,I3", pd.nknots);
   for (int i = 0; i < count_within(pd.nknots, pd.rdur.size()); ++i) write_fmt(out, "2X,F6.1,1X,F6.2", pd.rdur[i], pd.dur[i]);
   write_fmt(out, "2X,ES10.3", pd.slope_last);
 
-  const auto& sa = ps.site_amp_params;
+  const auto& sa = model.site_amp_params;
   text_line(out, " site amplification: namps, (famp(i), amp(i))");
   write_fmt(out, "2X,I3", sa.namps);
   for (int i = 0; i < count_within(sa.namps, sa.famp.size()); ++i) write_fmt(out, "2X,F7.3,1X,F6.3", sa.famp[i], sa.amp[i]);
 
-  const auto& dm = ps.site_dimin_params;
+  const auto& dm = model.site_dimin_params;
   text_line(out, " site diminution parameters: fm, akappa, dkappadmag, amagkref");
   write_fmt(out, "2X,F7.3,2(1X,ES10.3),1X,F4.2", dm.fm, dm.akappa, dm.dkappadmag, dm.amagkref);
 
-  const auto& lc = ps.lowcut_filter__params;
+  const auto& lc = model.lowcut_filter__params;
   text_line(out, " low-cut filter parameters: fcut, nslope");
   write_fmt(out, "2X,F7.3,1X,I2", lc.fcut, 2 * lc.norder);  // 2*norder is the adjusted nslope
 
-  const auto& hc = ps.highcut_filter__params;
+  const auto& hc = model.highcut_filter__params;
   text_lines(out, {
       " high-cut filter parameters: ",
       "   itype_hcfilt",
@@ -194,24 +194,24 @@ void echo_durations_site_filters(const ParameterSet& ps, std::ostream& out) {
   write_free(out, hc.itype_hcfilt, hc.fhc1, hc.fhc2, hc.eta_hcfilt);
 }
 
-void echo_rv(const ParameterSet& ps, std::ostream& out) {
-  const auto& rv = ps.rv;
+void echo_rv(const Model& model, std::ostream& out) {
+  const auto& rv = model.rv;
   text_line(out, " parameters for rv calcs: zup, eps_int, amp_cutoff, osc_crrctn");
   write_fmt(out, "2X,F6.2,2(1X,ES10.3),1X,I2", rv.zup, rv.eps_int, rv.amp_cutoff, rv.osc_crrctn);
   if (rv.osc_crrctn >= 3 && rv.osc_crrctn <= 5) {
-    const auto& files = ps.trms4osc_files;
+    const auto& files = model.trms4osc_files;
     text_line(out, " WNA Trms4osc coefficients from file " + trimmed(files.trms4osc_wna_file));
     text_line(out, " ENA Trms4osc coefficients from file " + trimmed(files.trms4osc_ena_file));
   }
 }
 
-void echo_td(const ParameterSet& ps, std::ostream& out) {
-  const auto& w = ps.wind_params;
+void echo_td(const Model& model, std::ostream& out) {
+  const auto& w = model.wind_params;
   text_line(out,
             " window params: indxwind(0=box,1=exp),  taper, eps_w, eta_w, f_tb2te, f_te_xtnd");
   write_fmt(out, "2X,I1,1X,F4.2,1X,F5.2,1X,F6.3,1X,F4.1,1X,F4.1", w.indxwind, w.taper, w.eps_w,
             w.eta_w, w.f_tb2te, w.f_te_xtnd);
-  const auto& t = ps.tdsim_params;
+  const auto& t = model.tdsim_params;
   text_line(out, " timing stuff: dur_fctr, dt, tshift, seed, nsims, iran_type");
   write_fmt(out, "2X,F4.2,1X,F6.4,1X,F6.2,1X,F6.1,1X,I4,1X,I1", t.dur_fctr, t.dt, t.tshift, t.seed,
             t.nsims, t.iran_type);
@@ -219,23 +219,20 @@ void echo_td(const ParameterSet& ps, std::ostream& out) {
 
 }  // namespace
 
-void write_params(ParameterSet& ps, std::ostream& out, bool td_flag) {
-  ps.const_params.pi = 4.0f * std::atan(1.0f);
-  ps.const_params.two_pi = 2.0f * ps.const_params.pi;
-  ps.const_params.half_pi = 0.5f * ps.const_params.pi;
+void write_params(const Model& model, std::ostream& out, bool td_flag) {
 
   text_line(out, " !Title:");
   // The whole 70-character title buffer, trailing blanks kept, so the line is 74 characters.
-  write_fmt(out, "4X,A", make_buf(ps.title.title, 70));
-  echo_source(ps, out);
-  echo_finite_fault(ps, out);
-  echo_spreading(ps, out);
-  echo_q(ps, out);
-  echo_durations_site_filters(ps, out);
+  write_fmt(out, "4X,A", make_buf(model.title.title, 70));
+  echo_source(model, out);
+  echo_finite_fault(model, out);
+  echo_spreading(model, out);
+  echo_q(model, out);
+  echo_durations_site_filters(model, out);
   if (td_flag) {
-    echo_td(ps, out);
+    echo_td(model, out);
   } else {
-    echo_rv(ps, out);
+    echo_rv(model, out);
   }
 }
 

@@ -5,7 +5,7 @@
 // timing settings (td_flag true).
 #include <ostream>
 
-#include "model/parameter_set.h"
+#include "model/model.h"
 
 namespace tremo {
 
@@ -13,8 +13,7 @@ namespace tremo {
 // the three-line finite-fault factor (nlines_f_ff = 999); the echo names it.
 inline constexpr const char* kFiniteFaultNote = "docs/finite_fault_factor_single_equation.md";
 
-// Writes the echo to `out`. Changes nothing in `ps` except pi, two_pi and half_pi, which it sets
-// on entry like every model routine.
-void write_params(ParameterSet& ps, std::ostream& out, bool td_flag);
+// Writes the echo of the model to `out`.
+void write_params(const Model& model, std::ostream& out, bool td_flag);
 
 }  // namespace tremo

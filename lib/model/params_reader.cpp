@@ -14,7 +14,7 @@
 namespace tremo {
 namespace {
 
-// Capacities of the tables of the parameter set.
+// Capacities of the tables of the model.
 constexpr int kMaxSegments = static_cast<int>(GsprdParams{}.rlow.size());
 constexpr int kMaxKnots = static_cast<int>(PathDurParams{}.rdur.size());
 constexpr int kMaxAmps = static_cast<int>(SiteAmpParams{}.famp.size());
@@ -66,37 +66,37 @@ void check_date(RecordReader& reader, const std::string& file_name) {
   }
 }
 
-void read_source(ParameterSet& ps, RecordReader& reader) {
-  auto& c = ps.const_params;
+void read_source(Model& model, RecordReader& reader) {
+  auto& c = model.const_params;
   skipcmnt(reader);
   read_list(reader, "5 numbers: rho, beta, prtitn, rtp, fs",
             {c.rho, c.beta, c.prtitn, c.rtp, c.fs});
 
-  auto& sh = ps.source_shape_params;
+  auto& sh = model.source_shape_params;
   skipcmnt(reader);
   read_list(reader, "an integer and 4 numbers: numsource, pf_a, pd_a, pf_b, pd_b",
             {sh.numsource, sh.pf_a, sh.pd_a, sh.pf_b, sh.pd_b});
 
-  auto& st = ps.stress_specification_params;
-  auto& sc = ps.source_scale_params;
+  auto& st = model.stress_specification_params;
+  auto& sc = model.source_scale_params;
   skipcmnt(reader);
   read_list(reader,
             "an integer and 5 numbers: istress_model, scoeff01, scoeff02, scoeff03, scoeff04, "
             "scoeff05",
             {st.istress_model, st.scoeff01, st.scoeff02, st.scoeff03, st.scoeff04, st.scoeff05});
-  derive_stress_scaling(ps);
+  derive_stress_scaling(model);
 
   skipcmnt(reader);
   read_list(reader, "6 numbers: c1_fa, c2_fa, amagc4fa, c1_eps, c2_eps, amagc4eps",
             {sc.c1_fa, sc.c2_fa, sc.amagc4fa, sc.c1_eps, sc.c2_eps, sc.amagc4eps});
-  derive_source_model_values(ps);
+  derive_source_model_values(model);
 }
 
 // The finite-fault factor h: log10 h is one line in M, two lines meeting at the hinge mh, two
 // lines joined by a cubic over DeltaM centred on the hinge, a single-equation approximation of
 // that (999), or Stafford's equation (1000).
-void read_finite_fault(ParameterSet& ps, RecordReader& reader) {
-  auto& f = ps.f_ff_params;
+void read_finite_fault(Model& model, RecordReader& reader) {
+  auto& f = model.f_ff_params;
   skipcmnt(reader);
   read_list(reader,
             "2 integers and 5 numbers: iflag_f_ff, nlines_f_ff, c1_f_ff, c2_f_ff, c3_f_ff, "
@@ -116,8 +116,8 @@ void read_finite_fault(ParameterSet& ps, RecordReader& reader) {
   }
 }
 
-void read_spreading(ParameterSet& ps, RecordReader& reader) {
-  auto& g = ps.gsprd_params;
+void read_spreading(Model& model, RecordReader& reader) {
+  auto& g = model.gsprd_params;
   skipcmnt(reader);
   read_list(reader, "an integer: i_gsprd_option", {g.i_gsprd_option});
   if (g.i_gsprd_option < 0 || g.i_gsprd_option > 7) {
@@ -127,7 +127,7 @@ void read_spreading(ParameterSet& ps, RecordReader& reader) {
                      "found " + std::to_string(g.i_gsprd_option));
   }
 
-  auto& k = ps.kzt_gsprd_params;
+  auto& k = model.kzt_gsprd_params;
   skipcmnt(reader);
   read_list(reader,
             "6 numbers: r1_kzt_gsprd, pgsprd_r_le_r1_lf, pgsprd_r_le_r1_hf, pgsprd_r_gt_r1, "
@@ -140,7 +140,7 @@ void read_spreading(ParameterSet& ps, RecordReader& reader) {
   // nsegs and the spreading line(s) follow r_ref directly, without label lines.
   read_list(reader, "an integer: nsegs (on the line after r_ref)", {g.nsegs});
 
-  auto& s = ps.stafford_gsprd_params;
+  auto& s = model.stafford_gsprd_params;
   switch (g.i_gsprd_option) {
     case 6:
       read_list(reader, "4 numbers: g1_gsprd, rt_gsprd, g2_gsprd, grat_gsprd",
@@ -161,17 +161,17 @@ void read_spreading(ParameterSet& ps, RecordReader& reader) {
   }
 }
 
-void read_attenuation_and_durations(ParameterSet& ps, RecordReader& reader) {
-  auto& q = ps.q_params;
+void read_attenuation_and_durations(Model& model, RecordReader& reader) {
+  auto& q = model.q_params;
   skipcmnt(reader);
   read_list(reader, "9 numbers: fr1, Qr1, s1, ft1, ft2, fr2, qr2, s2, c_q",
             {q.fr1, q.Qr1, q.s1, q.ft1, q.ft2, q.fr2, q.qr2, q.s2, q.c_q});
 
-  auto& sd = ps.source_dur_params;
+  auto& sd = model.source_dur_params;
   skipcmnt(reader);
   read_list(reader, "2 numbers: wt_fa, wt_fb", {sd.wt_fa, sd.wt_fb});
 
-  auto& pd = ps.path_dur_params;
+  auto& pd = model.path_dur_params;
   skipcmnt(reader);
   read_list(reader, "an integer: nknots", {pd.nknots});
   check_capacity(reader, "nknots", pd.nknots, kMaxKnots, "path-duration knots");
@@ -182,8 +182,8 @@ void read_attenuation_and_durations(ParameterSet& ps, RecordReader& reader) {
   read_list(reader, "a number: slope_last (on the line after the last knot)", {pd.slope_last});
 }
 
-void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
-  auto& sa = ps.site_amp_params;
+void read_site_and_filters(Model& model, RecordReader& reader, std::ostream& notices) {
+  auto& sa = model.site_amp_params;
   skipcmnt(reader);
   read_list(reader, "an integer: namps", {sa.namps});
   check_capacity(reader, "namps", sa.namps, kMaxAmps, "amplification points");
@@ -209,7 +209,7 @@ void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
     }
   }
 
-  auto& dm = ps.site_dimin_params;
+  auto& dm = model.site_dimin_params;
   skipcmnt(reader);
   read_list(reader, "4 numbers: fm, akappa, dkappadmag, amagkref",
             {dm.fm, dm.akappa, dm.dkappadmag, dm.amagkref});
@@ -217,24 +217,24 @@ void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
   // The low-cut factor 1/(1 + (fcut/f)^nslope) takes slopes 4, 8, 12, ...: another slope is
   // taken down to the multiple of 4 below it (at least 4), with a notice. The order kept is
   // half the slope.
-  auto& lc = ps.lowcut_filter__params;
+  auto& lc = model.lowcut_filter__params;
   int nslope = 0;
   skipcmnt(reader);
   read_list(reader, "a number and an integer: fcut, nslope", {lc.fcut, nslope});
   if (nslope < 4) {
-    *ps.out << " !!! nslope < 4; resetting it to 4\n";
+    notices << " !!! nslope < 4; resetting it to 4\n";
     nslope = 4;
   } else {
     const int nadj = 4 * (nslope / 4);
     if (nadj != nslope) {
-      *ps.out << fixed_line("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
+      notices << fixed_line("A,1X,I2", " !!! nslope not 4, 8, 12, etc; resetting to ", nadj)
               << '\n';
       nslope = nadj;
     }
   }
   lc.norder = nslope / 2;
 
-  auto& hc = ps.highcut_filter__params;
+  auto& hc = model.highcut_filter__params;
   skipcmnt(reader);
   read_list(reader, "an integer and 3 numbers: itype_hcfilt, fhc1, fhc2, eta_hcfilt",
             {hc.itype_hcfilt, hc.fhc1, hc.fhc2, hc.eta_hcfilt});
@@ -243,8 +243,8 @@ void read_site_and_filters(ParameterSet& ps, RecordReader& reader) {
   }
 }
 
-void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
-  auto& rv = ps.rv;
+void read_rv_settings(Model& model, RecordReader& reader, bool td_flag) {
+  auto& rv = model.rv;
   skipcmnt(reader);
   read_list(reader, "3 numbers and an integer: zup, eps_int, amp_cutoff, osc_crrctn",
             {rv.zup, rv.eps_int, rv.amp_cutoff, rv.osc_crrctn});
@@ -269,7 +269,7 @@ void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
                      "found " + shortest_float(rv.zup));
   }
 
-  auto& t = ps.trms4osc_files;
+  auto& t = model.trms4osc_files;
   skipcmnt(reader);
   read_text_line(reader, t.trms4osc_wna_file, 200, "the name of the WNA Trms4osc coefficient file");
   trim_c(t.trms4osc_wna_file);
@@ -278,13 +278,13 @@ void read_rv_settings(ParameterSet& ps, RecordReader& reader, bool td_flag) {
   trim_c(t.trms4osc_ena_file);
 }
 
-void read_td_settings(ParameterSet& ps, RecordReader& reader) {
-  auto& w = ps.wind_params;
+void read_td_settings(Model& model, RecordReader& reader) {
+  auto& w = model.wind_params;
   skipcmnt(reader);
   read_list(reader,
             "an integer and 5 numbers: indxwind, taper, eps_w, eta_w, f_tb2te, f_te_xtnd",
             {w.indxwind, w.taper, w.eps_w, w.eta_w, w.f_tb2te, w.f_te_xtnd});
-  auto& td = ps.tdsim_params;
+  auto& td = model.tdsim_params;
   skipcmnt(reader);
   read_list(reader, "4 numbers and 2 integers: dur_fctr, dt, tshift, seed, nsims, iran_type",
             {td.dur_fctr, td.dt, td.tshift, td.seed, td.nsims, td.iran_type});
@@ -300,9 +300,9 @@ void skip_header_line(RecordReader& reader, const char* what) {
 
 }  // namespace
 
-void derive_stress_scaling(ParameterSet& ps) {
-  auto& st = ps.stress_specification_params;
-  auto& sc = ps.source_scale_params;
+void derive_stress_scaling(Model& model) {
+  auto& st = model.stress_specification_params;
+  auto& sc = model.source_scale_params;
   // Stress model 1: a stress at a reference magnitude with a constant log-slope, and the Joyner
   // corner ratio, taken straight from the coefficients.
   if (st.istress_model == 1) {
@@ -313,10 +313,10 @@ void derive_stress_scaling(ParameterSet& ps) {
   }
 }
 
-void derive_source_model_values(ParameterSet& ps) {
-  const int numsource = ps.source_shape_params.numsource;
-  auto& st = ps.stress_specification_params;
-  auto& sc = ps.source_scale_params;
+void derive_source_model_values(Model& model) {
+  const int numsource = model.source_shape_params.numsource;
+  auto& st = model.stress_specification_params;
+  auto& sc = model.source_scale_params;
   // Generalized additive two-corner model: below mag4eps1 = -c1_eps/c2_eps the source has a
   // single corner (eps = 1); when eps does not vary with M, -9.9 lies below any magnitude.
   if (numsource == 12) {
@@ -424,43 +424,35 @@ void read_trms4osc_file(std::string_view region, const std::string& file_name,
   }
 }
 
-void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_flag) {
-  auto& cp = ps.const_params;
-  cp.pi = static_cast<float>(4.0 * std::atan(1.0));
-  cp.two_pi = 2.0f * cp.pi;
-  cp.half_pi = cp.pi * 0.5f;
-
+void get_params(Model& model, const std::string& params_file_name, bool td_flag,
+                std::ostream& notices) {
   const std::string file_name = trimmed_content(params_file_name);
   RecordReader reader;
   if (!reader.open(file_name)) {
     stop_program(" Error opening file \"" + file_name +
                  "\": the params file does not exist or cannot be read; QUITTING");
   }
-  read_params(ps, reader, td_flag);
+  read_params(model, reader, td_flag, notices);
 }
 
-void read_params(ParameterSet& ps, RecordReader& reader, bool td_flag) {
-  auto& cp = ps.const_params;
-  cp.pi = static_cast<float>(4.0 * std::atan(1.0));
-  cp.two_pi = 2.0f * cp.pi;
-  cp.half_pi = cp.pi * 0.5f;
+void read_params(Model& model, RecordReader& reader, bool td_flag, std::ostream& notices) {
   check_date(reader, reader.name());
   skipcmnt(reader);
-  read_text_line(reader, ps.title.title, 70, "the title line");
-  read_source(ps, reader);
-  read_finite_fault(ps, reader);
-  read_spreading(ps, reader);
-  read_attenuation_and_durations(ps, reader);
-  read_site_and_filters(ps, reader);
-  read_rv_settings(ps, reader, td_flag);
+  read_text_line(reader, model.title.title, 70, "the title line");
+  read_source(model, reader);
+  read_finite_fault(model, reader);
+  read_spreading(model, reader);
+  read_attenuation_and_durations(model, reader);
+  read_site_and_filters(model, reader, notices);
+  read_rv_settings(model, reader, td_flag);
 
-  if (!td_flag && ps.rv.osc_crrctn >= 3 && ps.rv.osc_crrctn <= 5) {
-    read_trms4osc_file("WNA", trimmed_content(ps.trms4osc_files.trms4osc_wna_file),
-                       ps.kw12wna_pars);
-    read_trms4osc_file("ENA", trimmed_content(ps.trms4osc_files.trms4osc_ena_file),
-                       ps.kw12ena_pars);
+  if (!td_flag && model.rv.osc_crrctn >= 3 && model.rv.osc_crrctn <= 5) {
+    read_trms4osc_file("WNA", trimmed_content(model.trms4osc_files.trms4osc_wna_file),
+                       model.kw12wna_pars);
+    read_trms4osc_file("ENA", trimmed_content(model.trms4osc_files.trms4osc_ena_file),
+                       model.kw12ena_pars);
   }
-  if (td_flag) read_td_settings(ps, reader);
+  if (td_flag) read_td_settings(model, reader);
 }
 
 }  // namespace tremo

@@ -1,10 +1,12 @@
 #pragma once
-// Reading the params file (the seismological model of a run) into the parameter set, with the
+// Reading the params file (the seismological model of a run) into the Model, with the
 // values that follow from it, and the two Trms4osc coefficient files of the RV programs.
 #include <string>
 #include <string_view>
 
-#include "model/parameter_set.h"
+#include <ostream>
+
+#include "model/model.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -12,17 +14,19 @@ namespace tremo {
 // The version date every params file must carry on its first data line.
 inline constexpr std::string_view kParamsFileDate = "02/25/21";
 
-// Fills every params-file field of `ps` from the file named by `params_file_name` (a blank-padded
+// Fills every params-file field of `model` from the file named by `params_file_name` (a blank-padded
 // buffer or a plain name; it is trimmed before use) and derives the values that follow from them
 // (stress scaling copies, mag4eps1, the finite-fault hinge and transition cubic, xi_gsprd,
 // norder). `td_flag` is true only in the time-domain program: it then reads the window and timing
 // lines at the end of the file and never opens the Trms4osc files; otherwise, for osc_crrctn 3, 4
 // or 5, it reads the WNA and ENA Trms4osc files into kw12wna_pars and kw12ena_pars.
-// Notices (nslope adjusted) go to *ps.out; bad input stops the program (ProgramStop).
-void get_params(ParameterSet& ps, const std::string& params_file_name, bool td_flag);
+// Notices (nslope adjusted) go to `notices`; bad input stops the program (ProgramStop). The model
+// is complete when it returns: nothing afterwards changes it.
+void get_params(Model& model, const std::string& params_file_name, bool td_flag,
+                std::ostream& notices);
 
 // The same from a params file already open (or text in memory), named by the reader.
-void read_params(ParameterSet& ps, RecordReader& reader, bool td_flag);
+void read_params(Model& model, RecordReader& reader, bool td_flag, std::ostream& notices);
 
 // The values the reader derives from the fields it has just read, each recomputed from the fields
 // as they stand. The reader calls them at their places in the file; a model derived from another
@@ -30,10 +34,10 @@ void read_params(ParameterSet& ps, RecordReader& reader, bool td_flag);
 //
 // istress_model 1: stressc, stress_slope, amagc and fbdfa are scoeff01..scoeff04 (other models
 // leave them as they are).
-void derive_stress_scaling(ParameterSet& ps);
+void derive_stress_scaling(Model& ps);
 // numsource 12: mag4eps1 from c1_eps and c2_eps (-9.9 when c2_eps is 0); numsource 3..10:
 // stressc and stress_slope 0 (those source models take no stress parameter).
-void derive_source_model_values(ParameterSet& ps);
+void derive_source_model_values(Model& ps);
 // The hinge magnitude, the transition magnitudes and the transition cubic of the finite-fault
 // factor for nlines_f_ff 0, 1, 2, 3, 999 and 1000; false for any other nlines_f_ff.
 bool derive_finite_fault(FffParams& f);

@@ -93,20 +93,18 @@ double kzt_bump(float f, double r, double r1) {
 
 }  // namespace
 
-float gsprd_freq(float f, float r, float& r_ref, int i_gsprd_option, KztGsprdParams& kzt) {
+float gsprd_freq(float f, float r, float r_ref, int i_gsprd_option, const KztGsprdParams& kzt) {
   const double rd = r;
   double g = 0.0;
   switch (i_gsprd_option) {
     case 1: {
       const float rr = std::min(r, 60.0f);
       const double m = std::max(1.0, rd / 60.0);
-      kzt.r1_kzt_gsprd = rr;
       g = pow10r(-1.6f * std::log10(static_cast<double>(rr)) - 0.5 * std::log10(m) +
                  delta_gma_nov2011(f, r));
       break;
     }
     case 2: {
-      r_ref = 1.0f;
       const float r1 = kzt.r1_kzt_gsprd;
       auto p = [&](float rx) {
         return gsprd_pwr_kzt(f, rx, r1, kzt.pgsprd_r_le_r1_lf, kzt.pgsprd_r_le_r1_hf,
@@ -156,35 +154,30 @@ float gsprd_freq(float f, float r, float& r_ref, int i_gsprd_option, KztGsprdPar
   return static_cast<float>(g);
 }
 
-QCase q_case(const ParameterSet& ps) {
-  const auto& q = ps.q_params;
-  QCase qc;
+double q_exponent(const QParams& q, float amag) {
   // Q0 f^(eta_a + eta_b tanh(M - eta_g)); Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
-  if (q.fr1 < 0.0f) {
-    qc.exponent = q.s1 + q.ft1 * std::tanh(static_cast<double>(ps.magdist.amag) - q.ft2);
-  }
-  return qc;
+  if (q.fr1 < 0.0f) return q.s1 + q.ft1 * std::tanh(static_cast<double>(amag) - q.ft2);
+  return 0.0;
 }
 
-float q_(ParameterSet& ps, float f) { return q_(ps, q_case(ps), f); }
+QFirstCall q_transition(const QParams& q) {
+  QFirstCall first;
+  first.qt1 = static_cast<float>(q.Qr1 * rpow(static_cast<double>(q.ft1) / q.fr1, q.s1));
+  first.qt2 = static_cast<float>(q.qr2 * rpow(static_cast<double>(q.ft2) / q.fr2, q.s2));
+  first.st = q.ft2 != q.ft1
+                 ? static_cast<float>(std::log10(static_cast<double>(first.qt2) / first.qt1) /
+                                      std::log10(static_cast<double>(q.ft2) / q.ft1))
+                 : 0.0f;
+  first.done = true;
+  return first;
+}
 
-float q_(ParameterSet& ps, const QCase& qc, float f) {
-  set_angle_constants(ps);
-  auto& q = ps.q_params;
-  q.q_at_f0 = 9999.0f;
+float q_(const PreparedCase& p, float f) {
+  const QParams& q = p.c.q;
   if (f == 0.0f) return 9999.0f;
   const double fd = f;
-  if (q.fr1 < 0.0f) return static_cast<float>(q.Qr1 * rpow(fd, qc.exponent));
-  auto& first = ps.q_first_call;
-  if (!first.done) {
-    first.qt1 = static_cast<float>(q.Qr1 * rpow(static_cast<double>(q.ft1) / q.fr1, q.s1));
-    first.qt2 = static_cast<float>(q.qr2 * rpow(static_cast<double>(q.ft2) / q.fr2, q.s2));
-    first.st = q.ft2 != q.ft1
-                   ? static_cast<float>(std::log10(static_cast<double>(first.qt2) / first.qt1) /
-                                        std::log10(static_cast<double>(q.ft2) / q.ft1))
-                   : 0.0f;
-    first.done = true;
-  }
+  if (q.fr1 < 0.0f) return static_cast<float>(q.Qr1 * rpow(fd, p.q_exponent));
+  const QFirstCall& first = p.q_first_call;
   if (f <= q.ft1) return static_cast<float>(q.Qr1 * rpow(fd / q.fr1, q.s1));
   if (f < q.ft2) return static_cast<float>(first.qt1 * rpow(fd / q.ft1, first.st));
   return static_cast<float>(q.qr2 * rpow(fd / q.fr2, q.s2));

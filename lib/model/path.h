@@ -2,7 +2,8 @@
 // Path terms: geometric spreading (options 0..7 of i_gsprd_option) and the quality factor Q(f).
 #include <span>
 
-#include "model/parameter_set.h"
+#include "model/case.h"
+#include "model/model.h"
 
 namespace tremo {
 
@@ -23,9 +24,9 @@ void gsprd_generalized_stafford(float r, float r_ref, float g1, float rt, float 
 void gsprd_optimal_stafford(float r, float rrup, float r_ref, float g1, float rt, float gf,
                             float& gsprd);
 
-// Frequency-dependent spreading of options 1..5 at f and r (= rmod). Option 1 stores min(r, 60) in
-// kzt.r1_kzt_gsprd and option 2 stores 1.0 in r_ref, on every call. Stops for any other option.
-float gsprd_freq(float f, float r, float& r_ref, int i_gsprd_option, KztGsprdParams& kzt);
+// Frequency-dependent spreading of options 1..5 at f and r (= rmod), with reference distance
+// r_ref (options 3..5; option 2 works with 1 km, see RunState). Stops for any other option.
+float gsprd_freq(float f, float r, float r_ref, int i_gsprd_option, const KztGsprdParams& kzt);
 
 // Exponent of the hinged power law of option 2: p_gt beyond r1; otherwise p_lf up to ft1, p_hf
 // above ft2 and linear in ln f in between.
@@ -35,19 +36,16 @@ float gsprd_pwr_kzt(float f, float r, float r1, float p_lf, float p_hf, float p_
 // Distance-dependent correction (log10 units) of option 1: 0.7 - min(0.7, 0.7 e^(c (r - 1))).
 float delta_gma_nov2011(float f, float r);
 
-// Q(f): 9999 at f = 0 (also stored in q_at_f0 on every call); the magnitude-dependent form when fr1
-// is negative; otherwise three segments in log Q - log f, whose transition values Qt1, Qt2 and
-// slope st are computed on the first call of the run and kept in ps.q_first_call.
-float q_(ParameterSet& ps, float f);
+// Q(f) of the prepared case: 9999 at f = 0; the magnitude-dependent form when fr1 is negative;
+// otherwise three segments in log Q - log f, with the transition values Qt1, Qt2 and slope st
+// of the run (RunState::q_first_call).
+float q_(const PreparedCase& p, float f);
 
-// The part of Q(f) that depends on the case only: the exponent eta_a + eta_b tanh(M - eta_g) of
-// the magnitude-dependent form (fr1 < 0; 0 otherwise).
-struct QCase {
-  double exponent = 0.0;
-};
-QCase q_case(const ParameterSet& ps);
+// The transition values of the three-segment Q `q`.
+QFirstCall q_transition(const QParams& q);
 
-// Q(f) with the case part from q_case of the current case (the same value as q_(ps, f)).
-float q_(ParameterSet& ps, const QCase& qc, float f);
+// The exponent eta_a + eta_b tanh(M - eta_g) of the magnitude-dependent Q (fr1 < 0; 0
+// otherwise).
+double q_exponent(const QParams& q, float amag);
 
 }  // namespace tremo

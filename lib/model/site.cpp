@@ -9,12 +9,6 @@
 
 namespace tremo {
 
-float crustal_amp_factor(float f, int namps, std::span<const float> famp,
-                         std::span<const float> amp, int itype) {
-  AmpTableCursor cursor;  // no segment known: a table search and the logarithms at this call
-  return crustal_amp_factor(f, namps, famp, amp, itype, cursor);
-}
-
 namespace {
 
 bool non_decreasing(int n, std::span<const float> x) {
@@ -90,31 +84,17 @@ float crustal_amp_factor(float f, int namps, std::span<const float> famp,
   return static_cast<float>(a);
 }
 
-float kappa_f(ParameterSet& ps, float amag) {
-  set_angle_constants(ps);
-  const auto& sd = ps.site_dimin_params;
-  return static_cast<float>(sd.akappa +
-                            static_cast<double>(sd.dkappadmag) * (static_cast<double>(amag) - sd.amagkref));
+float kappa_f(float akappa, float dkappadmag, float amagkref, float amag) {
+  return static_cast<float>(akappa + static_cast<double>(dkappadmag) *
+                                         (static_cast<double>(amag) - amagkref));
 }
 
-DiminCase dimin_case(ParameterSet& ps) {
-  DiminCase dc;
-  // Anelastic attenuation over Rrup for the magnitude-dependent Q form flagged by fr1 = -1.
-  dc.r = ps.q_params.fr1 == -1.0f ? ps.magdist.rrup : ps.magdist.rmod;
-  dc.kappa = kappa_f(ps, ps.magdist.amag);
-  dc.q = q_case(ps);
-  return dc;
-}
-
-float dimin(ParameterSet& ps, float f) { return dimin(ps, dimin_case(ps), f); }
-
-float dimin(ParameterSet& ps, const DiminCase& dc, float f) {
-  set_angle_constants(ps);
-  const auto& q = ps.q_params;
-  const float tstar = static_cast<float>(dc.r / (static_cast<double>(q_(ps, dc.q, f)) * q.c_q));
-  const float d = static_cast<float>(std::exp(-static_cast<double>(ps.const_params.pi) * f *
-                                              (static_cast<double>(tstar) + dc.kappa)));
-  const float fm = ps.site_dimin_params.fm;
+float dimin(const Model& model, const PreparedCase& p, float f) {
+  const float tstar =
+      static_cast<float>(p.tstar_r / (static_cast<double>(q_(p, f)) * p.c.q.c_q));
+  const float d = static_cast<float>(
+      std::exp(-static_cast<double>(kPi) * f * (static_cast<double>(tstar) + p.kappa)));
+  const float fm = model.site_dimin_params.fm;
   if (fm == 0.0f) return d;
   return static_cast<float>(d / std::sqrt(1.0 + ipow(static_cast<double>(f) / fm, 8)));
 }
@@ -125,9 +105,7 @@ float buttrlcf(float f, float fcut, int norder) {
   return static_cast<float>(1.0 / (1.0 + ipow(static_cast<double>(fcut) / f, 2 * norder)));
 }
 
-float high_cut_filter(ParameterSet& ps, float f) {
-  set_angle_constants(ps);
-  const auto& hc = ps.highcut_filter__params;
+float high_cut_filter(const HighcutFilterParams& hc, float f) {
   if (hc.itype_hcfilt == 0) return 1.0f;
   if (hc.itype_hcfilt != 1 && hc.itype_hcfilt != 2) {
     stop_program(" ERROR: itype_hcfilt /= 0, 1, or 2; QUITTING!!");
@@ -135,11 +113,10 @@ float high_cut_filter(ParameterSet& ps, float f) {
   if (f <= hc.fhc1) return 1.0f;
   if (f >= hc.fhc2) return 0.0f;
   const double x = (static_cast<double>(f) - hc.fhc1) / (static_cast<double>(hc.fhc2) - hc.fhc1);
-  const auto& cp = ps.const_params;
   if (hc.itype_hcfilt == 1) {  // raised half cycle of a cosine
-    return static_cast<float>(rpow(0.5 * (1.0 + std::cos(cp.pi * x)), hc.eta_hcfilt));
+    return static_cast<float>(rpow(0.5 * (1.0 + std::cos(kPi * x)), hc.eta_hcfilt));
   }
-  return static_cast<float>(rpow(std::cos(cp.half_pi * x), hc.eta_hcfilt));  // quarter cycle
+  return static_cast<float>(rpow(std::cos(kHalfPi * x), hc.eta_hcfilt));  // quarter cycle
 }
 
 }  // namespace tremo

@@ -3,16 +3,10 @@
 // low-cut filter and the cosine high-cut taper.
 #include <span>
 
-#include "model/parameter_set.h"
-#include "model/path.h"
+#include "model/case.h"
+#include "model/model.h"
 
 namespace tremo {
-
-// Amplification at f from the table (famp(1..namps), amp(1..namps)), end values outside it;
-// interpolation itype 1 lin-lin, 2 lin f / log amp, 3 log f / lin amp, 4 log-log (any other itype
-// gives the value at the lower table point). An empty table (namps <= 0) gives 1.
-float crustal_amp_factor(float f, int namps, std::span<const float> famp,
-                         std::span<const float> amp, int itype);
 
 // The segment of an amplification table the last frequency fell in and that segment's logarithmic
 // term of the interpolation (log10(amp(j+1)/amp(j)) for itype 2, log10(famp(j+1)/famp(j)) for
@@ -27,35 +21,26 @@ struct AmpTableCursor {
   double log_term = 0.0;
 };
 
-// crustal_amp_factor with the cursor of this table; the same value to the last bit.
+// Amplification at f from the table (famp(1..namps), amp(1..namps)), end values outside it;
+// interpolation itype 1 lin-lin, 2 lin f / log amp, 3 log f / lin amp, 4 log-log (any other itype
+// gives the value at the lower table point). An empty table (namps <= 0) gives 1. The cursor of
+// the table makes a walk through the frequencies cheap; a fresh one (AmpTableCursor{}) gives the
+// same value to the last bit.
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int itype, AmpTableCursor& cursor);
 
 // exp(-pi f (t* + kappa)) / sqrt(1 + (f/fm)^8) (the fmax factor only when fm > 0), with
-// t* = R/(Q(f) c_q) and R = rrup when fr1 is -1, rmod otherwise.
-float dimin(ParameterSet& ps, float f);
-
-// The parts of the diminution that depend on the case only: kappa at amag, the distance R of t*
-// and the case part of Q.
-struct DiminCase {
-  float kappa = 0.0f;
-  double r = 0.0;
-  QCase q;
-};
-DiminCase dimin_case(ParameterSet& ps);
-
-// The diminution with the case parts from dimin_case of the current case (the same value as
-// dimin(ps, f)).
-float dimin(ParameterSet& ps, const DiminCase& dc, float f);
+// t* = R/(Q(f) c_q), kappa and R those of the prepared case (PreparedCase::kappa, tstar_r).
+float dimin(const Model& model, const PreparedCase& p, float f);
 
 // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
-float kappa_f(ParameterSet& ps, float amag);
+float kappa_f(float akappa, float dkappadmag, float amagkref, float amag);
 
 // Low-cut Butterworth factor 1/(1 + (fcut/f)^(2 norder)); 1 when fcut is 0, 0 at f = 0.
 float buttrlcf(float f, float fcut, int norder);
 
 // Cosine high-cut taper between fhc1 and fhc2 (itype_hcfilt 1 raised half cycle, 2 quarter cycle,
 // each to the power eta_hcfilt; 0 no taper). Stops for any other type.
-float high_cut_filter(ParameterSet& ps, float f);
+float high_cut_filter(const HighcutFilterParams& hc, float f);
 
 }  // namespace tremo

@@ -27,35 +27,33 @@ constexpr double kThird = 1.0 / 3.0;
 
 // Models that take their corner frequencies from the stress give zeros or NaN for a stress that
 // is not a positive finite number; such a run is stopped here.
-void check_stress(const ParameterSet& ps) {
-  const float stress = ps.stress_specification_params.stress;
+void check_stress(const Model& model, const StressSpec& st) {
+  const float stress = st.stress;
   if (std::isfinite(stress) && stress > 0.0f) return;
-  stop_program(" ERROR: numsource = " + std::to_string(ps.source_shape_params.numsource) +
-               ", istress_model = " +
-               std::to_string(ps.stress_specification_params.istress_model) +
+  stop_program(" ERROR: numsource = " + std::to_string(model.source_shape_params.numsource) +
+               ", istress_model = " + std::to_string(st.istress_model) +
                ", stress = " + real_text(stress) +
                ": the corner frequencies need a stress > 0; QUITTING");
 }
 
 // Stress from the reference stress and its magnitude slope (stress model 1).
-float stress_model_1(const ParameterSet& ps, double m) {
-  const auto& st = ps.stress_specification_params;
+float stress_model_1(const Model& model, const StressSpec& st, double m) {
   return static_cast<float>(st.stressc *
-                            pow10r(st.stress_slope * (m - ps.source_scale_params.amagc)));
+                            pow10r(st.stress_slope * (m - model.source_scale_params.amagc)));
 }
 
-void set_stress(ParameterSet& ps, double m) {
-  auto& st = ps.stress_specification_params;
+void set_stress(const Model& model, StressSpec& st, double m) {
+  const auto& sp = model.stress_specification_params;
   switch (st.istress_model) {
     case 1:
-      st.stress = stress_model_1(ps, m);
+      st.stress = stress_model_1(model, st, m);
       break;
     case 2:
-      st.stress = static_cast<float>(st.scoeff01 * rpow(m, st.scoeff02) *
-                                     std::exp(st.scoeff03 * m));
+      st.stress = static_cast<float>(sp.scoeff01 * rpow(m, sp.scoeff02) *
+                                     std::exp(sp.scoeff03 * m));
       break;
     case 3:
-      st.stress = static_cast<float>(std::exp(st.scoeff01 + st.scoeff02 * std::min(m - 5.0, 0.0)));
+      st.stress = static_cast<float>(std::exp(sp.scoeff01 + sp.scoeff02 * std::min(m - 5.0, 0.0)));
       st.stressc = st.stress;
       break;
     case 4: {
@@ -64,7 +62,7 @@ void set_stress(ParameterSet& ps, double m) {
       const double b = small ? -0.915f : -1.085f;
       const double log_stress =
           1.5 * (a + b * m) -
-          3.0 * (std::log10(kCornerFactor * ps.const_params.beta) - 5.35f - m / 2.0);
+          3.0 * (std::log10(kCornerFactor * model.const_params.beta) - 5.35f - m / 2.0);
       st.stress = static_cast<float>(pow10r(log_stress));
       st.stressc = st.stress;
       break;
@@ -75,9 +73,8 @@ void set_stress(ParameterSet& ps, double m) {
 }
 
 // Corner frequencies of the empirical models 3..10, which do not use the stress.
-void empirical_corners(ParameterSet& ps, int numsource, double m) {
-  auto& ss = ps.source_scale_params;
-  auto& st = ps.stress_specification_params;
+void empirical_corners(SourceFactors& ss, int numsource, double m) {
+  StressSpec& st = ss.stress;
   st.stressc = 0.0f;
   st.stress_slope = 0.0f;
   auto set = [&ss](double log_fa, double log_fb, double log_eps) {
@@ -134,17 +131,17 @@ void empirical_corners(ParameterSet& ps, int numsource, double m) {
 
 // Generalized additive two-corner model (12): fa and eps from their magnitude lines, fb such that
 // the high-frequency level equals that of a single corner at fc.
-void additive_two_corner(ParameterSet& ps, double m, double c, float fc) {
-  auto& ss = ps.source_scale_params;
-  const float stress = ps.stress_specification_params.stress;
-  if (m < ss.mag4eps1) {
+void additive_two_corner(const Model& model, SourceFactors& ss, double m, double c, float fc) {
+  const auto& sc = model.source_scale_params;
+  const float stress = ss.stress.stress;
+  if (m < sc.mag4eps1) {
     ss.fa = fc;
     ss.fb = fc;
     ss.eps_b = 1.0f;
     return;
   }
-  ss.fa = static_cast<float>(pow10r(ss.c1_fa + ss.c2_fa * (m - ss.amagc4fa)));
-  ss.eps_b = static_cast<float>(pow10r(ss.c1_eps + ss.c2_eps * (m - ss.amagc4eps)));
+  ss.fa = static_cast<float>(pow10r(sc.c1_fa + sc.c2_fa * (m - sc.amagc4fa)));
+  ss.eps_b = static_cast<float>(pow10r(sc.c1_eps + sc.c2_eps * (m - sc.amagc4eps)));
   const double fa = ss.fa, eps = ss.eps_b;
   const double radicand = (static_cast<double>(fc) * fc - (1.0 - eps) * fa * fa) / eps;
   if (eps < 1.0) {
@@ -163,74 +160,84 @@ void additive_two_corner(ParameterSet& ps, double m, double c, float fc) {
 
 }  // namespace
 
-void spect_scale(ParameterSet& ps) {
-  set_angle_constants(ps);
-  auto& ss = ps.source_scale_params;
-  auto& st = ps.stress_specification_params;
-  const int numsource = ps.source_shape_params.numsource;
-  const double m = ps.magdist.amag;
+SourceFactors spect_scale(const Model& model, float amag, const StressSpec& stress) {
+  SourceFactors ss;
+  ss.stress = stress;
+  StressSpec& st = ss.stress;
+  const auto& sh = model.source_shape_params;
+  const auto& sc = model.source_scale_params;
+  const int numsource = sh.numsource;
+  const double m = amag;
+  ss.pf_a = sh.pf_a;
+  ss.pd_a = sh.pd_a;
+  ss.pf_b = sh.pf_b;
+  ss.pd_b = sh.pd_b;
 
   ss.am0 = static_cast<float>(pow10r(1.5 * m + 16.05f));
   ss.eps_b = 0.0f;
   if (numsource == 13) st.istress_model = 4;
-  set_stress(ps, m);
+  set_stress(model, st, m);
 
-  const double c = kCornerFactor * ps.const_params.beta;
+  const double c = kCornerFactor * model.const_params.beta;
   switch (numsource) {
     case 1:  // single corner
-      check_stress(ps);
+      check_stress(model, st);
       ss.fa = static_cast<float>(c * rpow(st.stress / static_cast<double>(ss.am0), kThird));
       ss.fb = ss.fa;
       break;
     case 2: {  // Joyner: two corners joined at the moment of amagc
-      st.stress = stress_model_1(ps, m);
-      check_stress(ps);
-      const double am0 = ss.am0, stress = st.stress;
-      const float am0c = static_cast<float>(pow10r(1.5 * ss.amagc + 16.05f));
-      ss.fb = static_cast<float>(c * rpow(ss.fbdfa, 0.75) *
-                                 rpow(stress / std::min(am0, static_cast<double>(am0c)), kThird));
+      st.stress = stress_model_1(model, st, m);
+      check_stress(model, st);
+      const double am0 = ss.am0, stress_d = st.stress;
+      const float am0c = static_cast<float>(pow10r(1.5 * sc.amagc + 16.05f));
+      ss.fb = static_cast<float>(c * rpow(sc.fbdfa, 0.75) *
+                                 rpow(stress_d / std::min(am0, static_cast<double>(am0c)), kThird));
       if (am0 >= am0c) {
-        ss.fa = static_cast<float>(c * rpow(stress, kThird) * rpow(am0c, 1.0 / 6.0) *
-                                   rpow(ss.fbdfa, -0.25) * rpow(am0, -0.5));
+        ss.fa = static_cast<float>(c * rpow(stress_d, kThird) * rpow(am0c, 1.0 / 6.0) *
+                                   rpow(sc.fbdfa, -0.25) * rpow(am0, -0.5));
       } else {
-        ss.fa = static_cast<float>(static_cast<double>(ss.fb) / ss.fbdfa);
+        ss.fa = static_cast<float>(static_cast<double>(ss.fb) / sc.fbdfa);
       }
       break;
     }
     case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
-      empirical_corners(ps, numsource, m);
+      empirical_corners(ss, numsource, m);
       break;
     case 11: {  // generalized multiplicative two-corner model
-      st.stress = stress_model_1(ps, m);
-      check_stress(ps);
+      st.stress = stress_model_1(model, st, m);
+      check_stress(model, st);
       const float fc =
           static_cast<float>(c * rpow(st.stress / static_cast<double>(ss.am0), kThird));
-      const auto& sh = ps.source_shape_params;
-      ss.fa = static_cast<float>(pow10r(ss.c1_fa + ss.c2_fa * (m - ss.amagc4fa)));
+      ss.fa = static_cast<float>(pow10r(sc.c1_fa + sc.c2_fa * (m - sc.amagc4fa)));
       ss.fb = static_cast<float>(
           rpow(static_cast<double>(fc) * fc / rpow(ss.fa, static_cast<double>(sh.pf_a) * sh.pd_a),
                1.0 / (static_cast<double>(sh.pf_b) * sh.pd_b)));
       break;
     }
     case 12: {  // generalized additive two-corner model
-      st.stress = stress_model_1(ps, m);
-      check_stress(ps);
+      st.stress = stress_model_1(model, st, m);
+      check_stress(model, st);
       const float fc =
           static_cast<float>(c * rpow(st.stress / static_cast<double>(ss.am0), kThird));
-      additive_two_corner(ps, m, c, fc);
+      additive_two_corner(model, ss, m, c, fc);
       break;
     }
     case 13:  // stress from stress model 4; corners from magnitude lines
-      check_stress(ps);
+      check_stress(model, st);
       ss.fa = static_cast<float>(pow10r(m <= 5.3f ? 1.474f - 0.415f * m : 2.375f - 0.585f * m));
       ss.fb = static_cast<float>(pow10r(3.25f - 0.5f * m));
+      ss.pf_a = 4.0f;
+      ss.pd_a = 0.25f;
+      ss.pf_b = 4.0f;
+      ss.pd_b = 0.25f;
       break;
     default:
       stop_bad_numsource(numsource);
   }
+  return ss;
 }
 
-float spect_shape(float f, float fa, float fb, float& pf_a, float& pd_a, float& pf_b, float& pd_b,
+float spect_shape(float f, float fa, float fb, float pf_a, float pd_a, float pf_b, float pd_b,
                   float eps_b, int numsource) {
   const double xa = static_cast<float>(static_cast<double>(f) / fa);
   const double xb = static_cast<float>(static_cast<double>(f) / fb);
@@ -261,10 +268,6 @@ float spect_shape(float f, float fa, float fb, float& pf_a, float& pd_a, float& 
           eps / rpow(1.0 + rpow(xb, pf_b), pd_b);
       break;
     case 13:
-      pf_a = 4.0f;
-      pd_a = 0.25f;
-      pf_b = 4.0f;
-      pd_b = 0.25f;
       s = rpow(1.0 + ipow(xa, 4), -0.25) * rpow(1.0 + ipow(xb, 4), -0.25);
       break;
     default:
@@ -273,35 +276,36 @@ float spect_shape(float f, float fa, float fb, float& pf_a, float& pd_a, float& 
   return static_cast<float>(s);
 }
 
-void const_am0_gsprd(ParameterSet& ps) {
-  set_angle_constants(ps);
-  const auto& cp = ps.const_params;
-  auto& g = ps.gsprd_params;
+AmplitudeConstant const_am0_gsprd(const Model& model, float r_ref, float am0, const MagDist& md) {
+  const auto& cp = model.const_params;
+  const auto& g = model.gsprd_params;
+  AmplitudeConstant a;
   const double beta = cp.beta;
-  ps.const_params.amp_const = static_cast<float>(
+  a.amp_const = static_cast<float>(
       static_cast<double>(cp.prtitn) * cp.rtp * cp.fs * 1e-20f /
-      (4.0 * cp.pi * cp.rho * beta * beta * beta * g.r_ref));
-  const auto& sf = ps.stafford_gsprd_params;
+      (4.0 * kPi * cp.rho * beta * beta * beta * r_ref));
+  const auto& sf = model.stafford_gsprd_params;
   switch (g.i_gsprd_option) {
     case 0:
-      gsprd_sub(ps.magdist.rmod, g.r_ref, g.nsegs, g.rlow, g.a_s, g.b_s, g.m_s, ps.magdist.amag,
-                g.gsprd_exponent, g.gsprd);
+      gsprd_sub(md.rmod, r_ref, g.nsegs, g.rlow, g.a_s, g.b_s, g.m_s, md.amag, a.gsprd_exponent,
+                a.gsprd);
       break;
     case 6:
-      gsprd_generalized_stafford(ps.magdist.rmod, g.r_ref, sf.g1_gsprd, sf.rt_gsprd, sf.g2_gsprd,
-                                 sf.xi_gsprd, g.gsprd);
+      gsprd_generalized_stafford(md.rmod, r_ref, sf.g1_gsprd, sf.rt_gsprd, sf.g2_gsprd,
+                                 sf.xi_gsprd, a.gsprd);
       break;
     case 7:
-      gsprd_optimal_stafford(ps.magdist.rmod, ps.magdist.rrup, g.r_ref, sf.g1_gsprd, sf.rt_gsprd,
-                             sf.g2_gsprd, g.gsprd);
+      gsprd_optimal_stafford(md.rmod, md.rrup, r_ref, sf.g1_gsprd, sf.rt_gsprd, sf.g2_gsprd,
+                             a.gsprd);
       break;
     default:  // frequency-dependent spreading, applied per frequency
-      g.gsprd = 1.0f;
-      g.gsprd_exponent = 0.0f;
+      a.gsprd = 1.0f;
+      a.gsprd_exponent = 0.0f;
       break;
   }
-  ps.const_params.amp_const_gsprd = static_cast<float>(
-      static_cast<double>(ps.const_params.amp_const) * ps.source_scale_params.am0 * g.gsprd);
+  a.amp_const_gsprd =
+      static_cast<float>(static_cast<double>(a.amp_const) * am0 * a.gsprd);
+  return a;
 }
 
 }  // namespace tremo

@@ -61,63 +61,50 @@ float harmoscf(float f, float freq_osc, float damp, int idva) {
   return static_cast<float>(h / std::sqrt(d1 * d1 + d2 * d2));
 }
 
-void poles_zeros_response(ParameterSet& ps, float f, float gain, int nz, int np,
+void poles_zeros_response(float f, float gain, int nz, int np,
                           std::span<const std::complex<float>> poles, int idva, float& amplitude,
-                          float& phase) {
+                          float& phase, std::ostream* notices) {
   const std::complex<double> h = pz_transfer(f, nz, np, poles, idva);
   amplitude = static_cast<float>(gain * std::abs(h));
   if (h.real() == 0.0 && h.imag() == 0.0) {
-    write_free(*ps.out, " for f= ", f, " ampreal, ampimg = 0");
+    if (notices != nullptr) write_free(*notices, " for f= ", f, " ampreal, ampimg = 0");
     phase = 0.0f;
     return;
   }
   phase = static_cast<float>(std::atan2(h.imag(), h.real()));
 }
 
-SpectrumCase spectrum_case(ParameterSet& ps) {
-  SpectrumCase sc;
-  sc.dimin = dimin_case(ps);
-  return sc;
-}
+float spect_amp(const Model& model, const PreparedCase& p, float f, SpectrumScratch& scratch) {
+  const auto& g = model.gsprd_params;
+  const auto& site = model.site_amp_params;
+  const SourceFactors& src = p.source;
+  const int numsource = model.source_shape_params.numsource;
 
-float spect_amp(ParameterSet& ps, float f) {
-  SpectrumCase sc = spectrum_case(ps);
-  return spect_amp(ps, sc, f);
-}
-
-float spect_amp(ParameterSet& ps, SpectrumCase& sc, float f) {
-  set_angle_constants(ps);
-  auto& cp = ps.const_params;
-  auto& sh = ps.source_shape_params;
-  const auto& ss = ps.source_scale_params;
-  auto& g = ps.gsprd_params;
-  const auto& site = ps.site_amp_params;
-
-  double a = buttrlcf(f, ps.lowcut_filter__params.fcut, ps.lowcut_filter__params.norder);
-  a *= cp.amp_const_gsprd;
-  a *= high_cut_filter(ps, f);
-  a *= spect_shape(f, ss.fa, ss.fb, sh.pf_a, sh.pd_a, sh.pf_b, sh.pd_b, ss.eps_b, sh.numsource);
-  a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, 2, sc.site);
-  a *= dimin(ps, sc.dimin, f);
+  double a = buttrlcf(f, model.lowcut_filter__params.fcut, model.lowcut_filter__params.norder);
+  a *= p.amp_const_gsprd;
+  a *= high_cut_filter(model.highcut_filter__params, f);
+  a *= spect_shape(f, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b, src.eps_b,
+                   numsource);
+  a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, 2, scratch.site);
+  a *= dimin(model, p, f);
   if (g.i_gsprd_option >= 1 && g.i_gsprd_option <= 5) {
-    a *= gsprd_freq(f, ps.magdist.rmod, g.r_ref, g.i_gsprd_option, ps.kzt_gsprd_params);
+    a *= gsprd_freq(f, p.c.magdist.rmod, p.r_ref, g.i_gsprd_option, model.kzt_gsprd_params);
   }
-  switch (cp.iaorins) {
+  switch (p.iaorins) {
     case 2:  // damped oscillator
-      a *= static_cast<double>(cp.two_pi) * ps.rs.freq_osc *
-           harmoscf(f, ps.rs.freq_osc, ps.rs.damp, cp.idva);
+      a *= static_cast<double>(kTwoPi) * p.freq_osc * harmoscf(f, p.freq_osc, p.c.damp, p.idva);
       break;
     case 3: {  // two-pole instrument; the response is that of displacement
-      cp.idva = 0;
       float amplitude = 0.0f, phase = 0.0f;  // a zero response (f = 0) is noted on the console
-      poles_zeros_response(ps, f, kTwoPoleGain, 2, 2, kTwoPoles, 0, amplitude, phase);
+      poles_zeros_response(f, kTwoPoleGain, 2, 2, kTwoPoles, 0, amplitude, phase,
+                           scratch.notices);
       a *= amplitude;
       break;
     }
     case 4: {  // five-pole short-period instrument
-      cp.idva = 0;
       float amplitude = 0.0f, phase = 0.0f;
-      poles_zeros_response(ps, f, kFivePoleGain, 3, 5, kFivePoles, 0, amplitude, phase);
+      poles_zeros_response(f, kFivePoleGain, 3, 5, kFivePoles, 0, amplitude, phase,
+                           scratch.notices);
       a *= amplitude;
       break;
     }
@@ -125,15 +112,15 @@ float spect_amp(ParameterSet& ps, SpectrumCase& sc, float f) {
       break;
   }
   // (2 pi f)^idva as a real power; for idva 0 the factor is its limit 1, also at f = 0.
-  if (cp.idva != 0) a *= rpow(static_cast<double>(cp.two_pi) * f, cp.idva);
+  if (p.idva != 0) a *= rpow(static_cast<double>(kTwoPi) * f, p.idva);
   return static_cast<float>(a);
 }
 
-void tremofas(ParameterSet& ps, std::span<float> fas, std::span<const float> freq, int n) {
-  set_angle_constants(ps);
-  spect_scale(ps);
-  const_am0_gsprd(ps);
-  for (int i = 0; i < n; ++i) fas[i] = spect_amp(ps, freq[i]);
+void tremofas(const Model& model, const PreparedCase& p, std::span<float> fas,
+              std::span<const float> freq, int n, std::ostream* notices) {
+  SpectrumScratch scratch;
+  scratch.notices = notices;
+  for (int i = 0; i < n; ++i) fas[i] = spect_amp(model, p, freq[i], scratch);
 }
 
 float dursource(float wt_fa, float fa, float wt_fb, float fb, int numsource, float amag) {
@@ -141,10 +128,9 @@ float dursource(float wt_fa, float fa, float wt_fb, float fb, int numsource, flo
   return static_cast<float>(static_cast<double>(wt_fa) / fa + static_cast<double>(wt_fb) / fb);
 }
 
-float dursource(const ParameterSet& ps) {
-  const auto& ss = ps.source_scale_params;
-  return dursource(ps.source_dur_params.wt_fa, ss.fa, ps.source_dur_params.wt_fb, ss.fb,
-                   ps.source_shape_params.numsource, ps.magdist.amag);
+float dursource(const Model& model, const PreparedCase& p) {
+  return dursource(model.source_dur_params.wt_fa, p.source.fa, model.source_dur_params.wt_fb,
+                   p.source.fb, model.source_shape_params.numsource, p.c.magdist.amag);
 }
 
 float durpath(float r, int nknots, std::span<const float> rdur, std::span<const float> dur,
@@ -160,10 +146,10 @@ float durpath(float r, int nknots, std::span<const float> rdur, std::span<const 
   return static_cast<float>(d0 + (r - r0) * (d1 - d0) / (r1 - r0));
 }
 
-float durpath(const ParameterSet& ps) {
-  const auto& pd = ps.path_dur_params;
-  return durpath(ps.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
-                 ps.source_shape_params.numsource, ps.magdist.amag);
+float durpath(const Model& model, const PreparedCase& p) {
+  const auto& pd = model.path_dur_params;
+  return durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
+                 model.source_shape_params.numsource, p.c.magdist.amag);
 }
 
 }  // namespace tremo

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "model/source.h"
 #include "model/spectrum.h"
 #include "rv/osc_tables.h"
 #include "rv/peak_factors.h"
@@ -13,49 +12,30 @@
 
 namespace tremo {
 
-void prepare_rv_case(ParameterSet& ps) {
-  set_angle_constants(ps);
-  spect_scale(ps);
-  const_am0_gsprd(ps);
-  const int iaorins = ps.const_params.iaorins;
-  if (iaorins == 2) {
-    ps.rs.freq_osc = static_cast<float>(1.0 / ps.rs.perosc);
-  } else if (iaorins == 3) {
-    ps.rs.freq_osc = 1.1666667f;
-  } else {
-    ps.rs.freq_osc = 1.0f;
-  }
-  if (iaorins > 1) ps.const_params.idva = 0;
-}
-
 namespace {
-
-// Ends the evaluation with the missing estimate.
-void set_missing(ParameterSet& ps, float& gmim_out) {
-  ps.rv.gmim = kRvMissing;
-  gmim_out = kRvMissing;
-}
 
 // Rms duration of an oscillator or instrument response by osc_crrctn; false when a Trms4osc
 // table has no value for the case (durrms then keeps its previous value).
-bool set_oscillator_rms_duration(ParameterSet& ps) {
-  RvParams& rv = ps.rv;
-  Misc& misc = ps.misc;
-  const double two_pi = ps.const_params.two_pi;
+bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvResult& rv,
+                                 std::ostream& console) {
+  RvResult& misc = rv;
+  const double two_pi = kTwoPi;
   const float durex = misc.durex;
-  const float freq_osc = ps.rs.freq_osc;
+  const float freq_osc = p.freq_osc;
+  const float damp = p.c.damp;
   rv.avib_qv84 = static_cast<float>(1.0 / 3.0);
   rv.avib_lp99 = static_cast<float>(rv.deltay * std::sqrt(two_pi));
   // Duration of the oscillator's free decay to 1/e and the number of its cycles in the excitation.
-  const float to = static_cast<float>(1.0 / (two_pi * ps.rs.damp * freq_osc));
+  const float to = static_cast<float>(1.0 / (two_pi * damp * freq_osc));
   const float gamma = static_cast<float>(static_cast<double>(durex) * freq_osc);
   auto trms4osc_ratio = [&](const Kw12OscPars& tables) {
-    const float x = static_cast<float>(static_cast<double>(ps.rs.perosc) / durex);
-    return drms_dex_f(x, ps.magdist.amag, ps.magdist.rmod, ps.rs.damp,
-                      ps.const_params.two_pi, kRvMissing, tables, *ps.out);
+    const float x = static_cast<float>(static_cast<double>(p.c.perosc) / durex);
+    return drms_dex_f(x, p.c.magdist.amag, p.c.magdist.rmod, damp, kTwoPi, kRvMissing, tables,
+                      console);
   };
   const double g = gamma;
-  switch (rv.osc_crrctn) {
+  const int osc_crrctn = model.rv.osc_crrctn;
+  switch (osc_crrctn) {
     case 0:
       rv.avib_used = 1.0f;
       misc.durrms = durex;
@@ -75,21 +55,22 @@ bool set_oscillator_rms_duration(ParameterSet& ps) {
     case 3:
     case 4: {
       rv.avib_used = 1.0f;
-      const float ratio = trms4osc_ratio(rv.osc_crrctn == 3 ? ps.kw12wna_pars : ps.kw12ena_pars);
+      const float ratio =
+          trms4osc_ratio(osc_crrctn == 3 ? model.kw12wna_pars : model.kw12ena_pars);
       if (ratio == kRvMissing) return false;
       misc.durrms = static_cast<float>(static_cast<double>(durex) * ratio);
       return true;
     }
     case 5: {
       rv.avib_used = 1.0f;
-      const float ena = trms4osc_ratio(ps.kw12ena_pars);
-      const float wna = trms4osc_ratio(ps.kw12wna_pars);
+      const float ena = trms4osc_ratio(model.kw12ena_pars);
+      const float wna = trms4osc_ratio(model.kw12wna_pars);
       if (ena == kRvMissing || wna == kRvMissing) return false;
       misc.durrms = static_cast<float>(durex * 0.5 * (static_cast<double>(ena) + wna));
       return true;
     }
     default:
-      stop_program(" osc_crrctn = " + std::to_string(rv.osc_crrctn) +
+      stop_program(" osc_crrctn = " + std::to_string(osc_crrctn) +
                    " is not one of 0 to 5, so the rms duration of the oscillator is undefined;"
                    " QUITTING");
   }
@@ -97,26 +78,26 @@ bool set_oscillator_rms_duration(ParameterSet& ps) {
 
 // TD/RV ratio of a ground-motion peak from the Trms4osc tables (1 where none applies); false
 // when a table has no value for the case.
-bool td_rv_factor(ParameterSet& ps, float& r) {
+bool td_rv_factor(const Model& model, const PreparedCase& p, float& r, std::ostream& console) {
   r = 1.0f;
-  const int crrctn = ps.rv.osc_crrctn;
-  if (ps.const_params.iaorins != 1 || crrctn < 3 || crrctn > 5) return true;
-  const int idva = ps.const_params.idva;
+  const int crrctn = model.rv.osc_crrctn;
+  if (p.iaorins != 1 || crrctn < 3 || crrctn > 5) return true;
+  const int idva = p.idva;
   if (idva == 0) return true;
   if (idva != 1 && idva != 2) {
     stop_program(" ERROR: iaorins=1, but idva != 0, 1, or 2; QUIT!");
   }
   const int table = (idva == 2) ? 7 : 8;  // c8: PGA, c9: PGV
   auto ratio = [&](const Kw12OscPars& tables) {
-    return kw12_td_rv_for_pga_or_pgv_f(ps.magdist.amag, ps.magdist.rmod, kRvMissing, tables,
-                                       tables.c[table], *ps.out);
+    return kw12_td_rv_for_pga_or_pgv_f(p.c.magdist.amag, p.c.magdist.rmod, kRvMissing, tables,
+                                       tables.c[table], console);
   };
   if (crrctn == 3 || crrctn == 4) {
-    r = ratio(crrctn == 3 ? ps.kw12wna_pars : ps.kw12ena_pars);
+    r = ratio(crrctn == 3 ? model.kw12wna_pars : model.kw12ena_pars);
     return r != kRvMissing;
   }
-  const float wna = ratio(ps.kw12wna_pars);
-  const float ena = ratio(ps.kw12ena_pars);
+  const float wna = ratio(model.kw12wna_pars);
+  const float ena = ratio(model.kw12ena_pars);
   if (wna == kRvMissing || ena == kRvMissing) return false;
   r = static_cast<float>(0.5 * (static_cast<double>(wna) + ena));
   return true;
@@ -124,16 +105,22 @@ bool td_rv_factor(ParameterSet& ps, float& r) {
 
 }  // namespace
 
-void motion_from_moments(ParameterSet& ps, float& gmim_out) {
-  RvParams& rv = ps.rv;
-  Misc& misc = ps.misc;
-  const double two_pi = ps.const_params.two_pi;
+RvResult motion_from_moments(const Model& model, const PreparedCase& p, const RvMoments& mom,
+                             const RvResult& before, RvScratch& scratch) {
+  RvResult rv = before;
+  RvResult& misc = rv;
+  std::ostream& console = scratch.sink.notices();
+  rv.amom0 = mom.amom0;
+  rv.amom1 = mom.amom1;
+  rv.amom2 = mom.amom2;
+  rv.amom4 = mom.amom4;
+  const double two_pi = kTwoPi;
   const double m0 = rv.amom0, m1 = rv.amom1, m2 = rv.amom2, m4 = rv.amom4;
 
   // Bandwidth; rounding can push 1 - m1^2/(m0 m2) just below 0 for a very narrow band.
   float a = static_cast<float>(1.0 - m1 * m1 / (m0 * m2));
   if (a < 0.0f) {
-    write_fmt(*ps.out, "A,1X,ES10.3,A", " !!! arg1 in deltay calc = ", a,
+    write_fmt(console, "A,1X,ES10.3,A", " !!! arg1 in deltay calc = ", a,
               "; .lt. 0, so setting = 0.0");
     a = 0.0f;
   }
@@ -142,15 +129,15 @@ void motion_from_moments(ParameterSet& ps, float& gmim_out) {
   misc.fz = static_cast<float>(std::sqrt(m2 / m0) / two_pi);
   const float fe = static_cast<float>(std::sqrt(m4 / m2) / two_pi);  // extrema frequency
 
-  misc.dur_source = dursource(ps);
-  misc.dur_path = durpath(ps);
+  misc.dur_source = dursource(model, p);
+  misc.dur_path = durpath(model, p);
   misc.durex = static_cast<float>(static_cast<double>(misc.dur_source) + misc.dur_path);
 
-  if (ps.const_params.iaorins == 1) {
+  if (p.iaorins == 1) {
     misc.durrms = misc.durex;
-  } else if (ps.const_params.iaorins >= 2 && !set_oscillator_rms_duration(ps)) {
-    set_missing(ps, gmim_out);
-    return;
+  } else if (p.iaorins >= 2 && !set_oscillator_rms_duration(model, p, rv, console)) {
+    rv.gmim = kRvMissing;
+    return rv;
   }
 
   // Numbers of extrema and of zero crossings in the excitation duration.
@@ -160,28 +147,19 @@ void motion_from_moments(ParameterSet& ps, float& gmim_out) {
   if (rv.anz < 1.33f) rv.anz = 1.33f;
 
   float r = 1.0f;
-  if (!td_rv_factor(ps, r)) {
-    set_missing(ps, gmim_out);
-    return;
+  if (!td_rv_factor(model, p, r, console)) {
+    rv.gmim = kRvMissing;
+    return rv;
   }
 
   rv.y_rms = static_cast<float>(std::sqrt(m0 / misc.durrms));
-  rv.zup_cl68 = rv.zup;
-  rv.pk_rms_cl_eq68 = cl68_numrcl_int(ps, rv.ane, rv.xi_rv, rv.zup_cl68);
-  const float eps = rv.eps_int;
-  pf_dk80eq2pdf(ps, rv.anz, rv.deltay, eps, rv.n_v76, rv.pk_rms_v76);
+  rv.zup_cl68 = model.rv.zup;
+  rv.pk_rms_cl_eq68 = cl68_numrcl_int(rv.ane, rv.xi_rv, rv.zup_cl68, scratch.sink.warnings());
+  const float eps = model.rv.eps_int;
+  pf_dk80eq2pdf(scratch.pf_abscissae, rv.anz, rv.deltay, eps, rv.n_v76, rv.pk_rms_v76,
+                scratch.sink.warnings());
   rv.gmim = static_cast<float>(static_cast<double>(rv.pk_rms_v76) * r * rv.y_rms);
-  gmim_out = rv.gmim;
-}
-
-void get_motion(ParameterSet& ps, float& gmim_out) {
-  CaseSpectrum spectrum(ps);  // the case factors of the spectrum, once for the four moments
-  get_motion(ps, gmim_out, spectrum);
-}
-
-void gm_rv(ParameterSet& ps, float& gmim_out) {
-  prepare_rv_case(ps);
-  get_motion(ps, gmim_out);
+  return rv;
 }
 
 }  // namespace tremo

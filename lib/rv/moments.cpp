@@ -30,13 +30,4 @@ void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, fl
   write_fmt(summary, "A,ES10.3", " fup calculated in driver = ", fup);
 }
 
-void derivs(ParameterSet& ps, float f, const float* y, float* dydf) {
-  derivs(ps, ModelSpectrum{}, f, y, dydf);
-}
-
-float amom_rv(ParameterSet& ps, int i) {
-  CaseSpectrum spectrum(ps);
-  return amom_rv(ps, i, spectrum);
-}
-
 }  // namespace tremo

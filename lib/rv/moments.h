@@ -9,8 +9,7 @@
 #include <ostream>
 
 #include "model/model_math.h"
-#include "model/parameter_set.h"
-#include "model/spectrum.h"
+#include "rv/rv_scratch.h"
 #include "util/numerics.h"
 
 namespace tremo {
@@ -22,51 +21,30 @@ namespace tremo {
 // With both akappa and fm zero there is no finite limit: the program stops.
 void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, float& fup);
 
-// The moment integrand at frequency f for the order held in ps.rv.mom_order: A(f)^2 times
-// (2 pi f)^mom_order, with f = 0 replaced by 0.001 Hz. y is not read.
+// The moment integrand at frequency f for moment order mom_order: A(f)^2 times
+// (2 pi f)^mom_order, with f = 0 replaced by 0.001 Hz. y is not read. `spectrum` is a callable
+// float(float f): the spectrum of a prepared case (CaseSpectrum, model/spectrum.h), a wrapper of
+// it, or a spectrum with a closed-form moment.
 template <class Spectrum>
-void derivs(ParameterSet& ps, Spectrum&& spectrum, float f, const float* y, float* dydf) {
+void derivs(Spectrum&& spectrum, int mom_order, float f, const float* y, float* dydf) {
   (void)y;
-  set_angle_constants(ps);
   const float fe = (f == 0.0f) ? 0.001f : f;
-  const double a = spectrum(ps, fe);
+  const double a = spectrum(fe);
   double d = a * a;
-  if (ps.rv.mom_order != 0) {
-    const double w = static_cast<double>(ps.const_params.two_pi) * fe;
+  if (mom_order != 0) {
+    const double w = static_cast<double>(kTwoPi) * fe;
     double wi = 1.0;
-    for (int k = 0; k < ps.rv.mom_order; ++k) wi *= w;
+    for (int k = 0; k < mom_order; ++k) wi *= w;
     d *= wi;
   }
   dydf[0] = static_cast<float>(d);
 }
 
-// The model spectrum, spect_amp, evaluated from the fields of the parameter set at every call.
-struct ModelSpectrum {
-  float operator()(ParameterSet& ps, float f) const { return spect_amp(ps, f); }
-};
-
-// The model spectrum as the engine integrates it: the case factors are computed once, when the
-// object is made, and used at every frequency. Make one per evaluation, after the source scaling
-// and amplitude constant of the case (spect_scale, const_am0_gsprd), and drop it with the case.
-class CaseSpectrum {
- public:
-  explicit CaseSpectrum(ParameterSet& ps) : case_(spectrum_case(ps)) {}
-  float operator()(ParameterSet& ps, float f) { return spect_amp(ps, case_, f); }
-
- private:
-  SpectrumCase case_;
-};
-
-// The same with the model spectrum spect_amp of the current case.
-void derivs(ParameterSet& ps, float f, const float* y, float* dydf);
-
-// The moment of order i of the squared spectrum described by ps (orders 0, 1, 2 and 4 are
-// used): integrates from 0 to ps.rv.fup to relative accuracy ps.rv.eps_int with a first trial
-// step of 0.1 Hz and no smallest step, and returns twice the integral. Sets ps.rv.mom_order.
+// The moment of order i of the squared spectrum (orders 0, 1, 2 and 4 are used): integrates
+// from 0 to fup to relative accuracy eps_int with a first trial step of 0.1 Hz and no smallest
+// step, and returns twice the integral. The integrator's warnings go to the scratch's sink.
 template <class Spectrum>
-float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
-  set_angle_constants(ps);
-  ps.rv.mom_order = i;
+float amom_rv(int i, float fup, float eps_int, Spectrum&& spectrum, RvScratch& scratch) {
   float y[1] = {0.0f};
   int nok = 0, nbad = 0;
   // The fifth Cash-Karp stage of an accepted step is evaluated at the end of the step, where the
@@ -76,7 +54,7 @@ float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
   float kept_f[2] = {-1.0f, -1.0f}, kept_dydf[2] = {0.0f, 0.0f};
   int newest = 0;
   odeint(
-      y, 1, 0.0f, ps.rv.fup, ps.rv.eps_int, 0.1f, 0.0f, nok, nbad,
+      y, 1, 0.0f, fup, eps_int, 0.1f, 0.0f, nok, nbad,
       [&](float f, const float* yy, float* dydf) {
         for (int s = 0; s < 2; ++s) {
           if (f == kept_f[s]) {
@@ -84,16 +62,13 @@ float amom_rv(ParameterSet& ps, int i, Spectrum&& spectrum) {
             return;
           }
         }
-        derivs(ps, spectrum, f, yy, dydf);
+        derivs(spectrum, i, f, yy, dydf);
         newest ^= 1;
         kept_f[newest] = f;
         kept_dydf[newest] = dydf[0];
       },
-      ps.path, *ps.err);
+      scratch.path, scratch.sink.warnings());
   return static_cast<float>(2.0 * y[0]);
 }
-
-// The same with the model spectrum spect_amp of the current case (a CaseSpectrum).
-float amom_rv(ParameterSet& ps, int i);
 
 }  // namespace tremo

@@ -9,7 +9,8 @@
 #include <array>
 #include <ostream>
 
-#include "model/parameter_set.h"
+
+#include "model/model.h"
 
 namespace tremo {
 

@@ -14,22 +14,22 @@ float cl68_integrand(const Clint& clint, float z) {
   return static_cast<float>(2.0 * (1.0 - rpow(base, clint.clint_ne)));
 }
 
-float cl68_numrcl_int(ParameterSet& ps, float ne, float xi, float& zup) {
-  ps.clint.clint_ne = ne;
-  ps.clint.clint_xi = xi;
+float cl68_numrcl_int(float ne, float xi, float& zup, std::ostream& warn) {
+  Clint clint;
+  clint.clint_ne = ne;
+  clint.clint_xi = xi;
   // Where e^(-z^2) no longer changes 1 - xi e^(-z^2) the integrand is exactly 0; integrating far
   // beyond that point only costs Romberg stages. The limit ends one step above the last zero.
   // An integrand that is 0 everywhere (xi = 0 or ne = 0) stops the descent at z = 0; so does a
   // limit so large that a step of 0.1 no longer changes it.
-  while (zup > 0.0f && cl68_integrand(ps.clint, zup) == 0.0f) {
+  while (zup > 0.0f && cl68_integrand(clint, zup) == 0.0f) {
     const float lower = zup - 0.1f;
     if (lower == zup) break;
     zup = lower;
   }
   zup += 0.1f;
   float ss = 0.0f;
-  const Clint& clint = ps.clint;
-  qromb([&clint](float z) { return cl68_integrand(clint, z); }, 0.0f, zup, ss, *ps.err);
+  qromb([&clint](float z) { return cl68_integrand(clint, z); }, 0.0f, zup, ss, warn);
   return static_cast<float>(ss * 0.70710677f);
 }
 
@@ -64,15 +64,16 @@ float dk80_mean_pass(std::span<float> x, int n, float h, float deltay, float anz
 
 }  // namespace
 
-void pf_dk80eq2pdf(ParameterSet& ps, float anz, float deltay, float eps, int& n, float& pk) {
-  std::span<float> x(ps.pf_abscissae);
+void pf_dk80eq2pdf(std::span<float> abscissae, float anz, float deltay, float eps, int& n,
+                   float& pk, std::ostream& warn) {
+  std::span<float> x = abscissae;
   const int capacity = static_cast<int>(x.size());
   n = 10;
   float b = dk80_mean_pass(x, n, 0.6f, deltay, anz);
   for (;;) {
     if (2 * n > capacity) {
       // The last pass that fits the abscissa table has been made; keep its estimate.
-      write_fmt(*ps.err, "A,I6,A,ES10.3,A",
+      write_fmt(warn, "A,I6,A,ES10.3,A",
                 " pf_dk80eq2pdf: the peak factor did not reach the relative accuracy after n =",
                 n, " intervals (eps =", eps, "); the last estimate is kept");
       pk = b;

@@ -4,44 +4,47 @@
 #include <cmath>
 
 #include "model/model_math.h"
-#include "model/source.h"
+#include "td/series.h"
 #include "model/spectrum.h"
 #include "util/fft.h"
 #include "util/random.h"
 
 namespace tremo {
 
-void prepare_shaping(ParameterSet& ps, const TdLayout& layout, ShapingTables& tables) {
-  set_angle_constants(ps);
+void prepare_shaping(const Model& model, const PreparedCase& p, const TdLayout& layout,
+                     ShapingTables& tables, std::ostream* notices) {
   const int nstart = layout.nstart;
   const int nstop = layout.nstop;
-  const WindParams& w = ps.wind_params;
-  const double dt = ps.tdsim_params.dt;
+  const WindParams& w = model.wind_params;
+  const double dt = model.tdsim_params.dt;
 
   tables.window.resize(static_cast<std::size_t>(nstop - nstart + 1));
+  WindExpCoefficients coef;
+  if (w.indxwind != 0) coef = wind_exp_coefficients(w.eps_w, w.eta_w);
   for (int i = nstart; i <= nstop; ++i) {
     float weight;
     if (w.indxwind == 0) {
       weight = wind_box(i, nstart, nstop, layout.ntaper);
     } else {
       const float t = static_cast<float>(dt * (i - nstart));
-      weight = wind_exp(t, layout.te, w.eps_w, w.eta_w, ps.misc.new_mr, ps.wind_exp_coefficients);
+      weight = wind_exp(t, layout.te, coef);
     }
     tables.window[static_cast<std::size_t>(i - nstart)] = weight;
   }
 
   // The acceleration spectrum of the case, with no oscillator or instrument factor.
-  const_am0_gsprd(ps);
-  ps.const_params.iaorins = 1;
-  ps.const_params.idva = 2;
+  PreparedCase acc = p;
+  acc.iaorins = 1;
+  acc.idva = 2;
+  CaseSpectrum spectrum(model, acc, notices);
   const int nhalf = layout.npw2 / 2;
   const float df = static_cast<float>(1.0 / (layout.npw2 * dt));
   tables.fas.assign(static_cast<std::size_t>(nhalf), 0.0f);
   for (int j = 1; j < nhalf; ++j) {
     const float f = static_cast<float>(static_cast<double>(j) * df);
-    tables.fas[static_cast<std::size_t>(j)] = spect_amp(ps, f);
+    tables.fas[static_cast<std::size_t>(j)] = spectrum(f);
   }
-  tables.fas_nyquist = spect_amp(ps, static_cast<float>(1.0 / (2.0 * dt)));
+  tables.fas_nyquist = spectrum(static_cast<float>(1.0 / (2.0 * dt)));
   if (tables.fft.size() != layout.npw2) tables.fft = FftTables(layout.npw2);
 }
 
@@ -56,21 +59,21 @@ float avgsq_realft(const float* work, int n) {
   return static_cast<float>(sum / nharm);
 }
 
-void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingTables& tables) {
-  set_angle_constants(ps);
+void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+            const ShapingTables& tables) {
   const int npw2 = layout.npw2;
   const int nstart = layout.nstart;
   const int nstop = layout.nstop;
-  TdsimParams& td = ps.tdsim_params;
+  const TdsimParams& td = model.tdsim_params;
 
   // Windowed noise in samples nstart..nstop (1-based), zero elsewhere.
   std::fill(acc, acc + npw2, 0.0f);
   float* segment = acc + (nstart - 1);
   const int nnoise = nstop - nstart + 1;
   if (td.iran_type == 0) {
-    for (int k = 0; k < nnoise; ++k) segment[k] = gasdev(td.iseed, ps.random_state);
+    for (int k = 0; k < nnoise; ++k) segment[k] = gasdev(run.iseed, run.random);
   } else {
-    for (int k = 0; k < nnoise; ++k) segment[k] = ran1(td.iseed, ps.random_state) - 0.5f;
+    for (int k = 0; k < nnoise; ++k) segment[k] = ran1(run.iseed, run.random) - 0.5f;
   }
   const float* window = tables.window.data();
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
@@ -97,12 +100,6 @@ void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingT
   const float df = static_cast<float>(1.0 / (npw2 * dt));
   const float scale = 2.0f * df;
   for (int i = 0; i < npw2; ++i) acc[i] *= scale;
-}
-
-void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout) {
-  ShapingTables tables;
-  prepare_shaping(ps, layout, tables);
-  acc_ts(ps, acc, layout, tables);
 }
 
 }  // namespace tremo

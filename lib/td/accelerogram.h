@@ -2,9 +2,11 @@
 // One simulated accelerogram by the stochastic method: a windowed segment of Gaussian or uniform
 // noise is transformed, normalised to unit mean squared spectral amplitude, multiplied by the
 // model Fourier amplitude spectrum of ground acceleration, and transformed back.
+#include <ostream>
 #include <vector>
 
-#include "model/parameter_set.h"
+#include "model/case.h"
+#include "model/model.h"
 #include "td/series.h"
 #include "util/fft.h"
 
@@ -20,22 +22,21 @@ struct ShapingTables {
   FftTables fft;              // twiddle factors and bit-reversal swaps for npw2 samples
 };
 
-// Fills `tables` for the layout and the current case: the window weights (the first weight of an
-// exponential window recomputes its shape when ps.misc.new_mr is set), then the amplitude
-// constant of the case and the acceleration spectrum (sets iaorins = 1, idva = 2), and the FFT
-// tables of npw2 samples (kept when they already have that size).
-void prepare_shaping(ParameterSet& ps, const TdLayout& layout, ShapingTables& tables);
+// Fills `tables` for the layout and the prepared case: the window weights, the acceleration
+// spectrum of the case (iaorins 1, idva 2, whatever motion p was prepared for) at the harmonics,
+// and the FFT tables of npw2 samples (kept when they already have that size). Zero instrument
+// responses are noted on `notices` (when not null).
+void prepare_shaping(const Model& model, const PreparedCase& p, const TdLayout& layout,
+                     ShapingTables& tables, std::ostream* notices = nullptr);
 
 // Mean squared amplitude of the harmonics 1..n/2-1 of a packed real transform work[0..n-1]
 // (the zero-frequency and Nyquist terms excluded).
 float avgsq_realft(const float* work, int n);
 
 // One accelerogram acc[0..npw2-1] (cm/s^2) from the shaping tables of the case. Draws
-// nstop-nstart+1 deviates from ps.tdsim_params.iseed (Gaussian when iran_type is 0, uniform
+// nstop-nstart+1 deviates from run.iseed and run.random (Gaussian when iran_type is 0, uniform
 // minus 0.5 otherwise), so consecutive calls give different records. Allocates nothing.
-void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout, const ShapingTables& tables);
-
-// One accelerogram, evaluating the window and the spectrum for this call alone.
-void acc_ts(ParameterSet& ps, float* acc, const TdLayout& layout);
+void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+            const ShapingTables& tables);
 
 }  // namespace tremo

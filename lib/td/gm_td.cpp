@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "model/model_math.h"
-#include "td/accelerogram.h"
 #include "td/measures.h"
 #include "td/oscillator.h"
 #include "util/fortran_format.h"
@@ -44,17 +43,21 @@ std::string sd_sims_label(float per) {
   return label;
 }
 
-void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_flag,
-           const TdLayout& layout, TdResults& results, const std::string& sd_sims_path) {
-  set_angle_constants(ps);
+TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layout,
+                RunState& run, TdScratch& scratch, std::span<const float> per, int nper,
+                char sd_sims_flag, const std::string& sd_sims_path) {
+  TdResults results;
+  results.dur_source = layout.dur_source;
+  results.dur_path = layout.dur_path;
+  results.durex = layout.durex;
   const bool with_oscillators = std::toupper(static_cast<unsigned char>(sd_sims_flag)) == 'Y';
   const int nper_used = with_oscillators ? nper : 0;
-  TdsimParams& td = ps.tdsim_params;
+  const TdsimParams& td = model.tdsim_params;
   const int nsims = td.nsims;
   const int npw2 = layout.npw2;
   const float dt = td.dt;
-  const float damp = ps.rs.damp;
-  std::ostream& console = *ps.out;
+  const float damp = p.c.damp;
+  std::ostream& console = scratch.sink.notices();
 
   OutputFile sd_sims;
   if (with_oscillators) {
@@ -73,16 +76,16 @@ void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_
   // psv4avg[isim + nsims*j]: the simulation index varies fastest.
   std::vector<float> psv4avg(n_sims * static_cast<std::size_t>(nper_used));
 
-  td.iseed = static_cast<int>(-std::fabs(td.seed));
+  run.iseed = static_cast<int>(-std::fabs(td.seed));
 
   const auto n_series = static_cast<std::size_t>(npw2);
   std::vector<float> acc(n_series), vel(n_series), sq_int(n_series);
-  ShapingTables shaping;
-  prepare_shaping(ps, layout, shaping);
+  ShapingTables& shaping = scratch.shaping;
+  prepare_shaping(model, p, layout, shaping, &console);
 
   std::vector<float> omega(static_cast<std::size_t>(nper_used));
   for (int j = 0; j < nper_used; ++j) {
-    omega[static_cast<std::size_t>(j)] = static_cast<float>(ps.const_params.two_pi / per[j]);
+    omega[static_cast<std::size_t>(j)] = static_cast<float>(kTwoPi / per[j]);
   }
   std::vector<float> sd(static_cast<std::size_t>(nper_used));
   const std::string row_layout = sd_sims_layout("1X,I4", "1X,ES12.5", nper_used);
@@ -98,7 +101,7 @@ void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_
     progress.pop_back();
     console << progress << std::flush;
 
-    acc_ts(ps, acc.data(), layout, shaping);
+    acc_ts(model, run, acc.data(), layout, shaping);
     acc2vd(acc.data(), npw2, dt, 0.0f, vel.data());
     accsqint(acc.data(), npw2, dt, sq_int.data());
 
@@ -152,8 +155,10 @@ void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_
       avg_std(column, nsims, results.psv_gm[j], results.psv_gm_fctr[j], 2);
     }
   }
-  results.arias_am = arias_intensity(asqint_am, ps.const_params.pi);
-  results.arias_gm = arias_intensity(asqint_gm, ps.const_params.pi);
+  results.arias_am = arias_intensity(asqint_am, kPi);
+  results.arias_gm = arias_intensity(asqint_gm, kPi);
+  carry_forward(model, p, run);
+  return results;
 }
 
 }  // namespace tremo

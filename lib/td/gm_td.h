@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "model/parameter_set.h"
+#include "model/case.h"
+#include "model/model.h"
+#include "td/accelerogram.h"
 #include "td/series.h"
+#include "util/message_sink.h"
 
 namespace tremo {
 
 struct TdResults {
+  float dur_source = 0, dur_path = 0, durex = 0;  // s, those of the layout
   float pga_am = 0, pga_gm = 0;              // cm/s^2
   float pgv_am = 0, pgv_gm = 0;              // cm/s
   float arias_am = 0, arias_gm = 0;          // cm/s
@@ -22,17 +26,25 @@ struct TdResults {
   std::vector<float> psv_am, psv_am_sdev, psv_gm, psv_gm_fctr;
 };
 
-// Evaluates the current case (set in ps, laid out by get_npts_for_td_calcs). When the
-// upper-cased flag is 'Y' the oscillators of the periods per[0..nper-1] (s) are computed with
-// damping ps.rs.damp and the spectral displacements of every simulation are written to the file
-// sd_sims_path (replaced). Resets ps.tdsim_params.iseed from seed, so every case draws the same
-// random sequence. On *ps.out: an empty line, then the progress line " Compute accelerogram #
-// isim of nsims and rs at nper periods." rewritten in place (a carriage return before it) for
-// every simulation, ended by one line end. Each line of the file holds one simulation, however
-// many periods there are.
-void gm_td(ParameterSet& ps, std::span<const float> per, int nper, char sd_sims_flag,
-           const TdLayout& layout, TdResults& results,
-           const std::string& sd_sims_path = "SD_sims.out");
+// The scratch space of the TD engine, reused from case to case (one per thread): the shaping
+// tables of the case and where the progress lines go.
+struct TdScratch {
+  explicit TdScratch(const MessageSink& sink) : sink(sink) {}
+  MessageSink sink;
+  ShapingTables shaping;
+};
+
+// Evaluates the prepared case laid out by get_npts_for_td_calcs. When the upper-cased flag is
+// 'Y' the oscillators of the periods per[0..nper-1] (s) are computed with the damping of the
+// case and the spectral displacements of every simulation are written to the file sd_sims_path
+// (replaced). Restarts run.iseed from seed, so every case draws the same random sequence. On
+// the sink's notices: an empty line, then the progress line " Compute accelerogram # isim of
+// nsims and rs at nper periods." rewritten in place (a carriage return before it) for every
+// simulation, ended by one line end. Each line of the file holds one simulation, however many
+// periods there are.
+TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layout,
+                RunState& run, TdScratch& scratch, std::span<const float> per, int nper,
+                char sd_sims_flag, const std::string& sd_sims_path = "SD_sims.out");
 
 // Nine-character column label of a period in "SD_sims.out": SD__0.100, SD_10.000, SD100.000;
 // asterisks in the number for periods of 1000 s or more.

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "model/model_math.h"
-#include "model/source.h"
 #include "model/spectrum.h"
 #include "util/list_directed.h"
 #include "util/stop.h"
@@ -25,17 +24,17 @@ namespace {
   stop_program(text);
 }
 
-// A count of samples as an integer, once it is known to be a finite count within the cap.
-int series_count(const ParameterSet& ps, double n) {
+// A count of samples of the case as an integer, once it is known to be a finite count within
+// the cap.
+int series_count(const PreparedCase& p, float durex, float dt, double n) {
   if (n >= 0.0 && n <= kMaxSeriesPoints) return static_cast<int>(n);
   char count[40] = "no finite number of";
   if (std::isfinite(n)) std::snprintf(count, sizeof count, "%.6g", n);
   auto v = [](float x) { return shortest_float(x); };
-  stop_program(" The series of the case amag = " + v(ps.magdist.amag) + ", rjb = " +
-               v(ps.magdist.rjb) + ", stress = " + v(ps.stress_specification_params.stressc) +
-               ", k0 = " + v(ps.site_dimin_params.akappa) + " would need " + count +
-               " points (durex = " + v(ps.misc.durex) + " s, dt = " + v(ps.tdsim_params.dt) +
-               " s), more than the " + std::to_string(kMaxSeriesPoints) +
+  stop_program(" The series of the case amag = " + v(p.c.magdist.amag) + ", rjb = " +
+               v(p.c.magdist.rjb) + ", stress = " + v(p.source.stress.stress) + ", k0 = " +
+               v(p.c.akappa) + " would need " + count + " points (durex = " + v(durex) +
+               " s, dt = " + v(dt) + " s), more than the " + std::to_string(kMaxSeriesPoints) +
                " a series may hold; QUITTING");
 }
 
@@ -51,65 +50,56 @@ int npw2_for_duration(float t_total, float dt) {
   return td > dtd * (p - 1) ? 2 * p : p;
 }
 
-TdLayout get_npts_for_td_calcs(ParameterSet& ps) {
-  set_angle_constants(ps);
+TdLayout get_npts_for_td_calcs(const Model& model, const PreparedCase& p, RunState& run) {
   TdLayout layout;
   layout.ntaper = 0;
 
-  spect_scale(ps);
-  const SourceScaleParams& sc = ps.source_scale_params;
-  const PathDurParams& pd = ps.path_dur_params;
-  Misc& misc = ps.misc;
-  misc.dur_source = dursource(ps.source_dur_params.wt_fa, sc.fa, ps.source_dur_params.wt_fb,
-                              sc.fb, ps.source_shape_params.numsource, ps.magdist.amag);
-  misc.dur_path = durpath(ps.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
-                          ps.source_shape_params.numsource, ps.magdist.amag);
-  misc.durex = static_cast<float>(static_cast<double>(misc.dur_source) + misc.dur_path);
+  const PathDurParams& pd = model.path_dur_params;
+  const int numsource = model.source_shape_params.numsource;
+  const float amag = p.c.magdist.amag;
+  layout.dur_source = dursource(model.source_dur_params.wt_fa, p.source.fa,
+                                model.source_dur_params.wt_fb, p.source.fb, numsource, amag);
+  layout.dur_path = durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
+                            numsource, amag);
+  layout.durex =
+      static_cast<float>(static_cast<double>(layout.dur_source) + layout.dur_path);
+  const float durex = layout.durex;
 
-  const WindParams& w = ps.wind_params;
-  TdsimParams& td = ps.tdsim_params;
+  const WindParams& w = model.wind_params;
+  const TdsimParams& td = model.tdsim_params;
   const double dt = td.dt;
+  auto count = [&](double n) { return series_count(p, durex, td.dt, n); };
   int nwindow = 0;
   if (w.indxwind == 0) {
-    if (td.dt > misc.durex) stop_duration_below_dt(" durex (= ", misc.durex, td.dt);
-    const int nbox = series_count(ps, misc.durex / dt);
-    layout.ntaper = series_count(ps, static_cast<double>(w.taper) * nbox);
+    if (td.dt > durex) stop_duration_below_dt(" durex (= ", durex, td.dt);
+    const int nbox = count(durex / dt);
+    layout.ntaper = count(static_cast<double>(w.taper) * nbox);
     nwindow = nbox + layout.ntaper;
     layout.te = 0.0f;
   } else {
-    layout.te = static_cast<float>(static_cast<double>(w.f_tb2te) * misc.durex);
+    layout.te = static_cast<float>(static_cast<double>(w.f_tb2te) * durex);
     const float tw = static_cast<float>(static_cast<double>(layout.te) * w.f_te_xtnd);
     if (td.dt > tw) stop_duration_below_dt(" tw (= ", tw, td.dt);
-    nwindow = series_count(ps, tw / dt);
+    nwindow = count(tw / dt);
   }
 
   // Time for the low-cut filter to act before the motion arrives.
-  const LowcutFilterParams& lc = ps.lowcut_filter__params;
+  const LowcutFilterParams& lc = model.lowcut_filter__params;
   const float tlc =
       lc.fcut == 0.0f ? 0.0f : static_cast<float>(1.5 * (lc.norder / 2) / lc.fcut);
-  td.tshift = std::max(td.tshift, tlc);
+  run.tshift = std::max(run.tshift, tlc);
 
-  layout.nstart = series_count(ps, td.tshift / dt + 1.0);
+  layout.nstart = count(run.tshift / dt + 1.0);
   layout.nstop = layout.nstart + nwindow;
   const float t_total = static_cast<float>(tlc + dt * layout.nstart +
                                            static_cast<double>(td.dur_fctr) * dt * nwindow);
-  series_count(ps, static_cast<double>(t_total) / dt + 1.0);
+  count(static_cast<double>(t_total) / dt + 1.0);
   layout.npw2 = npw2_for_duration(t_total, td.dt);
   // A series shorter than the window (dur_fctr < 1) is doubled until the whole noise segment
   // lies inside it.
   while (layout.npw2 < layout.nstop) layout.npw2 *= 2;
-  series_count(ps, layout.npw2);
+  count(layout.npw2);
   return layout;
-}
-
-void get_npts_for_td_calcs(ParameterSet& ps, int& nstart, int& nstop, int& npw2, float& te,
-                           int& ntaper) {
-  const TdLayout layout = get_npts_for_td_calcs(ps);
-  nstart = layout.nstart;
-  nstop = layout.nstop;
-  npw2 = layout.npw2;
-  te = layout.te;
-  ntaper = layout.ntaper;
 }
 
 float wind_box(int i, int nstart, int nstop, int ntaper) {
@@ -122,17 +112,18 @@ float wind_box(int i, int nstart, int nstop, int ntaper) {
   return static_cast<float>(0.5 * (1.0 - s));
 }
 
-float wind_exp(float t, float te, float eps_w, float eta_w, int& new_mr,
-               WindExpCoefficients& coef) {
-  if (new_mr != 0) {
-    const double ln_eta = static_cast<float>(std::log(static_cast<double>(eta_w)));
-    const double ln_eps = static_cast<float>(std::log(static_cast<double>(eps_w)));
-    const double e = static_cast<float>(std::exp(1.0));
-    coef.b = static_cast<float>(-eps_w * ln_eta / (1.0 + eps_w * (ln_eps - 1.0)));
-    coef.c = static_cast<float>(static_cast<double>(coef.b) / eps_w);
-    coef.a = static_cast<float>(rpow(e / eps_w, coef.b));
-    new_mr = 0;
-  }
+WindExpCoefficients wind_exp_coefficients(float eps_w, float eta_w) {
+  WindExpCoefficients coef;
+  const double ln_eta = static_cast<float>(std::log(static_cast<double>(eta_w)));
+  const double ln_eps = static_cast<float>(std::log(static_cast<double>(eps_w)));
+  const double e = static_cast<float>(std::exp(1.0));
+  coef.b = static_cast<float>(-eps_w * ln_eta / (1.0 + eps_w * (ln_eps - 1.0)));
+  coef.c = static_cast<float>(static_cast<double>(coef.b) / eps_w);
+  coef.a = static_cast<float>(rpow(e / eps_w, coef.b));
+  return coef;
+}
+
+float wind_exp(float t, float te, const WindExpCoefficients& coef) {
   if (t < 0.0f) return 0.0f;
   const double x = static_cast<double>(t) / te;
   return static_cast<float>(coef.a * rpow(x, coef.b) * std::exp(-coef.c * x));

@@ -1,7 +1,7 @@
 #pragma once
 // Uniform (Park-Miller minimal standard with Bays-Durham shuffle) and Gaussian (polar Box-Muller)
 // deviates. The shuffle table, its last output and the Gaussian spare live in a RandomState object
-// owned by the caller (the parameter set), never in statics.
+// owned by the caller (the run state of model/case.h), never in statics.
 #include <array>
 
 namespace tremo {

@@ -45,8 +45,7 @@ void write_depth_term_line(std::ostream& col, const DepthTerm& d) {
   }
 }
 
-void set_rrup(ParameterSet& ps, const DepthTerm& d) {
-  MagDist& md = ps.magdist;
+void set_rrup(MagDist& md, const DepthTerm& d) {
   h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
                d.c2, d.c3, md.h4rjb2rrup);
   const double rjb = md.rjb, h = md.h4rjb2rrup;
@@ -54,10 +53,10 @@ void set_rrup(ParameterSet& ps, const DepthTerm& d) {
   md.r = md.rrup;
 }
 
-void set_depth_term(Frame& frame, const DepthTerm& d) {
-  set_rrup(frame.ps, d);
+void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& d) {
+  set_rrup(md, d);
   frame.sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
-  write_free(frame.sum, d.case_h4rjb2rrup, frame.ps.magdist.h4rjb2rrup);
+  write_free(frame.sum, d.case_h4rjb2rrup, md.h4rjb2rrup);
 }
 
 }  // namespace tremo

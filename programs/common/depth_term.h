@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "common/frame.h"
-#include "model/parameter_set.h"
+#include "model/case.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -33,10 +33,10 @@ DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines&
 // stops the program without writing a line.
 void write_depth_term_line(std::ostream& col, const DepthTerm& depth);
 
-// h4rjb2rrup for the current rjb and amag, and rrup = r = sqrt(rjb^2 + h^2).
-void set_rrup(ParameterSet& ps, const DepthTerm& depth);
+// h4rjb2rrup for the rjb and amag of the case, and rrup = r = sqrt(rjb^2 + h^2).
+void set_rrup(MagDist& md, const DepthTerm& depth);
 
 // set_rrup, with the summary lines " case_h4rjb2rrup, h4rjb2rrup = " and the two values.
-void set_depth_term(Frame& frame, const DepthTerm& depth);
+void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& depth);
 
 }  // namespace tremo

@@ -64,9 +64,10 @@ void Frame::note_output(std::string role, std::string name) {
 std::vector<Frame::NamedFile> Frame::input_files() const {
   std::vector<NamedFile> in{{"control file", f_ctl}, {"params file", f_params}};
   in.insert(in.end(), inputs_.begin(), inputs_.end());
-  if (!config.td_flag && ps.rv.osc_crrctn >= 3 && ps.rv.osc_crrctn <= 5) {
-    in.push_back({"WNA Trms4osc coefficient file", trimmed(ps.trms4osc_files.trms4osc_wna_file)});
-    in.push_back({"ENA Trms4osc coefficient file", trimmed(ps.trms4osc_files.trms4osc_ena_file)});
+  const Model& m = *model_;
+  if (!config.td_flag && m.rv.osc_crrctn >= 3 && m.rv.osc_crrctn <= 5) {
+    in.push_back({"WNA Trms4osc coefficient file", trimmed(m.trms4osc_files.trms4osc_wna_file)});
+    in.push_back({"ENA Trms4osc coefficient file", trimmed(m.trms4osc_files.trms4osc_ena_file)});
   }
   return in;
 }
@@ -108,23 +109,13 @@ void Frame::run(FrameSteps& steps) {
   const M msgs = config.messages;
   const std::size_t cap = config.name_capacity;
 
-  // The numerical routines' warnings: repeated ones are counted, the counts written at the end.
-  WarningSink warnings(*ps.err);
+  // The numerical routines' warnings: the count lines at the end of the run, also at a stop.
   struct WarningsEnd {
     WarningSink& sink;
-    ParameterSet& ps;
-    std::ostream* err;
-    ~WarningsEnd() {
-      sink.finish();
-      ps.err = err;
-    }
-  } warnings_end{warnings, ps, ps.err};
-  ps.err = &warnings.stream();
+    ~WarningsEnd() { sink.finish(); }
+  } warnings_end{*warnings_};
 
-  // 1-2. Constants and the greeting.
-  ps.const_params.pi = static_cast<float>(4.0 * std::atan(1.0));
-  ps.const_params.two_pi = static_cast<float>(2.0 * ps.const_params.pi);
-  ps.const_params.half_pi = static_cast<float>(ps.const_params.pi * 0.5);
+  // 1-2. The greeting.
   banner(con.out);
 
   // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
@@ -240,8 +231,8 @@ void Frame::run(FrameSteps& steps) {
 
   // 14-15. The model.
   steps.before_params(*this);
-  get_params(ps, f_params, config.td_flag);
-  write_params(ps, sum, config.td_flag);
+  get_params(*model_, f_params, config.td_flag, con.out);
+  write_params(*model_, sum, config.td_flag);
   steps.after_params(*this);
 
   const std::string clash = name_clash();

@@ -4,15 +4,17 @@
 // A program describes how its frame differs in a FrameConfig and supplies its own steps
 // (control values, post-params steps, column head, loops) through FrameSteps.
 #include <cstddef>
-#include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "model/parameter_set.h"
+#include "model/model.h"
+#include "util/message_sink.h"
 #include "util/console.h"
 #include "util/list_directed.h"
 #include "util/output_file.h"
+#include "util/warning_sink.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -53,12 +55,17 @@ class FrameSteps {
 
 class Frame {
  public:
-  Frame(Console& con, ParameterSet& ps, const FrameConfig& config)
-      : con(con), ps(ps), config(config) {}
+  Frame(Console& con, const FrameConfig& config) : con(con), config(config) {}
 
   Console& con;
-  ParameterSet& ps;
   const FrameConfig& config;
+
+  // The model of the run, read from the params file (after before_params); const from then on.
+  const Model& model() const { return *model_; }
+  // Where the engine's notices and warnings go: the console's output and error streams.
+  // Warnings pass through a counting sink: after the first 20 of a kind only their number is
+  // kept, written in one line at the end of the run.
+  MessageSink sink() const { return MessageSink(con.out, warnings_->stream()); }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
   CommentList ctl_cmmnts{100, {}, 0};
@@ -91,6 +98,7 @@ class Frame {
   }
 
  private:
+  std::unique_ptr<Model> model_ = std::make_unique<Model>();
   struct NamedFile {
     std::string role, name;
   };
@@ -99,6 +107,8 @@ class Frame {
   // The text of the stop for the first output that is an input or an earlier output, or "".
   std::string name_clash() const;
   bool summary_is_an_input() const;
+  // The numerical routines' warnings of the run, counted after the first 20 of a kind.
+  std::unique_ptr<WarningSink> warnings_ = std::make_unique<WarningSink>(con.err);
 };
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the

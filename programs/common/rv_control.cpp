@@ -115,13 +115,12 @@ StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
 }
 
 SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
-  ParameterSet& ps = frame.ps;
   std::ostream& sum = frame.sum;
   SweepControl c;
 
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  ps.rs.damp = read_damping(frame, ctl);
+  c.damp = read_damping(frame, ctl);
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 
@@ -170,7 +169,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
 void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
                      RvEchoes echoes) {
-  ParameterSet& ps = frame.ps;
+  const Model& ps = frame.model();
   std::ostream& sum = frame.sum;
   if (kappas.from_params()) {
     kappas.nk0 = 1;

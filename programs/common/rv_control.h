@@ -41,10 +41,11 @@ struct StressList {
   bool from_params() const { return istressflag < 0; }
 };
 
-// Every control value of peaksweep after the frame's names (damp goes to ps.rs.damp).
+// Every control value of peaksweep after the frame's names.
 struct SweepControl {
   bool short_col = false;
   std::string col_tag = "____";
+  float damp = 0;                 // oscillator damping, fraction of critical
   std::string loop_order;         // upper-cased and trimmed
   int iperflag = 0;
   bool add_pga_pgv = false;

@@ -95,12 +95,12 @@ void for_each_column(bool short_col, F&& f) {
 
 }  // namespace
 
-RvCaseValues evaluate_rv_case(ParameterSet& ps, StressShown shown) {
-  set_angle_constants(ps);
-  ps.misc.new_mr = 1;
-  const float perosc = ps.rs.perosc;
+RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
+                              RvScratch& scratch, StressShown shown) {
+  const float perosc = cs.perosc;
 
-  RvCaseValues v;
+  RvEvaluation e;
+  RvCaseValues& v = e.v;
   enum class Motion { pgv, pga, oscillator, instrument };
   Motion motion;
   int iaorins = 0, idva = 0;
@@ -117,12 +117,14 @@ RvCaseValues evaluate_rv_case(ParameterSet& ps, StressShown shown) {
   } else {
     stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
   }
-  ps.const_params.iaorins = iaorins;
-  ps.const_params.idva = idva;
-
-  float g = 0.0f;
-  gm_rv(ps, g);
-  const double two_pi = ps.const_params.two_pi;
+  Case c = cs;
+  c.iaorins = iaorins;
+  c.idva = idva;
+  c.stress = run.stress;
+  e.p = prepare(model, c, run);
+  e.rv = gm_rv(model, e.p, run, scratch);
+  const float g = e.rv.gmim;
+  const double two_pi = kTwoPi;
 
   switch (motion) {
     case Motion::pgv:
@@ -157,20 +159,20 @@ RvCaseValues evaluate_rv_case(ParameterSet& ps, StressShown shown) {
       break;
   }
 
-  const int numsource = ps.source_shape_params.numsource;
+  const int numsource = model.source_shape_params.numsource;
   const bool shows_stress = numsource == 1 || numsource == 2 || numsource == 11 ||
                             numsource == 12 ||
                             (numsource == 13 && shown == StressShown::with_model_13);
-  v.stress_shown = shows_stress ? ps.stress_specification_params.stress : 0.0f;
-  v.durosc = static_cast<float>(perosc / (two_pi * ps.rs.damp));
+  v.stress_shown = shows_stress ? e.p.source.stress.stress : 0.0f;
+  v.durosc = static_cast<float>(perosc / (two_pi * cs.damp));
   if (v.psa_cgs > 0.0f) {
     v.log_psa_cgs = static_cast<float>(std::log10(static_cast<double>(v.psa_cgs)));
     v.log_psa_g = static_cast<float>(std::log10(static_cast<double>(v.psa_g)));
   } else {
     v.log_psa_cgs = v.log_psa_g = kMissingCgs;
   }
-  v.q = perosc <= 0.0f ? kMissingQ : q_(ps, 1.0f / perosc);
-  return v;
+  v.q = perosc <= 0.0f ? kMissingQ : q_(e.p, 1.0f / perosc);
+  return e;
 }
 
 void ColumnLine::clear() {
@@ -195,14 +197,16 @@ void ColumnLine::write(std::ostream& out) const {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void add_rv_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v,
+void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
                     bool short_col) {
-  const RvParams& rv = ps.rv;
-  const Misc& misc = ps.misc;
-  const MagDist& md = ps.magdist;
-  const float perosc = ps.rs.perosc;
+  const RvResult& rv = e.rv;
+  const RvResult& misc = e.rv;
+  const RvCaseValues& v = e.v;
+  const Case& cs = e.p.c;
+  const MagDist& md = cs.magdist;
+  const float perosc = cs.perosc;
   const std::array<FmtValue, 46> values{
-      ps.rs.damp,
+      cs.damp,
       perosc,
       v.f_col,
       md.amag,
@@ -211,8 +215,8 @@ void add_rv_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues
       md.rrup,
       md.f_ff,
       md.rmod,
-      ps.site_dimin_params.akappa,
-      ps.source_shape_params.numsource,
+      cs.akappa,
+      model.source_shape_params.numsource,
       v.stress_shown,
       v.psa_cgs,
       v.psa_g,
@@ -220,8 +224,8 @@ void add_rv_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues
       v.sd_cgs,
       v.gmim_g,
       v.gmim_cgs,
-      ps.source_scale_params.fa,
-      ps.source_scale_params.fb,
+      e.p.source.fa,
+      e.p.source.fb,
       misc.dur_source,
       misc.dur_path,
       misc.durex,
@@ -244,8 +248,8 @@ void add_rv_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues
       rv.amom4,
       rv.deltay,
       rv.pk_rms_v76,
-      ps.gsprd_params.gsprd_exponent,
-      ps.gsprd_params.gsprd,
+      e.p.gsprd_exponent,
+      e.p.gsprd,
       rv.pk_rms_cl_eq68,
       v.q,
   };
@@ -278,19 +282,19 @@ void write_rv_column_preamble(std::ostream& col, const std::string& f_params,
   write_depth_term_line(col, d);
 }
 
-void write_rv_core_lines(std::ostream& sum, const ParameterSet& ps) {
-  const MagDist& md = ps.magdist;
+void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run) {
+  const MagDist& md = cs.magdist;
   sum << '\n' << " damp, perosc, amag, rjb, rrup, r, f_ff, rmod, stress = \n";
-  write_free(sum, ps.rs.damp, ps.rs.perosc, md.amag, md.rjb, md.rrup, md.r, md.f_ff, md.rmod,
-             ps.stress_specification_params.stress);
+  write_free(sum, cs.damp, cs.perosc, md.amag, md.rjb, md.rrup, md.r, md.f_ff, md.rmod,
+             run.stress.stress);
 }
 
-void peaksweep_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col) {
-  const RvCaseValues v = evaluate_rv_case(ps);
+void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col) {
+  const RvEvaluation e = evaluate_rv_case(sweep.model, sweep.cs, sweep.run, sweep.scratch);
   ColumnLine line;
-  add_rv_columns(line, ps, v, short_col);
+  add_rv_columns(line, sweep.model, e, short_col);
   line.write(col);
-  write_rv_core_lines(sum, ps);
+  write_rv_core_lines(sum, sweep.cs, sweep.run);
 }
 
 }  // namespace tremo

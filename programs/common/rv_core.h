@@ -1,6 +1,6 @@
 #pragma once
-// The RV core of the sweep programs: one random-vibration evaluation of the case set in the
-// parameter set, the quantities derived from it (PSA, PSV, SD, the motion in g and cgs, logs,
+// The RV core of the sweep programs: one random-vibration evaluation of the case the loops have
+// built, the quantities derived from it (PSA, PSV, SD, the motion in g and cgs, logs,
 // the oscillator duration, Q), and the column and summary lines it writes.
 //
 // Column file: a preamble (params-file name, depth-term line), a head of labels and one line per
@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "common/rv_control.h"
-#include "model/parameter_set.h"
+#include "common/rv_loops.h"
+#include "rv/rv_scratch.h"
+#include "model/case.h"
 #include "util/fortran_format.h"
 
 namespace tremo {
@@ -28,7 +30,7 @@ inline constexpr float kMissingQ = -999.0f;
 // show it for models 1, 2, 11, 12 and 13; the sampled-Q program for 1, 2, 11 and 12.
 enum class StressShown { with_model_13, without_model_13 };
 
-// The quantities of one evaluated case, beyond those gm_rv leaves in ps.rv and ps.misc.
+// The quantities of one evaluated case, beyond those of the RV result.
 struct RvCaseValues {
   float f_col = 0;             // frequency column: 1/perosc, 999.99 for PGA, the period otherwise
   float psa_cgs = 0, psa_g = 0, psv_cgs = 0, sd_cgs = 0;
@@ -39,10 +41,19 @@ struct RvCaseValues {
   float q = 0;
 };
 
-// Evaluates the case: selects the motion by perosc (-1 PGV, 0 PGA, > 0 an oscillator, -2 and -3
-// the two instruments), runs gm_rv and derives the column quantities. Any other negative perosc
-// stops the program.
-RvCaseValues evaluate_rv_case(ParameterSet& ps, StressShown shown = StressShown::with_model_13);
+// One evaluated case: the prepared case, the RV result and the quantities derived from them.
+struct RvEvaluation {
+  PreparedCase p;
+  RvResult rv;
+  RvCaseValues v;
+};
+
+// Evaluates the case cs with the stress specification of the run: selects the motion by perosc
+// (-1 PGV, 0 PGA, > 0 an oscillator, -2 and -3 the two instruments), runs gm_rv and derives the
+// column quantities. Any other negative perosc stops the program.
+RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
+                              RvScratch& scratch,
+                              StressShown shown = StressShown::with_model_13);
 
 // Descriptors and values of one column line, built column by column and written as one
 // formatted write.
@@ -59,7 +70,7 @@ class ColumnLine {
 };
 
 // Appends the RV columns of the case (long: 46, short: 14) to `line`.
-void add_rv_columns(ColumnLine& line, const ParameterSet& ps, const RvCaseValues& v,
+void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
                     bool short_col);
 
 // The head labels of the RV columns, each preceded by its blanks; the labels ending in a colon
@@ -71,10 +82,11 @@ std::string rv_column_labels(bool short_col, std::string_view col_tag);
 void write_rv_column_preamble(std::ostream& col, const std::string& f_params,
                               const DepthTerm& depth);
 
-// The core's summary lines of a case: damp, perosc, magnitude, distances and stress.
-void write_rv_core_lines(std::ostream& sum, const ParameterSet& ps);
+// The core's summary lines of a case: damp, perosc, magnitude, distances and the stress of the
+// run.
+void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run);
 
 // One case: evaluate, write its column line on `col` and its core lines on `sum`.
-void peaksweep_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col);
+void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col);
 
 }  // namespace tremo

@@ -10,62 +10,62 @@
 
 namespace tremo {
 
-void set_kappa(Frame& frame, float akappa) {
-  ParameterSet& ps = frame.ps;
-  SiteDiminParams& site = ps.site_dimin_params;
-  site.akappa = akappa;
-  site.dkappadmag = 0.0f;
-  site.amagkref = 0.0f;
-  get_fup(site.fm, site.akappa, ps.rv.amp_cutoff, frame.sum, ps.rv.fup);
+void set_kappa(Frame& frame, Case& cs, float akappa) {
+  cs.akappa = akappa;
+  cs.dkappadmag = 0.0f;
+  cs.amagkref = 0.0f;
+  const Model& model = frame.model();
+  get_fup(model.site_dimin_params.fm, cs.akappa, model.rv.amp_cutoff, frame.sum, cs.fup);
 }
 
-void set_stress(ParameterSet& ps, const StressList& stresses, float stress) {
+void set_stress(RunState& run, const StressList& stresses, float stress) {
   if (stresses.from_params()) return;
-  StressSpecificationParams& s = ps.stress_specification_params;
+  StressSpec& s = run.stress;
   s.istress_model = 1;
   s.stressc = stress;
   s.stress_slope = 0.0f;
 }
 
-void set_magnitude(ParameterSet& ps, float amag) {
-  ps.magdist.amag = amag;
-  ps.source_scale_params.am0 = static_cast<float>(pow10r(1.5 * amag + 16.05f));
+void set_magnitude(Case& cs, float amag) { cs.magdist.amag = amag; }
+
+void set_finite_fault(const Model& model, Case& cs) {
+  MagDist& md = cs.magdist;
+  md.rmod = rmod_calc(md.r, md.amag, model.f_ff_params, md.f_ff);
 }
 
-void set_finite_fault(ParameterSet& ps) {
-  MagDist& md = ps.magdist;
-  md.rmod = rmod_calc(md.r, md.amag, ps.f_ff_params, md.f_ff);
-}
-
-void write_case_line(std::ostream& out, const ParameterSet& ps) {
+void write_case_line(std::ostream& out, const Case& cs, const RunState& run) {
   out << " perosc, amag, rmod, stressc, akappa, fup = \n";
-  write_free(out, ps.rs.perosc, ps.magdist.amag, ps.magdist.rmod,
-             ps.stress_specification_params.stressc, ps.site_dimin_params.akappa, ps.rv.fup);
+  write_free(out, cs.perosc, cs.magdist.amag, cs.magdist.rmod, run.stress.stressc, cs.akappa,
+             cs.fup);
 }
 
-void write_compute_line(std::ostream& out, const ParameterSet& ps) {
+void write_compute_line(std::ostream& out, const Case& cs, const RunState& run) {
   write_fmt(out, "A,1X,F6.2,3(1X,F6.1),1X,F5.2,1X,F8.2,1X,F5.3",
-            "+ Compute psa for per, rjb, f_ff, rmod, m, stress, k0 = ", ps.rs.perosc,
-            ps.magdist.rjb, ps.magdist.f_ff, ps.magdist.rmod, ps.magdist.amag,
-            ps.stress_specification_params.stressc, ps.site_dimin_params.akappa);
+            "+ Compute psa for per, rjb, f_ff, rmod, m, stress, k0 = ", cs.perosc,
+            cs.magdist.rjb, cs.magdist.f_ff, cs.magdist.rmod, cs.magdist.amag,
+            run.stress.stressc, cs.akappa);
 }
 
 namespace {
 
 // The seven values of the SKMRT case lines before and after the core.
-void write_skmrt_case_line(std::ostream& sum, const char* when, const ParameterSet& ps,
-                           float stress_in) {
+void write_skmrt_case_line(std::ostream& sum, const char* when, const Case& cs,
+                           const RunState& run, float stress_in) {
   sum << '\n'
       << ' ' << when << " call to core: perosc, amag, rmod, stress_in, stressc, akappa, fup = \n";
-  write_free(sum, ps.rs.perosc, ps.magdist.amag, ps.magdist.rmod, stress_in,
-             ps.stress_specification_params.stressc, ps.site_dimin_params.akappa, ps.rv.fup);
+  write_free(sum, cs.perosc, cs.magdist.amag, cs.magdist.rmod, stress_in, run.stress.stressc,
+             cs.akappa, cs.fup);
 }
 
 }  // namespace
 
-void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<void()>& core,
-                     SweepLoopOptions options) {
-  ParameterSet& ps = frame.ps;
+void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
+                     const std::function<void()>& core, SweepLoopOptions options) {
+  const Model& model = sweep.model;
+  Case& cs = sweep.cs;
+  RunState& run = sweep.run;
+  MagDist& md = cs.magdist;
+  cs.damp = c.damp;
   std::ostream& sum = frame.sum;
   std::ostream& con = frame.con.out;
   const int nper = c.nper, nmag = c.nmag, nr = c.nr;
@@ -75,14 +75,16 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
   write_free(sum, nper, nmag, nr, nstress, nk0);
 
   // The work of each level as it takes value i.
-  auto at_t = [&](int i) { ps.rs.perosc = c.per_in[i]; };
-  auto at_m = [&](int i) { set_magnitude(ps, c.amag_in[i]); };
-  auto at_r = [&](int i) { ps.magdist.rjb = c.r_in[i]; };
-  auto at_s = [&](int i) { set_stress(ps, c.stresses, c.stresses.stress_in[i]); };
-  auto at_k = [&](int i) { set_kappa(frame, c.kappas.k0_in[i]); };
+  auto at_t = [&](int i) { cs.perosc = c.per_in[i]; };
+  auto at_m = [&](int i) { set_magnitude(cs, c.amag_in[i]); };
+  auto at_r = [&](int i) { md.rjb = c.r_in[i]; };
+  auto at_s = [&](int i) { set_stress(run, c.stresses, c.stresses.stress_in[i]); };
+  auto at_k = [&](int i) { set_kappa(frame, cs, c.kappas.k0_in[i]); };
+  auto depth = [&] { set_depth_term(frame, md, c.depth); };
+  auto finite_fault = [&] { set_finite_fault(model, cs); };
   auto innermost = [&] {
-    write_case_line(sum, ps);
-    write_compute_line(con, ps);
+    write_case_line(sum, cs, run);
+    write_compute_line(con, cs, run);
     core();
   };
 
@@ -96,10 +98,10 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
           at_m(m);
           for (int r = 0; r < nr; ++r) {
             at_r(r);
-            set_depth_term(frame, c.depth);
+            depth();
             for (int s = 0; s < nstress; ++s) {
               at_s(s);
-              set_finite_fault(ps);
+              finite_fault();
               innermost();
             }
           }
@@ -117,8 +119,8 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
             at_m(m);
             for (int r = 0; r < nr; ++r) {
               at_r(r);
-              set_depth_term(frame, c.depth);
-              set_finite_fault(ps);
+              depth();
+              finite_fault();
               innermost();
             }
           }
@@ -127,7 +129,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
     }
   } else if (order == "SKTRM") {
     // Magnitude inside distance: the distance work waits for the magnitude.
-    const FffParams& ff = ps.f_ff_params;
+    const FffParams& ff = model.f_ff_params;
     for (int s = 0; s < nstress; ++s) {
       at_s(s);
       for (int k = 0; k < nk0; ++k) {
@@ -138,11 +140,11 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
             at_r(r);
             for (int m = 0; m < nmag; ++m) {
               at_m(m);
-              set_depth_term(frame, c.depth);
+              depth();
               sum << "c1_log10_f_ff, c2_log10_f_ff, mh_f_ff, c3_log10_f_ff, c4_log10_f_ff\n";
               write_free(sum, ff.c1_f_ff, ff.c2_f_ff, ff.mh_f_ff, ff.c3_f_ff, ff.c4_f_ff);
-              set_finite_fault(ps);
-              if (options.case_line_on_console_in_sktrm) write_case_line(con, ps);
+              finite_fault();
+              if (options.case_line_on_console_in_sktrm) write_case_line(con, cs, run);
               innermost();
             }
           }
@@ -160,8 +162,8 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
             at_m(m);
             for (int r = 0; r < nr; ++r) {
               at_r(r);
-              set_depth_term(frame, c.depth);
-              set_finite_fault(ps);
+              depth();
+              finite_fault();
               innermost();
             }
           }
@@ -179,15 +181,15 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<vo
           at_m(m);
           for (int r = 0; r < nr; ++r) {
             at_r(r);
-            set_depth_term(frame, c.depth);
+            depth();
             sum << '\n';
-            set_finite_fault(ps);
+            finite_fault();
             for (int t = 0; t < nper; ++t) {
               at_t(t);
-              write_skmrt_case_line(sum, "Before", ps, stress_in);
-              write_compute_line(con, ps);
+              write_skmrt_case_line(sum, "Before", cs, run, stress_in);
+              write_compute_line(con, cs, run);
               core();
-              write_skmrt_case_line(sum, "After", ps, stress_in);
+              write_skmrt_case_line(sum, "After", cs, run, stress_in);
             }
           }
         }

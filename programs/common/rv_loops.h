@@ -7,28 +7,41 @@
 
 #include "common/frame.h"
 #include "common/rv_control.h"
-#include "model/parameter_set.h"
+#include "model/case.h"
+#include "rv/rv_scratch.h"
 
 namespace tremo {
 
+// What the RV sweep programs carry through their loops: the case the loop levels build, the run
+// state passed from one evaluation to the next and the scratch space of the engine.
+struct RvSweep {
+  RvSweep(const Model& model, const MessageSink& sink)
+      : model(model), cs(make_case(model)), run(start_run(model)), scratch(sink) {}
+  const Model& model;
+  Case cs;
+  RunState run;
+  RvScratch scratch;
+};
+
 // Kappa level: akappa without magnitude dependence, and the upper frequency fup of the moment
 // integrals with its summary line.
-void set_kappa(Frame& frame, float akappa);
+void set_kappa(Frame& frame, Case& cs, float akappa);
 
-// Stress level: unless the stress comes from the params file, a constant stress parameter.
-void set_stress(ParameterSet& ps, const StressList& stresses, float stress);
+// Stress level: unless the stress comes from the params file, a constant stress parameter from
+// here on in the run.
+void set_stress(RunState& run, const StressList& stresses, float stress);
 
-// Magnitude level: amag and the seismic moment 10^(1.5 amag + 16.05).
-void set_magnitude(ParameterSet& ps, float amag);
+// Magnitude level.
+void set_magnitude(Case& cs, float amag);
 
-// The finite-fault factor and the effective distance rmod for the current r and amag.
-void set_finite_fault(ParameterSet& ps);
+// The finite-fault factor and the effective distance rmod for the r and amag of the case.
+void set_finite_fault(const Model& model, Case& cs);
 
 // " perosc, amag, rmod, stressc, akappa, fup = " and the values, on `out`.
-void write_case_line(std::ostream& out, const ParameterSet& ps);
+void write_case_line(std::ostream& out, const Case& cs, const RunState& run);
 
 // The console line written before each evaluation: "+ Compute psa for per, rjb, ... = ".
-void write_compute_line(std::ostream& out, const ParameterSet& ps);
+void write_compute_line(std::ostream& out, const Case& cs, const RunState& run);
 
 struct SweepLoopOptions {
   // peaksweep_qdraw also shows the case line on the console in the SKTRM order.
@@ -38,7 +51,7 @@ struct SweepLoopOptions {
 // The counts line, then the loops in the order c.loop_order names (outermost first; one of
 // KTMRS, SKTMR, SKTRM, STKMR, SKMRT), calling `core` once per case after the case lines. An
 // unknown order stops the program.
-void run_sweep_loops(Frame& frame, const SweepControl& c, const std::function<void()>& core,
-                     SweepLoopOptions options = {});
+void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
+                     const std::function<void()>& core, SweepLoopOptions options = {});
 
 }  // namespace tremo

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +13,6 @@
 #include "common/rv_loops.h"
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
-#include "model/parameter_set.h"
 #include "peakpairs/mr_pairs.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
@@ -27,11 +25,12 @@ namespace {
 // The nestings of the kappa (K), stress (S) and period (T) loops, outermost first.
 constexpr std::array<std::string_view, 6> kLoopOrders{"KST", "KTS", "SKT", "STK", "TKS", "TSK"};
 
-// The control values after the frame's names (damp goes to ps.rs.damp). Magnitudes and
-// distances come only from the MR file.
+// The control values after the frame's names. Magnitudes and distances come only from the MR
+// file.
 struct PairsControl {
   bool short_col = false;
   std::string col_tag = "____";
+  float damp = 0;
   std::string mr_file;
   std::string loop_order;         // upper-cased and trimmed
   int iperflag = 0;
@@ -48,7 +47,7 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   PairsControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  frame.ps.rs.damp = read_damping(frame, ctl);
+  c.damp = read_damping(frame, ctl);
   c.mr_file = frame.read_ctl_text(ctl, 200, "the MR-file name");
   sum << " MRfile: " << c.mr_file << '\n';
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
@@ -71,7 +70,8 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
 // work wherever it sits: kappa and fup, the stress, or the period with the distance terms.
 class PairLoops {
  public:
-  PairLoops(Frame& frame, const PairsControl& c) : frame_(frame), c_(c) {}
+  PairLoops(Frame& frame, const PairsControl& c, RvSweep& sweep)
+      : frame_(frame), c_(c), sweep_(sweep) {}
 
   void run() {
     const std::string_view o = c_.loop_order;
@@ -97,33 +97,34 @@ class PairLoops {
   }
 
   void enter(char loop, int i) {
-    ParameterSet& ps = frame_.ps;
+    Case& cs = sweep_.cs;
     const auto at = static_cast<std::size_t>(i);
     switch (loop) {
       case 'K':
-        set_kappa(frame_, c_.kappas.k0_in[at]);
+        set_kappa(frame_, cs, c_.kappas.k0_in[at]);
         break;
       case 'S':
-        set_stress(ps, c_.stresses, c_.stresses.stress_in[at]);
+        set_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);
         break;
       default:
         // The distance terms do not depend on the period; they are worked out (and logged)
         // again for each one.
-        ps.rs.perosc = c_.per_in[at];
-        set_depth_term(frame_, c_.depth);
-        set_finite_fault(ps);
+        cs.perosc = c_.per_in[at];
+        set_depth_term(frame_, cs.magdist, c_.depth);
+        set_finite_fault(sweep_.model, cs);
         break;
     }
   }
 
   void innermost() {
-    write_case_line(frame_.sum, frame_.ps);
-    write_compute_line(frame_.con.out, frame_.ps);
-    peaksweep_core(frame_.ps, frame_.col, frame_.sum, c_.short_col);
+    write_case_line(frame_.sum, sweep_.cs, sweep_.run);
+    write_compute_line(frame_.con.out, sweep_.cs, sweep_.run);
+    peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
   }
 
   Frame& frame_;
   const PairsControl& c_;
+  RvSweep& sweep_;
 };
 
 class PeakpairsSteps : public FrameSteps {
@@ -145,16 +146,17 @@ class PeakpairsSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
-    ParameterSet& ps = frame.ps;
     frame.sum << '\n' << "nper, nstress, nk0 =\n";
     write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
-    PairLoops loops(frame, c_);
+    RvSweep sweep(frame.model(), frame.sink());
+    sweep.cs.damp = c_.damp;
+    PairLoops loops(frame, c_, sweep);
     bool order_checked = false;
     float amag = 0, rjb = 0;
     while (pairs_.next(amag, rjb)) {
-      set_magnitude(ps, amag);
-      ps.magdist.rjb = rjb;
+      set_magnitude(sweep.cs, amag);
+      sweep.cs.magdist.rjb = rjb;
       // The order is checked once a pair is there to run: an MR file without pairs never
       // meets it.
       if (!order_checked) {
@@ -186,11 +188,8 @@ void run_peakpairs(Console& con) {
   config.program = "peakpairs";
   config.default_ctl = "peakpairs.ctl";
   config.ctl_date = "03/02/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   PeakpairsSteps steps;
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   frame.run(steps);
 }
 

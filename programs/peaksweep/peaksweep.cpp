@@ -1,12 +1,9 @@
 #include "peaksweep/peaksweep.h"
 
-#include <memory>
-
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "model/parameter_set.h"
 
 namespace tremo {
 namespace {
@@ -27,7 +24,9 @@ class PeaksweepSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
-    run_sweep_loops(frame, c_, [&] { peaksweep_core(frame.ps, frame.col, frame.sum, c_.short_col); });
+    RvSweep sweep(frame.model(), frame.sink());
+    run_sweep_loops(frame, c_, sweep,
+                    [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
   }
 
  private:
@@ -41,11 +40,8 @@ void run_peaksweep(Console& con) {
   config.program = "peaksweep";
   config.default_ctl = "peaksweep.ctl";
   config.ctl_date = "03/03/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   PeaksweepSteps steps;
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   frame.run(steps);
 }
 

@@ -1,13 +1,11 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
-#include <memory>
 #include <vector>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
-#include "model/parameter_set.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -33,9 +31,10 @@ class QdrawSteps : public FrameSteps {
   void run_loops(Frame& frame) override {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
+    RvSweep sweep(frame.model(), frame.sink());
     run_sweep_loops(
-        frame, c_,
-        [&] { peaksweep_qdraw_core(frame.ps, frame.col, frame.sum, c_.short_col, samples_); },
+        frame, c_, sweep,
+        [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
         options);
   }
 
@@ -53,11 +52,8 @@ void run_peaksweep_qdraw(Console& con) {
   config.program = "peaksweep";  // the results line names the sweep it repeats
   config.default_ctl = "peaksweep_qdraw.ctl";
   config.ctl_date = "03/03/23";
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   QdrawSteps steps;
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   frame.run(steps);
 }
 

@@ -10,28 +10,36 @@ std::string qdraw_column_labels(bool short_col, std::string_view col_tag) {
   return head;
 }
 
-void peaksweep_qdraw_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col,
+QParams sample_q(const QParams& q, const QSample& s) {
+  QParams out = q;
+  out.fr1 = -1.0f;
+  out.Qr1 = s.q0;
+  out.s1 = s.eta_a;
+  out.ft1 = s.eta_b;
+  out.ft2 = s.eta_g;
+  out.fr2 = out.qr2 = out.s2 = 0.0f;
+  return out;
+}
+
+void peaksweep_qdraw_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col,
                           std::span<const QSample> samples) {
-  QParams& q = ps.q_params;
   ColumnLine line;
   for (std::size_t i = 0; i < samples.size(); ++i) {
-    q.fr1 = -1.0f;
-    q.Qr1 = samples[i].q0;
-    q.s1 = samples[i].eta_a;
-    q.ft1 = samples[i].eta_b;
-    q.ft2 = samples[i].eta_g;
-    q.fr2 = q.qr2 = q.s2 = 0.0f;
-    const RvCaseValues v = evaluate_rv_case(ps, StressShown::without_model_13);
+    Case c = sweep.cs;
+    c.q = sample_q(sweep.model.q_params, samples[i]);
+    const RvEvaluation e = evaluate_rv_case(sweep.model, c, sweep.run, sweep.scratch,
+                                            StressShown::without_model_13);
 
     line.clear();
     line.add("2X,I5", static_cast<int>(i + 1));
-    add_rv_columns(line, ps, v, short_col);
+    add_rv_columns(line, sweep.model, e, short_col);
     if (short_col) {
+      const QParams& q = c.q;
       for (float x : {q.Qr1, q.s1, q.ft1, q.ft2, q.c_q}) line.add("1X,ES10.3", x);
     }
     line.write(col);
   }
-  write_rv_core_lines(sum, ps);
+  write_rv_core_lines(sum, sweep.cs, sweep.run);
 }
 
 }  // namespace tremo

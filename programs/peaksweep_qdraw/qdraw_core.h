@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/parameter_set.h"
+#include "common/rv_loops.h"
+#include "model/case.h"
 #include "peaksweep_qdraw/q_samples.h"
 
 namespace tremo {
@@ -15,10 +16,13 @@ namespace tremo {
 // The column head: "sample", the RV labels and, in the short layout, the five Q labels.
 std::string qdraw_column_labels(bool short_col, std::string_view col_tag);
 
-// One case: for each sample, the magnitude-dependent Q of the sample (fr1 = -1, which also
-// measures the anelastic path by Rrup) in ps.q_params, an RV evaluation and its column line on
-// `col`; then the core lines on `sum`, once. c_q keeps its params-file value.
-void peaksweep_qdraw_core(ParameterSet& ps, std::ostream& col, std::ostream& sum, bool short_col,
+// The Q of a case with sample s: the magnitude-dependent Q of the sample (fr1 = -1, which also
+// measures the anelastic path by Rrup); c_q keeps the value of `q`.
+QParams sample_q(const QParams& q, const QSample& s);
+
+// One case: for each sample, the case with the Q of the sample, an RV evaluation and its column
+// line on `col`; then the core lines on `sum`, once.
+void peaksweep_qdraw_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col,
                           std::span<const QSample> samples);
 
 }  // namespace tremo

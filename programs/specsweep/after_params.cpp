@@ -13,7 +13,7 @@ namespace tremo {
 
 void specsweep_after_params(Frame& frame, SpecsweepControl& c) {
   std::ostream& sum = frame.sum;
-  const ParameterSet& ps = frame.ps;
+  const Model& ps = frame.model();
   const int numsource = ps.source_shape_params.numsource;
   const float stressc = ps.stress_specification_params.stressc;
 

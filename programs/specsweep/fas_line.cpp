@@ -41,36 +41,47 @@ void write_fas_column_head(std::ostream& col, const std::string& f_params,
       << "       gsprd" << "           Q" << "   gsprd*Qop" << '\n';
 }
 
-void compute_write_fas(ParameterSet& ps, float f, std::ostream& col) {
-  set_angle_constants(ps);
-  const double pi = ps.const_params.pi;
-  const MagDist& md = ps.magdist;
-
-  write_free(*ps.out, " freq, amag, r, f_ff, rmod, stress, k0 = ", f, md.amag, md.r, md.f_ff,
-             md.rmod, ps.stress_specification_params.stressc, ps.site_dimin_params.akappa);
-
+FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f) {
+  const double pi = kPi;
+  const MagDist& md = cs.magdist;
   // Displacement spectrum (cm-s): iaorins 1 and idva 0.
-  float fds = 0.0f;
-  tremofas(ps, std::span<float>(&fds, 1), std::span<const float>(&f, 1), 1);
+  Case c = cs;
+  c.iaorins = 1;
+  c.idva = 0;
+  c.stress = run.stress;
+  const PreparedCase p = prepare(model, c, run);
+  FasLine l;
+  l.f = f;
+  tremofas(model, p, std::span<float>(&l.fds, 1), std::span<const float>(&f, 1), 1);
+  carry_forward(model, p, run);
   const double w = 2.0 * pi * f;
-  const float fas = static_cast<float>(w * w * fds);  // acceleration spectrum, cm/s
-  const float period = f == 0.0f ? 9999.0f : static_cast<float>(1.0 / f);
+  l.fas = static_cast<float>(w * w * l.fds);  // acceleration spectrum, cm/s
+  l.period = f == 0.0f ? 9999.0f : static_cast<float>(1.0 / f);
 
-  const float gsprd = ps.gsprd_params.gsprd;
-  float q = -999.0f;
-  float gsprd_qop = -999.0f;
+  l.gsprd = p.gsprd;
+  l.q = -999.0f;
+  l.gsprd_qop = -999.0f;
   if (f > 0.0f) {
-    q = q_(ps, f);
+    l.q = q_(p, f);
     const float anelastic = static_cast<float>(
-        std::exp(-pi * f * md.rmod / (static_cast<double>(q) * ps.q_params.c_q)));
-    gsprd_qop = static_cast<float>(static_cast<double>(gsprd) * anelastic);
+        std::exp(-pi * f * md.rmod / (static_cast<double>(l.q) * c.q.c_q)));
+    l.gsprd_qop = static_cast<float>(static_cast<double>(l.gsprd) * anelastic);
   }
-  const int numsource = ps.source_shape_params.numsource;
-  const float s = uses_stress(numsource) ? ps.stress_specification_params.stress : 0.0f;
-  const float fas_g = static_cast<float>(static_cast<double>(fas) * kOneOverG);
+  const int numsource = model.source_shape_params.numsource;
+  l.stress_shown = uses_stress(numsource) ? p.source.stress.stress : 0.0f;
+  l.fas_g = static_cast<float>(static_cast<double>(l.fas) * kOneOverG);
+  return l;
+}
 
-  write_fmt(col, kFasLine, f, period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
-            ps.site_dimin_params.akappa, numsource, s, fds, fas, fas_g, gsprd, q, gsprd_qop);
+void compute_write_fas(const Model& model, const Case& cs, RunState& run, float f,
+                       std::ostream& console, std::ostream& col) {
+  const MagDist& md = cs.magdist;
+  write_free(console, " freq, amag, r, f_ff, rmod, stress, k0 = ", f, md.amag, md.r, md.f_ff,
+             md.rmod, run.stress.stressc, cs.akappa);
+  const FasLine l = evaluate_fas(model, cs, run, f);
+  write_fmt(col, kFasLine, l.f, l.period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
+            md.rmod, cs.akappa, model.source_shape_params.numsource, l.stress_shown, l.fds,
+            l.fas, l.fas_g, l.gsprd, l.q, l.gsprd_qop);
 }
 
 }  // namespace tremo

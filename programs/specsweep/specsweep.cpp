@@ -2,8 +2,6 @@
 // magnitude, distance, and frequency innermost; every frequency gives one column line.
 #include "specsweep/specsweep.h"
 
-#include <memory>
-
 #include "common/rv_loops.h"
 
 namespace tremo {
@@ -37,32 +35,29 @@ class SpecsweepSteps : public FrameSteps {
 }  // namespace
 
 void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
-  ParameterSet& ps = frame.ps;
-  MagDist& md = ps.magdist;
-  auto& stress = ps.stress_specification_params;
-  auto& site = ps.site_dimin_params;
-
-  // No oscillator or instrument response; idva stays 0, so the spectrum is of displacement.
-  ps.const_params.iaorins = 1;
+  const Model& model = frame.model();
+  Case cs = make_case(model);
+  RunState run = start_run(model);
+  MagDist& md = cs.magdist;
 
   for (float k0 : c.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
-    site.akappa = k0;
-    site.dkappadmag = 0.0f;
-    site.amagkref = 0.0f;
+    cs.akappa = k0;
+    cs.dkappadmag = 0.0f;
+    cs.amagkref = 0.0f;
     for (float s : c.stress_in) {
       if (!c.use_stress_from_params_file) {
-        stress.istress_model = 1;
-        stress.stressc = s;
-        stress.stress_slope = 0.0f;
+        run.stress.istress_model = 1;
+        run.stress.stressc = s;
+        run.stress.stress_slope = 0.0f;
       }
       for (float amag : c.amag_in) {
-        set_magnitude(ps, amag);
+        set_magnitude(cs, amag);
         for (float rjb : c.r_in) {
           md.rjb = rjb;
-          set_depth_term(frame, c.depth);
-          set_finite_fault(ps);
-          for (float f : c.freq) compute_write_fas(ps, f, frame.col);
+          set_depth_term(frame, md, c.depth);
+          set_finite_fault(model, cs);
+          for (float f : c.freq) compute_write_fas(model, cs, run, f, frame.con.out, frame.col);
         }
       }
     }
@@ -70,12 +65,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
 }
 
 void run_specsweep(Console& con) {
-  // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   const FrameConfig config = specsweep_config();
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   SpecsweepSteps steps;
   frame.run(steps);
 }

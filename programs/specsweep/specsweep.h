@@ -8,7 +8,7 @@
 
 #include "common/depth_term.h"
 #include "common/frame.h"
-#include "model/parameter_set.h"
+#include "model/case.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -53,9 +53,24 @@ void write_fas_column_head(std::ostream& col, const std::string& f_params,
 // The loops over kappa, stress, magnitude, distance and frequency.
 void run_fas_loops(Frame& frame, const SpecsweepControl& c);
 
-// Evaluates the model at f (Hz) for the case held in the parameter set and writes one column
-// line to `col` and one line to the console (ps.out).
-void compute_write_fas(ParameterSet& ps, float f, std::ostream& col);
+// The values of one specsweep line: the displacement and acceleration spectra of the case at f
+// with the path terms behind them.
+struct FasLine {
+  float f = 0, period = 0;
+  float fds = 0;        // displacement spectrum, cm-s
+  float fas = 0;        // acceleration spectrum, cm/s
+  float fas_g = 0;      // the same in g-s
+  float gsprd = 0, q = 0, gsprd_qop = 0;
+  float stress_shown = 0;
+};
+
+// Evaluates the displacement spectrum of the case cs at f (Hz), with the stress specification
+// of the run (which the evaluation passes on).
+FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f);
+
+// One line on the console before the evaluation, then the evaluation and its column line.
+void compute_write_fas(const Model& model, const Case& cs, RunState& run, float f,
+                       std::ostream& console, std::ostream& col);
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 void run_specsweep(Console& con);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/rv_core.h"
+#include "model/model_math.h"
 #include "model/path.h"
 #include "tracesweep/tracesweep.h"
 #include "util/fortran_format.h"
@@ -128,9 +129,9 @@ MotionValues pga_values(const TdResults& r) {
 }
 
 // Period j: PSA = omega*PSV and SD = PSV/omega with omega = 2 pi/period in single precision.
-MotionValues period_values(ParameterSet& ps, const TdResults& r, float per, std::size_t j) {
+MotionValues period_values(const PreparedCase& p, const TdResults& r, float per, std::size_t j) {
   MotionValues v;
-  const float omega = quotient(ps.const_params.two_pi, per);
+  const float omega = quotient(kTwoPi, per);
   v.t = per;
   v.f = quotient(1.0f, per);
   v.psa_cgs = product(omega, r.psv_am[j]);
@@ -146,20 +147,20 @@ MotionValues period_values(ParameterSet& ps, const TdResults& r, float per, std:
   set_logs(v);
   v.gmim_g = v.psa_g;
   v.gmim_cgs = v.psa_cgs;
-  v.q = q_(ps, v.f);
+  v.q = q_(p, v.f);
   return v;
 }
 
-void write_line(std::ostream& col, const ParameterSet& ps, const TdResults& r,
-                const MotionValues& v, bool pgv_line, bool short_col) {
-  const MagDist& md = ps.magdist;
-  const Misc& misc = ps.misc;
+void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
+                const TdResults& r, const MotionValues& v, bool pgv_line, bool short_col) {
+  const MagDist& md = p.c.magdist;
+  const TdResults& misc = r;
   const std::array<FmtValue, kLongColumns> values{
-      ps.rs.damp, v.t, v.f, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
-      ps.site_dimin_params.akappa, ps.source_shape_params.numsource,
-      ps.stress_specification_params.stress,
+      p.c.damp, v.t, v.f, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
+      p.c.akappa, model.source_shape_params.numsource,
+      p.source.stress.stress,
       v.psa_cgs, v.psa_g, v.psv, v.sd,
-      ps.source_scale_params.fa, ps.source_scale_params.fb,
+      p.source.fa, p.source.fb,
       r.arias_am, r.dur_75_05_am, r.dur_95_05_am,
       v.psagm_cgs, v.psagm_g, v.psvgm, v.sdgm,
       r.arias_gm, r.dur_75_05_gm, r.dur_95_05_gm,
@@ -202,12 +203,12 @@ std::string td_column_labels(bool short_col, std::string_view col_tag) {
   return head;
 }
 
-void write_td_case_lines(std::ostream& col, ParameterSet& ps, const TdResults& r,
-                         std::span<const float> per, bool short_col) {
-  write_line(col, ps, r, pgv_values(r), true, short_col);
-  write_line(col, ps, r, pga_values(r), false, short_col);
+void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCase& p,
+                         const TdResults& r, std::span<const float> per, bool short_col) {
+  write_line(col, model, p, r, pgv_values(r), true, short_col);
+  write_line(col, model, p, r, pga_values(r), false, short_col);
   for (std::size_t j = 0; j < per.size(); ++j) {
-    write_line(col, ps, r, period_values(ps, r, per[j], j), false, short_col);
+    write_line(col, model, p, r, period_values(p, r, per[j], j), false, short_col);
   }
 }
 

@@ -119,7 +119,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   TracesweepControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  frame.ps.rs.damp = read_damping(frame, ctl);
+  c.damp = read_damping(frame, ctl);
 
   c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   c.per = read_periods(frame, ctl, c.iperflag, c.nper);
@@ -141,7 +141,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
 }
 
 void tracesweep_after_params(Frame& frame, TracesweepControl& c) {
-  ParameterSet& ps = frame.ps;
+  const Model& ps = frame.model();
   std::ostream& sum = frame.sum;
   if (c.kappas.from_params()) {
     c.kappas.nk0 = 1;

@@ -2,8 +2,6 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
-#include <memory>
-
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "td/series.h"
@@ -47,41 +45,47 @@ class TracesweepSteps : public FrameSteps {
 }  // namespace
 
 void run_td_loops(Frame& frame, const TracesweepControl& c) {
-  ParameterSet& ps = frame.ps;
-  MagDist& md = ps.magdist;
-  SiteDiminParams& site = ps.site_dimin_params;
-  const StressSpecificationParams& stress = ps.stress_specification_params;
+  const Model& model = frame.model();
+  Case cs = make_case(model);
+  RunState run = start_run(model);
+  TdScratch scratch(frame.sink());
+  MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
   std::ostream& con = frame.con.out;
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
-  TdResults results;
+  // Every simulated record is of ground acceleration; the oscillators take the damping.
+  cs.iaorins = 1;
+  cs.idva = 2;
+  cs.damp = c.damp;
 
   for (float k0 : c.kappas.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
-    site.akappa = k0;
-    site.dkappadmag = 0.0f;
-    site.amagkref = 0.0f;
+    cs.akappa = k0;
+    cs.dkappadmag = 0.0f;
+    cs.amagkref = 0.0f;
     for (float s : c.stresses.stress_in) {
-      set_stress(ps, c.stresses, s);
+      set_stress(run, c.stresses, s);
       for (float amag : c.amag_in) {
-        set_magnitude(ps, amag);
+        set_magnitude(cs, amag);
         for (float rjb : c.r_in) {
           const float time_start = static_cast<float>(processor_seconds());
           md.rjb = rjb;
-          set_rrup(ps, c.depth);
-          set_finite_fault(ps);
-          write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", ps.rs.damp,
-                     md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, stress.stressc, site.akappa);
+          set_rrup(md, c.depth);
+          set_finite_fault(model, cs);
+          write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp,
+                     md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
 
-          ps.misc.new_mr = 1;
-          const TdLayout layout = get_npts_for_td_calcs(ps);
-          gm_td(ps, c.per, c.nper, sd_sims_flag, layout, results);
-          write_td_case_lines(frame.col, ps, results, c.per, c.short_col);
+          cs.stress = run.stress;
+          const PreparedCase p = prepare(model, cs, run);
+          const TdLayout layout = get_npts_for_td_calcs(model, p, run);
+          const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
+                                          sd_sims_flag);
+          write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
-          write_free(sum, ps.rs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
-                     md.rmod, stress.stressc);
+          write_free(sum, cs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
+                     md.rmod, run.stress.stressc);
           const float time_stop = static_cast<float>(processor_seconds());
           write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - time_start);
         }
@@ -91,12 +95,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
 }
 
 void run_tracesweep(Console& con) {
-  // The parameter set is large (tables of the Trms4osc files and the peak factor): on the heap.
-  auto ps = std::make_unique<ParameterSet>();
-  ps->out = &con.out;
-  ps->err = &con.err;
   const FrameConfig config = tracesweep_config();
-  Frame frame(con, *ps, config);
+  Frame frame(con, config);
   TracesweepSteps steps;
   frame.run(steps);
 }

@@ -11,17 +11,18 @@
 
 #include "common/frame.h"
 #include "common/rv_control.h"
-#include "model/parameter_set.h"
+#include "model/case.h"
 #include "td/gm_td.h"
 #include "util/console.h"
 #include "util/records.h"
 
 namespace tremo {
 
-// The control values after the column-file name (damp goes to ps.rs.damp).
+// The control values after the column-file name.
 struct TracesweepControl {
   bool short_col = false;
   std::string col_tag = "____";
+  float damp = 0;            // oscillator damping, fraction of critical
   int iperflag = 0;          // 0: log-spaced periods; otherwise a list
   int nper = 0;              // 0: PGV and PGA only
   std::vector<float> per;    // oscillator periods (s), all > 0
@@ -46,8 +47,8 @@ std::string td_column_labels(bool short_col, std::string_view col_tag);
 
 // The column lines of one evaluated case: PGV, PGA, then one line per period of `per` (whose
 // results are r.psv_*[j]). Q of the period lines is evaluated here, at f = 1/period.
-void write_td_case_lines(std::ostream& col, ParameterSet& ps, const TdResults& r,
-                         std::span<const float> per, bool short_col);
+void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCase& p,
+                         const TdResults& r, std::span<const float> per, bool short_col);
 
 // The loops over kappa, stress, magnitude and distance, one simulated case per distance.
 void run_td_loops(Frame& frame, const TracesweepControl& c);

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "model/banner.h"
-#include "model/parameter_set.h"
+#include "model/model.h"
 #include "model/params_reader.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
@@ -34,7 +34,7 @@ namespace {
 // The model the Python object holds: one parameter set, never changed once made (replace()
 // makes another).
 struct PyModel {
-  std::shared_ptr<const ParameterSet> ps;
+  std::shared_ptr<const Model> ps;
   std::string path;
   bool time_domain = false;
   std::vector<std::string> notices;  // console notices of the reader (nslope adjusted)
@@ -61,8 +61,8 @@ struct Field {
   Access access = Access::settable;
   Follows follows = Follows::nothing;
   std::string count;  // tables: the name of the count field their length sets
-  std::function<py::object(const ParameterSet&)> get;
-  std::function<void(ParameterSet&, py::handle)> set;  // empty when read-only
+  std::function<py::object(const Model&)> get;
+  std::function<void(Model&, py::handle)> set;  // empty when read-only
   std::function<std::size_t(py::handle)> length;       // tables: the length of a new value
 };
 
@@ -98,9 +98,9 @@ Field real(const char* name, const char* doc, Follows follows = Follows::nothing
   f.doc = doc;
   f.access = access;
   f.follows = follows;
-  f.get = [](const ParameterSet& ps) -> py::object { return single((ps.*Group).*Member); };
+  f.get = [](const Model& ps) -> py::object { return single((ps.*Group).*Member); };
   if (access == Access::settable) {
-    f.set = [n = f.name](ParameterSet& ps, py::handle v) { (ps.*Group).*Member = to_real(n, v); };
+    f.set = [n = f.name](Model& ps, py::handle v) { (ps.*Group).*Member = to_real(n, v); };
   }
   return f;
 }
@@ -113,9 +113,9 @@ Field integer(const char* name, const char* doc, Follows follows = Follows::noth
   f.doc = doc;
   f.access = access;
   f.follows = follows;
-  f.get = [](const ParameterSet& ps) -> py::object { return py::int_((ps.*Group).*Member); };
+  f.get = [](const Model& ps) -> py::object { return py::int_((ps.*Group).*Member); };
   if (access == Access::settable) {
-    f.set = [n = f.name](ParameterSet& ps, py::handle v) {
+    f.set = [n = f.name](Model& ps, py::handle v) {
       (ps.*Group).*Member = to_integer(n, v);
     };
   }
@@ -129,12 +129,12 @@ Field text(const char* name, const char* doc, Follows follows = Follows::nothing
   f.name = name;
   f.doc = doc;
   f.follows = follows;
-  f.get = [](const ParameterSet& ps) -> py::object {
+  f.get = [](const Model& ps) -> py::object {
     const std::string& s = (ps.*Group).*Member;
     const auto end = s.find_last_not_of(' ');
     return py::str(end == std::string::npos ? std::string() : s.substr(0, end + 1));
   };
-  f.set = [n = f.name](ParameterSet& ps, py::handle v) {
+  f.set = [n = f.name](Model& ps, py::handle v) {
     if (!py::isinstance<py::str>(v)) type_error(n, "a text");
     std::string& buf = (ps.*Group).*Member;
     const std::string s = v.cast<std::string>();
@@ -154,7 +154,7 @@ Field table(const char* name, const char* count_name, const char* doc) {
   f.name = name;
   f.doc = doc;
   f.count = count_name;
-  f.get = [](const ParameterSet& ps) -> py::object {
+  f.get = [](const Model& ps) -> py::object {
     const auto& t = (ps.*Group).*Member;
     const int n = std::clamp((ps.*Group).*Count, 0, static_cast<int>(t.size()));
     py::array_t<float> a(n);
@@ -168,7 +168,7 @@ Field table(const char* name, const char* count_name, const char* doc) {
     if (!a || a.ndim() != 1) type_error(n, "a one-dimensional sequence of numbers");
     return static_cast<std::size_t>(a.shape(0));
   };
-  f.set = [n = f.name](ParameterSet& ps, py::handle v) {
+  f.set = [n = f.name](Model& ps, py::handle v) {
     auto& t = (ps.*Group).*Member;
     auto a = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(v);
     if (!a || a.ndim() != 1) type_error(n, "a one-dimensional sequence of numbers");
@@ -197,7 +197,7 @@ Field trms4osc_tables(const char* name, const char* doc) {
   f.name = name;
   f.doc = doc;
   f.access = Access::read_only;
-  f.get = [](const ParameterSet& ps) -> py::object {
+  f.get = [](const Model& ps) -> py::object {
     const Kw12OscPars& k = ps.*Member;
     const int nm = std::clamp(k.nm4kw12osc, 0, static_cast<int>(k.m4kw12osc.size()));
     const int nr = std::clamp(k.nr4kw12osc, 0, static_cast<int>(k.logr4kw12osc.size()));
@@ -232,7 +232,7 @@ Field td_only(Field f) {
 // Every params-file field and every value the reader derives from them, by the names of the
 // params file, in the order of the file.
 Fields make_fields() {
-  using P = ParameterSet;
+  using P = Model;
   const auto stress = Follows::stress_model;
   const auto source = Follows::source_model;
   const auto ff = Follows::finite_fault;
@@ -437,7 +437,7 @@ Fields make_fields() {
 [[noreturn]] void stop(const std::string& text) { throw ProgramStop(text); }
 
 // The reader's checks and derived values for the fields a replace() changed.
-void rederive(ParameterSet& ps, const std::set<Follows>& changed, bool time_domain) {
+void rederive(Model& ps, const std::set<Follows>& changed, bool time_domain) {
   if (changed.count(Follows::stress_model)) derive_stress_scaling(ps);
   if (changed.count(Follows::stress_model) || changed.count(Follows::source_model)) {
     derive_source_model_values(ps);
@@ -486,16 +486,12 @@ PyModel read_model(const py::object& path, bool td) {
   PyModel m;
   m.path = fspath(path);
   m.time_domain = td;
-  auto ps = std::make_shared<ParameterSet>();
+  auto ps = std::make_shared<Model>();
   std::ostringstream notices;
-  ps->out = &notices;
-  ps->err = &notices;
   {
     py::gil_scoped_release release;
-    get_params(*ps, m.path, td);
+    get_params(*ps, m.path, td, notices);
   }
-  ps->out = &std::cout;
-  ps->err = &std::cerr;
   std::istringstream lines(notices.str());
   for (std::string line; std::getline(lines, line);) m.notices.push_back(line);
   m.ps = std::move(ps);
@@ -519,7 +515,7 @@ py::object get_field(const PyModel& m, const Field& f) {
 }
 
 PyModel replace_fields(const Fields& fields, const PyModel& m, const py::kwargs& changes) {
-  auto ps = std::make_shared<ParameterSet>(*m.ps);
+  auto ps = std::make_shared<Model>(*m.ps);
   std::set<Follows> changed;
   std::map<std::string, std::size_t> table_lengths;  // count field -> new length
   std::set<std::string> tables_given;

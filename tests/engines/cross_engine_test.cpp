@@ -25,7 +25,7 @@
 
 #include "model/distance.h"
 #include "model/params_reader.h"
-#include "model/source.h"
+#include "model/case.h"
 #include "model/spectrum.h"
 #include "rv/gm_rv.h"
 #include "rv/moments.h"
@@ -44,25 +44,25 @@ namespace {
 constexpr float kDamp = 0.05f;  // of every oscillator
 
 // The example model with its window and timing lines; notices go to `console`.
-ParameterSet example_model(std::ostream& console) {
-  ParameterSet ps;
-  ps.out = ps.err = &console;
-  get_params(ps, std::string(TREMO_SOURCE_DIR) + "/examples/wna.params", true);
-  return ps;
+Model example_model(std::ostream& console) {
+  Model m;
+  get_params(m, std::string(TREMO_SOURCE_DIR) + "/examples/wna.params", true, console);
+  return m;
 }
 
 // The case M, Rjb as the loop programs set it (Rrup = Rjb, no depth term), and the upper
-// frequency of the RV moments for the kappa of the model.
-void set_case(ParameterSet& ps, float amag, float rjb) {
-  MagDist& md = ps.magdist;
+// frequency of the RV moments for the kappa of the model; oscillators 5 %-damped.
+Case set_case(const Model& m, float amag, float rjb) {
+  Case c = make_case(m);
+  MagDist& md = c.magdist;
   md.amag = amag;
-  ps.source_scale_params.am0 = static_cast<float>(std::pow(10.0, 1.5 * amag + 16.05));
   md.rjb = md.rrup = md.r = rjb;
   md.h4rjb2rrup = 0.0f;
-  md.rmod = rmod_calc(md.r, md.amag, ps.f_ff_params, md.f_ff);
+  md.rmod = rmod_calc(md.r, md.amag, m.f_ff_params, md.f_ff);
   std::ostringstream summary;
-  get_fup(ps.site_dimin_params.fm, ps.site_dimin_params.akappa, ps.rv.amp_cutoff, summary,
-          ps.rv.fup);
+  get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, summary, c.fup);
+  c.damp = kDamp;
+  return c;
 }
 
 // What the RV engine gives for a case: perosc 0 PGA (cm/s^2), -1 PGV (cm/s), > 0 the PSV of
@@ -70,15 +70,15 @@ void set_case(ParameterSet& ps, float amag, float rjb) {
 struct RvMotion {
   double value, amom0;
 };
-RvMotion rv_motion(ParameterSet ps, float perosc) {
-  ps.rs.perosc = perosc;
-  ps.rs.damp = kDamp;
-  ps.misc.new_mr = 1;
-  ps.const_params.iaorins = perosc > 0.0f ? 2 : 1;
-  ps.const_params.idva = perosc > 0.0f ? 0 : (perosc == 0.0f ? 2 : 1);
-  float g = 0.0f;
-  gm_rv(ps, g);
-  return {g, ps.rv.amom0};
+RvMotion rv_motion(const Model& m, Case c, float perosc) {
+  c.perosc = perosc;
+  c.iaorins = perosc > 0.0f ? 2 : 1;
+  c.idva = perosc > 0.0f ? 0 : (perosc == 0.0f ? 2 : 1);
+  std::ostringstream console;
+  RvScratch scratch{MessageSink(console, console)};
+  RunState run = start_run(m);
+  const RvResult r = gm_rv(m, prepare(m, c, run), run, scratch);
+  return {r.gmim, r.amom0};
 }
 
 // The TD engine's means over nsims simulations of the case, with 5 %-damped oscillators at the
@@ -87,17 +87,22 @@ struct TdMeans {
   TdResults r;
   int npw2;
 };
-TdMeans td_means(ParameterSet ps, const std::vector<float>& per, int nsims) {
-  ps.tdsim_params.nsims = nsims;
-  ps.rs.damp = kDamp;
-  ps.misc.new_mr = 1;
-  const TdLayout layout = get_npts_for_td_calcs(ps);
-  TdMeans m{{}, layout.npw2};
+TdMeans td_means(Model m, Case c, const std::vector<float>& per, int nsims) {
+  m.tdsim_params.nsims = nsims;
+  c.iaorins = 1;
+  c.idva = 2;
+  std::ostringstream console;
+  TdScratch scratch{MessageSink(console, console)};
+  RunState run = start_run(m);
+  const PreparedCase p = prepare(m, c, run);
+  const TdLayout layout = get_npts_for_td_calcs(m, p, run);
   const std::string sd_path =
       ::testing::TempDir() + "tremo_cross_engine_SD_" + std::to_string(::getpid()) + ".out";
-  gm_td(ps, per, static_cast<int>(per.size()), 'Y', layout, m.r, sd_path);
+  TdMeans means{gm_td(m, p, layout, run, scratch, per, static_cast<int>(per.size()), 'Y',
+                      sd_path),
+                layout.npw2};
   std::filesystem::remove(sd_path);
-  return m;
+  return means;
 }
 
 // The records of nsims simulations of the case, one at a time, with the window weights of
@@ -107,17 +112,20 @@ struct RecordSeries {
   std::vector<float> window;
   double dt;
 };
-RecordSeries simulate(ParameterSet ps, int nsims,
+RecordSeries simulate(const Model& m, Case c, int nsims,
                       const std::function<void(const std::vector<float>&)>& record) {
-  ps.misc.new_mr = 1;
-  ps.tdsim_params.iseed = -123;
-  RecordSeries s{get_npts_for_td_calcs(ps), {}, ps.tdsim_params.dt};
+  c.iaorins = 1;
+  c.idva = 2;
+  RunState run = start_run(m);
+  const PreparedCase p = prepare(m, c, run);
+  RecordSeries s{get_npts_for_td_calcs(m, p, run), {}, m.tdsim_params.dt};
+  run.iseed = -123;
   ShapingTables tables;
-  prepare_shaping(ps, s.layout, tables);
+  prepare_shaping(m, p, s.layout, tables);
   s.window = tables.window;
   std::vector<float> acc(static_cast<std::size_t>(s.layout.npw2));
   for (int i = 0; i < nsims; ++i) {
-    acc_ts(ps, acc.data(), s.layout, tables);
+    acc_ts(m, run, acc.data(), s.layout, tables);
     record(acc);
   }
   return s;
@@ -125,14 +133,17 @@ RecordSeries simulate(ParameterSet ps, int nsims,
 
 // The model's acceleration FAS (cm/s) of the case at f.
 struct ModelSpectrum {
-  ParameterSet ps;
-  explicit ModelSpectrum(ParameterSet p) : ps(std::move(p)) {
-    spect_scale(ps);
-    const_am0_gsprd(ps);
-    ps.const_params.iaorins = 1;
-    ps.const_params.idva = 2;
+  const Model& m;
+  PreparedCase p;
+  ModelSpectrum(const Model& model, Case c) : m(model) {
+    c.iaorins = 1;
+    c.idva = 2;
+    p = prepare(m, c, start_run(m));
   }
-  double operator()(double f) { return spect_amp(ps, static_cast<float>(f)); }
+  double operator()(double f) {
+    SpectrumScratch scratch;
+    return spect_amp(m, p, static_cast<float>(f), scratch);
+  }
 };
 
 // The library's packed real transform of a record.
@@ -168,19 +179,19 @@ double sigma_of_mean(double am, double gm, int nsims) {
 // and 1.166. A factor in the spectrum or the scaling of one engine of 2 or sqrt 2 (or 2 pi, g)
 // falls outside every band but the 1 s one, where sqrt 2 below would give 0.80 and 0.82.
 TEST(CrossEngine, MeanSimulatedPeaksAgainstRandomVibration) {
-  struct Case {
+  struct Scenario {
     float amag, rjb;
   };
-  const Case cases[] = {{6.5f, 20.0f}, {5.5f, 10.0f}};
+  const Scenario cases[] = {{6.5f, 20.0f}, {5.5f, 10.0f}};
   const std::vector<float> periods = {0.2f, 1.0f};
   const int nsims = 400;
   std::ostringstream console;
-  for (const Case& c : cases) {
-    ParameterSet ps = example_model(console);
+  for (const Scenario& c : cases) {
+    Model ps = example_model(console);
     ps.wind_params.indxwind = 0;  // box window over the excitation duration
-    set_case(ps, c.amag, c.rjb);
-    const TdMeans td = td_means(ps, periods, nsims);
-    ParameterSet uncorrected = ps;
+    const Case cs = set_case(ps, c.amag, c.rjb);
+    const TdMeans td = td_means(ps, cs, periods, nsims);
+    Model uncorrected = ps;
     uncorrected.rv.osc_crrctn = 0;
 
     struct Measure {
@@ -189,13 +200,13 @@ TEST(CrossEngine, MeanSimulatedPeaksAgainstRandomVibration) {
     };
     const double root_n = std::sqrt(1.0 * nsims);
     const Measure measures[] = {
-        {"PGA", td.r.pga_am, rv_motion(ps, 0.0f).value,
+        {"PGA", td.r.pga_am, rv_motion(ps, cs, 0.0f).value,
          sigma_of_mean(td.r.pga_am, td.r.pga_gm, nsims), 0.10},
-        {"PGV", td.r.pgv_am, rv_motion(ps, -1.0f).value,
+        {"PGV", td.r.pgv_am, rv_motion(ps, cs, -1.0f).value,
          sigma_of_mean(td.r.pgv_am, td.r.pgv_gm, nsims), 0.10},
-        {"PSA(0.2 s)", td.r.psv_am[0], rv_motion(uncorrected, periods[0]).value,
+        {"PSA(0.2 s)", td.r.psv_am[0], rv_motion(uncorrected, cs, periods[0]).value,
          td.r.psv_am_sdev[0] / td.r.psv_am[0] / root_n, 0.10},
-        {"PSA(1 s)", td.r.psv_am[1], rv_motion(ps, periods[1]).value,
+        {"PSA(1 s)", td.r.psv_am[1], rv_motion(ps, cs, periods[1]).value,
          td.r.psv_am_sdev[1] / td.r.psv_am[1] / root_n, 0.20},
     };
     for (const Measure& m : measures) {
@@ -230,12 +241,12 @@ TEST(CrossEngine, MeanSimulatedPeaksAgainstRandomVibration) {
 TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
   const int nsims = 400;
   std::ostringstream console;
-  ParameterSet ps = example_model(console);
-  set_case(ps, 6.5f, 20.0f);
+  const Model ps = example_model(console);
+  const Case cs = set_case(ps, 6.5f, 20.0f);
 
   double sum_energy = 0.0, worst_identity = 0.0;
   int record = 0;
-  const RecordSeries s = simulate(ps, nsims, [&](const std::vector<float>& acc) {
+  const RecordSeries s = simulate(ps, cs, nsims, [&](const std::vector<float>& acc) {
     const std::size_t n = acc.size();
     const double dt = ps.tdsim_params.dt;
     double e = 0.0;
@@ -257,7 +268,7 @@ TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
 
   // The model: a_j at the harmonics, and the integral by the composite parabolic rule on 2^16
   // intervals.
-  ModelSpectrum model(ps);
+  ModelSpectrum model(ps, cs);
   std::vector<double> a(static_cast<std::size_t>(n / 2));
   double sum_a = 0.0, sum_a_cos = 0.0;
   for (int j = 1; j < n / 2; ++j) {
@@ -299,11 +310,11 @@ TEST(CrossEngine, RecordEnergyAgainstTheModelSpectrum) {
       nsims, n, worst_identity, energy_ratio, sigma_one, band);
   EXPECT_NEAR(energy_ratio, 1.0, band);
 
-  const RvMotion rv = rv_motion(ps, 0.0f);
+  const RvMotion rv = rv_motion(ps, cs, 0.0f);
   std::printf("model integral / RV m0 %.6f\n", m0_model / rv.amom0);
   EXPECT_NEAR(m0_model / rv.amom0, 1.0, 1e-3);
 
-  const TdMeans td = td_means(ps, {}, nsims);
+  const TdMeans td = td_means(ps, cs, {}, nsims);
   ASSERT_EQ(td.npw2, n);
   const double rho1 = sum_a_cos / sum_a;
   const double arias_expected = std::numbers::pi / (2.0 * 981.0) * rv.amom0 * (2.0 + rho1) / 3.0;

@@ -27,7 +27,7 @@ std::vector<std::string> split_lines(const std::string& text) {
   return lines;
 }
 
-std::vector<std::string> echo(ParameterSet& ps, bool td_flag) {
+std::vector<std::string> echo(const Model& ps, bool td_flag) {
   std::ostringstream out;
   write_params(ps, out, td_flag);
   EXPECT_FALSE(out.str().empty());
@@ -68,8 +68,8 @@ int find_line(const std::vector<std::string>& lines, const std::string& prefix) 
 }
 
 // The western-North-America example model (examples/wna.params) as get_params leaves it.
-ParameterSet wna_model() {
-  ParameterSet ps;
+Model wna_model() {
+  Model ps;
   ps.title.title = make_buf("WNA generic rock: 100 bars, 1/R to 40 km, R^-0.5 beyond, Q=180f^0.45", 70);
   ps.const_params.rho = 2.8f;
   ps.const_params.beta = 3.5f;
@@ -102,7 +102,7 @@ ParameterSet wna_model() {
   g.rlow[1] = 40.0f;
   g.a_s[1] = -0.5f;
   g.m_s[1] = 6.5f;
-  ps.q_params = {1.0f, 180.0f, 0.45f, 1.0f, 1.0f, 1.0f, 180.0f, 0.45f, 3.5f, 0.0f};
+  ps.q_params = {1.0f, 180.0f, 0.45f, 1.0f, 1.0f, 1.0f, 180.0f, 0.45f, 3.5f};
   ps.source_dur_params = {1.0f, 0.0f};
   ps.path_dur_params.nknots = 1;
   ps.path_dur_params.slope_last = 0.05f;
@@ -252,17 +252,13 @@ std::vector<std::string> concat(std::vector<std::string> a, const std::vector<st
 }
 
 TEST(ParamsEcho, WnaModelRvRunEchoesEveryLine) {
-  ParameterSet ps = wna_model();
+  Model ps = wna_model();
   expect_lines(echo(ps, false), concat(wna_echo_common(), kWnaRvTail));
 }
 
 TEST(ParamsEcho, WnaModelTdRunEndsWithWindowAndTimingInsteadOfRvSettings) {
-  ParameterSet ps = wna_model();
+  Model ps = wna_model();
   expect_lines(echo(ps, true), concat(wna_echo_common(), kWnaTdTail));
-  // Like every model routine, the echo sets the angle constants on entry.
-  EXPECT_FLOAT_EQ(ps.const_params.pi, 3.14159265f);
-  EXPECT_FLOAT_EQ(ps.const_params.two_pi, 6.28318531f);
-  EXPECT_FLOAT_EQ(ps.const_params.half_pi, 1.57079633f);
 }
 
 TEST(ParamsEcho, TitleLineKeepsTrailingBlanksAndIs74Characters) {
@@ -275,7 +271,7 @@ TEST(ParamsEcho, TitleLineKeepsTrailingBlanksAndIs74Characters) {
       {full, "    " + full},
   };
   for (const auto& c : cases) {
-    ParameterSet ps = wna_model();
+    Model ps = wna_model();
     ps.title.title = c.title;
     const auto lines = echo(ps, false);
     ASSERT_GE(lines.size(), 2u);
@@ -285,7 +281,7 @@ TEST(ParamsEcho, TitleLineKeepsTrailingBlanksAndIs74Characters) {
 }
 
 // The lines from the spreading header up to (not including) the Q header.
-std::vector<std::string> spreading_block(ParameterSet& ps) {
+std::vector<std::string> spreading_block(Model& ps) {
   const auto lines = echo(ps, false);
   const int first = find_line(lines, " gsprd:");
   const int q = find_line(lines, " q:");
@@ -325,7 +321,7 @@ TEST(ParamsEcho, SpreadingBlockByOption) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("i_gsprd_option " + std::to_string(c.option));
-    ParameterSet ps = wna_model();
+    Model ps = wna_model();
     ps.gsprd_params.i_gsprd_option = c.option;
     ps.gsprd_params.nsegs = c.nsegs;
     ps.stafford_gsprd_params = {-1.0f, 50.0f, -0.5f, 0.5f, 2.0f};  // xi = 0.5*ln2/ln2
@@ -338,9 +334,9 @@ TEST(ParamsEcho, SpreadingBlockByOption) {
 }
 
 TEST(ParamsEcho, MagnitudeDependentQUsesItsOwnHeaderAndLayout) {
-  ParameterSet ps = wna_model();
+  Model ps = wna_model();
   // fr1 = -1 selects Q = Q0*f^(eta_a + eta_b*tanh(M - eta_g)); -1.0000 does not fit F6.4.
-  ps.q_params = {-1.0f, 150.0f, 0.6f, 0.1f, 6.0f, 1.0f, 180.0f, 0.45f, 3.7f, 0.0f};
+  ps.q_params = {-1.0f, 150.0f, 0.6f, 0.1f, 6.0f, 1.0f, 180.0f, 0.45f, 3.7f};
   const auto lines = echo(ps, false);
   const int q = find_line(lines, " q:");
   ASSERT_GE(q, 0);
@@ -354,7 +350,7 @@ TEST(ParamsEcho, MagnitudeDependentQUsesItsOwnHeaderAndLayout) {
 TEST(ParamsEcho, Trms4oscFileLinesOnlyForTableCorrections) {
   for (int osc = 0; osc <= 5; ++osc) {
     SCOPED_TRACE("osc_crrctn " + std::to_string(osc));
-    ParameterSet ps = wna_model();
+    Model ps = wna_model();
     ps.rv.osc_crrctn = osc;
     ps.trms4osc_files.trms4osc_wna_file = make_buf("tables/kw12_wna.txt", 200);
     ps.trms4osc_files.trms4osc_ena_file = make_buf("kw12_ena.txt", 200);
@@ -370,7 +366,7 @@ TEST(ParamsEcho, Trms4oscFileLinesOnlyForTableCorrections) {
 }
 
 TEST(ParamsEcho, TwoCornerAndTransitionLayouts) {
-  ParameterSet ps = wna_model();
+  Model ps = wna_model();
   ps.source_shape_params = {12, 2.0f, 1.0f, 2.0f, 1.0f};
   ps.source_scale_params.c1_fa = 0.5f;
   ps.source_scale_params.c2_fa = -0.5f;
@@ -424,10 +420,9 @@ TEST(ParamsEcho, ExampleParamsFileEchoesLineByLine) {
   const std::string file = std::string(TREMO_SOURCE_DIR) + "/examples/wna.params";
   for (bool td_flag : {false, true}) {
     SCOPED_TRACE(td_flag ? "TD run" : "RV run");
-    ParameterSet ps;
+    Model ps;
     std::ostringstream console;
-    ps.out = &console;
-    get_params(ps, file, td_flag);
+    get_params(ps, file, td_flag, console);
     EXPECT_EQ(console.str(), "");  // nslope 8 needs no notice
     expect_lines(echo(ps, td_flag), concat(wna_echo_common(), td_flag ? kWnaTdTail : kWnaRvTail));
   }

@@ -98,8 +98,7 @@ class ParamsReader : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tremo_params_reader_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    ps_ = std::make_unique<ParameterSet>();
-    ps_->out = &out_;
+    ps_ = std::make_unique<Model>();
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -113,7 +112,7 @@ class ParamsReader : public ::testing::Test {
   // Reads the params text; returns the console text of the stop, or "" when reading succeeded.
   std::string read(const ParamsText& p, bool td_flag = false) {
     file_ = write("test.params", p.text());
-    return stop_text([&] { get_params(*ps_, file_, td_flag); });
+    return stop_text([&] { get_params(*ps_, file_, td_flag, out_); });
   }
   static std::string stop_text(const std::function<void()>& f) {
     try {
@@ -131,7 +130,7 @@ class ParamsReader : public ::testing::Test {
 
   fs::path dir_;
   std::ostringstream out_;
-  std::unique_ptr<ParameterSet> ps_;
+  std::unique_ptr<Model> ps_;
   std::string file_;
 };
 
@@ -143,11 +142,8 @@ std::string padded(const std::string& s, std::size_t n) {
 TEST_F(ParamsReader, SegmentedFileFillsEveryRowInOrder) {
   ParamsText p;
   ASSERT_EQ(read(p), "");
-  const ParameterSet& ps = *ps_;
+  const Model& ps = *ps_;
   EXPECT_EQ(out_.str(), "");
-  EXPECT_FLOAT_EQ(ps.const_params.pi, 3.14159265f);
-  EXPECT_FLOAT_EQ(ps.const_params.two_pi, 6.2831853f);
-  EXPECT_FLOAT_EQ(ps.const_params.half_pi, 1.57079633f);
 
   EXPECT_EQ(ps.title.title, padded("Small WNA test model", 70));
   const auto& c = ps.const_params;
@@ -269,8 +265,7 @@ TEST_F(ParamsReader, SpreadingLineFollowsNsegsDirectlyForEveryOption) {
   }
   {
     SCOPED_TRACE("option 7, nsegs 3");
-    ps_ = std::make_unique<ParameterSet>();
-    ps_->out = &out_;
+    ps_ = std::make_unique<Model>();
     ParamsText p;
     p.row(8) = "!i_gsprd_option\n7\n";
     p.row(11) = "3\n";
@@ -390,12 +385,12 @@ TEST_F(ParamsReader, DateLineIsComparedTrimmed) {
   ParamsText p;
   p.row(1) = "!date\n12/01/09\n";
   const std::string name = write("old.params", p.text());
-  EXPECT_EQ(stop_text([&] { get_params(*ps_, "  " + padded(name, 200), false); }),
+  EXPECT_EQ(stop_text([&] { get_params(*ps_, "  " + padded(name, 200), false, out_); }),
             stop_head + name + ") has the date 12/01/09\n  The proper date is 02/25/21");
 
   // An outdated file in an older layout is refused for its date before any other line is read.
   const std::string older = write("older.params", "!date\n01/14/10\n!title\nold model\n!x\nabc\n");
-  EXPECT_EQ(stop_text([&] { get_params(*ps_, older, false); }),
+  EXPECT_EQ(stop_text([&] { get_params(*ps_, older, false, out_); }),
             stop_head + older + ") has the date 01/14/10\n  The proper date is 02/25/21");
 }
 
@@ -421,8 +416,7 @@ TEST_F(ParamsReader, StressModelOneAndSourceModelsSetTheDerivedSourceValues) {
   for (const auto& tc : cases) {
     SCOPED_TRACE("numsource " + std::to_string(tc.numsource) + ", istress_model " +
                  std::to_string(tc.istress_model) + ", c_eps " + tc.c_eps);
-    ps_ = std::make_unique<ParameterSet>();
-    ps_->out = &out_;
+    ps_ = std::make_unique<Model>();
     ParamsText p;
     p.row(4) = "!source\n" + std::to_string(tc.numsource) + " 2.0 1.0 0.0 0.0\n";
     p.row(5) = "!stress\n" + std::to_string(tc.istress_model) + " 88.0 -0.25 6.5 4.0 0.0\n";
@@ -674,7 +668,7 @@ TEST_F(ParamsReader, MissingShortOrUnreadableParamsFileNamesFileLineAndExpectati
   {
     SCOPED_TRACE("missing file");
     const std::string name = path("nowhere.params");
-    const std::string msg = stop_text([&] { get_params(*ps_, name, false); });
+    const std::string msg = stop_text([&] { get_params(*ps_, name, false, out_); });
     EXPECT_TRUE(Contains(msg, "\"" + name + "\""));
     EXPECT_TRUE(Contains(msg, "does not exist"));
   }
@@ -724,10 +718,9 @@ TEST_F(ParamsReader, ExampleFileHoldsTheWnaModel) {
   const std::string example = std::string(TREMO_SOURCE_DIR) + "/examples/wna.params";
   for (bool td_flag : {false, true}) {
     SCOPED_TRACE(td_flag ? "TD" : "RV");
-    ps_ = std::make_unique<ParameterSet>();
-    ps_->out = &out_;
-    ASSERT_EQ(stop_text([&] { get_params(*ps_, example, td_flag); }), "");
-    const ParameterSet& ps = *ps_;
+    ps_ = std::make_unique<Model>();
+    ASSERT_EQ(stop_text([&] { get_params(*ps_, example, td_flag, out_); }), "");
+    const Model& ps = *ps_;
     EXPECT_EQ(out_.str(), "");
     const auto& c = ps.const_params;
     EXPECT_EQ(std::vector<float>({c.rho, c.beta, c.prtitn, c.rtp, c.fs}),
@@ -778,8 +771,7 @@ TEST_F(Trms4oscFiles, ReadMagnitudeFastestWithLog10OfDistance) {
   write("ena.txt", trms4osc_text({4.5f, 5.5f}, {1.0f, 2.0f, 1000.0f, 5.0f}, 5000.0f));
   for (int osc_crrctn : {3, 4, 5}) {
     SCOPED_TRACE(osc_crrctn);
-    ps_ = std::make_unique<ParameterSet>();
-    ps_->out = &out_;
+    ps_ = std::make_unique<Model>();
     ParamsText p;
     p.row(23) = "!rv\n10.0 1.0e-5 1.0e-3 " + std::to_string(osc_crrctn) + "\n";
     name_trms4osc_files(p, "wna.txt", "ena.txt");

@@ -111,26 +111,40 @@ TEST(GsprdFreq, FrequencyDependentOptions) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "option " << c.option << " f " << c.f << " r " << c.r);
     KztGsprdParams k = kzt_fixture(c.r1);
-    float r_ref = 1.0f;
-    EXPECT_TRUE(near_rel(gsprd_freq(c.f, c.r, r_ref, c.option, k), c.gsprd));
+    EXPECT_TRUE(near_rel(gsprd_freq(c.f, c.r, 1.0f, c.option, k), c.gsprd));
   }
 }
 
-TEST(GsprdFreq, Options1And2WriteBack) {
+TEST(GsprdFreq, Option2WorksWithOneKilometreAndRunsOnIt) {
+  // Option 2 does not use r_ref; once the spectrum has been evaluated the run's reference
+  // distance is 1 km, so the amplitude constant of every later case uses 1 km.
   KztGsprdParams k = kzt_fixture(15.0f);
-  float r_ref = 2.0f;
-  gsprd_freq(1.0f, 100.0f, r_ref, 1, k);
-  EXPECT_EQ(k.r1_kzt_gsprd, 60.0f);  // min(rmod, 60)
-  gsprd_freq(1.0f, 30.0f, r_ref, 1, k);
-  EXPECT_EQ(k.r1_kzt_gsprd, 30.0f);
-  EXPECT_EQ(r_ref, 2.0f);
-  gsprd_freq(1.0f, 30.0f, r_ref, 2, k);
-  EXPECT_EQ(r_ref, 1.0f);
+  EXPECT_EQ(gsprd_freq(1.0f, 30.0f, 2.0f, 2, k), gsprd_freq(1.0f, 30.0f, 1.0f, 2, k));
+  Model m;
+  m.const_params = {2.8f, 3.5f, 0.707f, 0.55f, 2.0f};
+  m.source_shape_params.numsource = 5;
+  m.gsprd_params.i_gsprd_option = 2;
+  m.gsprd_params.r_ref = 2.0f;
+  RunState run = start_run(m);
+  Case c = make_case(m);
+  c.magdist.amag = 6.0f;
+  c.magdist.rmod = 30.0f;
+  const PreparedCase first = prepare(m, c, run);
+  EXPECT_EQ(first.r_ref, 2.0f);
+  carry_forward(m, first, run);
+  const PreparedCase second = prepare(m, c, run);
+  EXPECT_EQ(second.r_ref, 1.0f);
+  EXPECT_EQ(second.amp_const, 2.0f * first.amp_const);
+  // No other option changes it.
+  m.gsprd_params.i_gsprd_option = 1;
+  RunState run1 = start_run(m);
+  carry_forward(m, prepare(m, c, run1), run1);
+  EXPECT_EQ(run1.r_ref, 2.0f);
 }
 
 TEST(GsprdFreq, InvalidOptionsStop) {
   KztGsprdParams k = kzt_fixture(15.0f);
-  float r_ref = 1.0f;
+  const float r_ref = 1.0f;
   EXPECT_EQ(stop_text([&] { gsprd_freq(1.0f, 10.0f, r_ref, 0, k); }),
             " i_gsprd_option = 0 in call to gsprd_freq, which is not supposed to occur; QUITTING!");
   EXPECT_EQ(stop_text([&] { gsprd_freq(1.0f, 10.0f, r_ref, 6, k); }),
@@ -155,59 +169,82 @@ TEST(DeltaGma, ZeroNearTheSourceGrowingTowards07) {
 }
 
 // Three segments: Q = 180 (f/1)^0.45 up to 2 Hz, 700 (f/10)^0.5 from 5 Hz.
-void set_three_segment_q(ParameterSet& ps, float ft1, float ft2) {
-  auto& q = ps.q_params;
+QParams three_segment_q(float ft1, float ft2) {
+  QParams q;
   q.fr1 = 1.0f, q.Qr1 = 180.0f, q.s1 = 0.45f, q.ft1 = ft1, q.ft2 = ft2;
   q.fr2 = 10.0f, q.qr2 = 700.0f, q.s2 = 0.5f;
+  return q;
+}
+
+// A model with Q `q` and a source that needs no stress.
+Model q_model(const QParams& q) {
+  Model m;
+  m.source_shape_params.numsource = 5;
+  m.q_params = q;
+  return m;
+}
+
+// The case of the model at magnitude amag, prepared in the run.
+PreparedCase q_case(const Model& m, float amag, const RunState& run) {
+  Case c = make_case(m);
+  c.magdist.amag = amag;
+  return prepare(m, c, run);
 }
 
 TEST(Q, ThreeSegmentsWithFirstCallValuesKept) {
-  ParameterSet ps;
-  set_three_segment_q(ps, 2.0f, 5.0f);
+  const Model m = q_model(three_segment_q(2.0f, 5.0f));
+  RunState run = start_run(m);
+  const PreparedCase p = q_case(m, 6.0f, run);
   const std::pair<float, double> cases[] = {
       {1.5f, 216.029755}, {2.0f, 245.887238}, {3.0f, 335.112366}, {5.0f, 494.974762},
       {8.0f, 626.09906}};
-  for (const auto& [f, q] : cases) EXPECT_TRUE(near_rel(q_(ps, f), q)) << "f " << f;
-  EXPECT_TRUE(ps.q_first_call.done);
-  EXPECT_TRUE(near_rel(ps.q_first_call.qt1, 245.887238));
-  EXPECT_TRUE(near_rel(ps.q_first_call.qt2, 494.974762));
-  EXPECT_TRUE(near_rel(ps.q_first_call.st, 0.763549924));
-  // Later changes of the Q fields do not update the transition segment.
-  ps.q_params.Qr1 = 1000.0f;
-  EXPECT_TRUE(near_rel(q_(ps, 3.0f), 335.112366));
-  EXPECT_TRUE(near_rel(q_(ps, 1.5f), 1200.16528));
-  EXPECT_TRUE(near_rel(ps.q_first_call.qt1, 245.887238));
+  for (const auto& [f, q] : cases) EXPECT_TRUE(near_rel(q_(p, f), q)) << "f " << f;
+  EXPECT_FALSE(run.q_first_call.done);
+  carry_forward(m, p, run);
+  EXPECT_TRUE(run.q_first_call.done);
+  EXPECT_TRUE(near_rel(run.q_first_call.qt1, 245.887238));
+  EXPECT_TRUE(near_rel(run.q_first_call.qt2, 494.974762));
+  EXPECT_TRUE(near_rel(run.q_first_call.st, 0.763549924));
+  // A later case with another Q keeps the transition segment of the run.
+  const Model other = q_model([] {
+    QParams q = three_segment_q(2.0f, 5.0f);
+    q.Qr1 = 1000.0f;
+    return q;
+  }());
+  const PreparedCase later = q_case(other, 6.0f, run);
+  EXPECT_TRUE(near_rel(q_(later, 3.0f), 335.112366));
+  EXPECT_TRUE(near_rel(q_(later, 1.5f), 1200.16528));
+  carry_forward(other, later, run);
+  EXPECT_TRUE(near_rel(run.q_first_call.qt1, 245.887238));
 }
 
 TEST(Q, EqualTransitionFrequenciesGiveZeroSlope) {
-  ParameterSet ps;
-  set_three_segment_q(ps, 3.0f, 3.0f);
-  EXPECT_TRUE(near_rel(q_(ps, 3.0f), 295.105347));  // f <= ft1: the low segment
-  EXPECT_EQ(ps.q_first_call.st, 0.0f);
-  EXPECT_TRUE(near_rel(ps.q_first_call.qt1, 295.105347));
-  EXPECT_TRUE(near_rel(ps.q_first_call.qt2, 383.405792));
-  EXPECT_TRUE(near_rel(q_(ps, 4.0f), 700.0 * std::sqrt(0.4)));  // f > ft2: the high segment
-  EXPECT_TRUE(near_rel(q_(ps, 2.0f), 245.887238));
+  const Model m = q_model(three_segment_q(3.0f, 3.0f));
+  const PreparedCase p = q_case(m, 6.0f, start_run(m));
+  EXPECT_TRUE(near_rel(q_(p, 3.0f), 295.105347));  // f <= ft1: the low segment
+  EXPECT_EQ(p.q_first_call.st, 0.0f);
+  EXPECT_TRUE(near_rel(p.q_first_call.qt1, 295.105347));
+  EXPECT_TRUE(near_rel(p.q_first_call.qt2, 383.405792));
+  EXPECT_TRUE(near_rel(q_(p, 4.0f), 700.0 * std::sqrt(0.4)));  // f > ft2: the high segment
+  EXPECT_TRUE(near_rel(q_(p, 2.0f), 245.887238));
 }
 
 TEST(Q, MagnitudeDependentForm) {
   // fr1 < 0: Q = 170 f^(0.4 + 0.1 tanh(M - 6)).
-  ParameterSet ps;
-  auto& q = ps.q_params;
+  QParams q;
   q.fr1 = -1.0f, q.Qr1 = 170.0f, q.s1 = 0.4f, q.ft1 = 0.1f, q.ft2 = 6.0f;
-  ps.magdist.amag = 5.0f;
-  EXPECT_TRUE(near_rel(q_(ps, 2.0f), 212.781891));
-  ps.magdist.amag = 7.0f;
-  EXPECT_TRUE(near_rel(q_(ps, 2.0f), 236.476059));
-  EXPECT_FALSE(ps.q_first_call.done);
+  const Model m = q_model(q);
+  RunState run = start_run(m);
+  EXPECT_TRUE(near_rel(q_(q_case(m, 5.0f, run), 2.0f), 212.781891));
+  const PreparedCase p = q_case(m, 7.0f, run);
+  EXPECT_TRUE(near_rel(q_(p, 2.0f), 236.476059));
+  carry_forward(m, p, run);
+  EXPECT_FALSE(run.q_first_call.done);
 }
 
 TEST(Q, ZeroFrequency) {
-  ParameterSet ps;
-  set_three_segment_q(ps, 2.0f, 5.0f);
-  EXPECT_EQ(q_(ps, 0.0f), 9999.0f);
-  EXPECT_EQ(ps.q_params.q_at_f0, 9999.0f);
-  EXPECT_FALSE(ps.q_first_call.done);  // the first call that counts is one at f > 0
+  const Model m = q_model(three_segment_q(2.0f, 5.0f));
+  EXPECT_EQ(q_(q_case(m, 6.0f, start_run(m)), 0.0f), 9999.0f);
 }
 
 }  // namespace

@@ -15,14 +15,22 @@ using testing::stop_text;
 
 // A source with beta 3.7 km/s and stress model 1 (80 bars at M 6, slope 0.1), Joyner ratio 4, and
 // the two-corner coefficients of models 11 and 12.
-ParameterSet source_fixture() {
-  ParameterSet ps;
-  ps.const_params.beta = 3.7f;
-  auto& st = ps.stress_specification_params;
+// The model, the stress specification the scaling starts from and the magnitude.
+struct SourceCase {
+  Model m;
+  StressSpec st;
+  float amag = 6.0f;
+  SourceFactors scale() const { return spect_scale(m, amag, st); }
+};
+
+SourceCase source_fixture() {
+  SourceCase ps;
+  ps.m.const_params.beta = 3.7f;
+  auto& st = ps.st;
   st.istress_model = 1;
   st.stressc = 80.0f;
   st.stress_slope = 0.1f;
-  auto& ss = ps.source_scale_params;
+  auto& ss = ps.m.source_scale_params;
   ss.amagc = 6.0f;
   ss.fbdfa = 4.0f;
   ss.c1_fa = -1.0f;
@@ -32,7 +40,7 @@ ParameterSet source_fixture() {
   ss.c2_eps = -0.3f;
   ss.amagc4eps = 5.0f;
   ss.mag4eps1 = 5.0f;
-  auto& sh = ps.source_shape_params;
+  auto& sh = ps.m.source_shape_params;
   sh.pf_a = 2.0f;
   sh.pd_a = 0.6f;
   sh.pf_b = 2.0f;
@@ -42,19 +50,20 @@ ParameterSet source_fixture() {
 
 TEST(SpectScale, SingleCornerExample) {
   // 100 bars, beta 3.5, M 6: fa = fb = 4906000*3.5*(100/10^25.05)^(1/3).
-  ParameterSet ps = source_fixture();
-  ps.const_params.beta = 3.5f;
-  ps.source_shape_params.numsource = 1;
-  ps.stress_specification_params.stressc = 100.0f;
-  ps.stress_specification_params.stress_slope = 0.0f;
-  ps.magdist.amag = 6.0f;
-  spect_scale(ps);
-  EXPECT_TRUE(near_rel(ps.source_scale_params.am0, 1.12201652e+25));
-  EXPECT_TRUE(near_rel(ps.source_scale_params.fa, 0.356010258));
-  EXPECT_EQ(ps.source_scale_params.fb, ps.source_scale_params.fa);
-  EXPECT_EQ(ps.source_scale_params.eps_b, 0.0f);
-  EXPECT_FLOAT_EQ(ps.stress_specification_params.stress, 100.0f);
-  EXPECT_FLOAT_EQ(ps.const_params.pi, 3.14159274f);
+  SourceCase ps = source_fixture();
+  ps.m.const_params.beta = 3.5f;
+  ps.m.source_shape_params.numsource = 1;
+  ps.st.stressc = 100.0f;
+  ps.st.stress_slope = 0.0f;
+  ps.amag = 6.0f;
+  const SourceFactors s = ps.scale();
+  EXPECT_TRUE(near_rel(s.am0, 1.12201652e+25));
+  EXPECT_TRUE(near_rel(s.fa, 0.356010258));
+  EXPECT_EQ(s.fb, s.fa);
+  EXPECT_EQ(s.eps_b, 0.0f);
+  EXPECT_FLOAT_EQ(s.stress.stress, 100.0f);
+  // The scaling leaves the specification it started from as it was.
+  EXPECT_EQ(ps.st.stress, 0.0f);
 }
 
 struct CornerCase {
@@ -102,21 +111,20 @@ const CornerCase kCornerCases[] = {
 TEST(SpectScale, CornerFrequenciesOfEveryModel) {
   for (const auto& c : kCornerCases) {
     SCOPED_TRACE(::testing::Message() << "numsource " << c.numsource << " M " << c.amag);
-    ParameterSet ps = source_fixture();
-    ps.source_shape_params.numsource = c.numsource;
+    SourceCase ps = source_fixture();
+    ps.m.source_shape_params.numsource = c.numsource;
     if (c.numsource == 1) {
-      ps.stress_specification_params.stressc = 100.0f;
-      ps.stress_specification_params.stress_slope = 0.0f;
+      ps.st.stressc = 100.0f;
+      ps.st.stress_slope = 0.0f;
     }
-    ps.magdist.amag = c.amag;
-    spect_scale(ps);
-    const auto& ss = ps.source_scale_params;
+    ps.amag = c.amag;
+    const SourceFactors ss = ps.scale();
     EXPECT_TRUE(near_rel(ss.fa, c.fa));
     EXPECT_TRUE(near_rel(ss.fb, c.fb));
     EXPECT_TRUE(near_rel(ss.eps_b, c.eps));
     if (c.numsource >= 3 && c.numsource <= 10) {
-      EXPECT_EQ(ps.stress_specification_params.stressc, 0.0f);
-      EXPECT_EQ(ps.stress_specification_params.stress_slope, 0.0f);
+      EXPECT_EQ(ss.stress.stressc, 0.0f);
+      EXPECT_EQ(ss.stress.stress_slope, 0.0f);
     }
   }
 }
@@ -134,54 +142,57 @@ TEST(SpectScale, StressModels) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "istress_model " << c.istress_model << " M " << c.amag);
-    ParameterSet ps = source_fixture();
-    auto& st = ps.stress_specification_params;
-    st.istress_model = c.istress_model;
-    st.scoeff01 = c.istress_model == 3 ? 4.6f : 30.0f;
-    st.scoeff02 = 0.5f;
-    st.scoeff03 = 0.1f;
-    ps.source_shape_params.numsource = 1;
-    ps.magdist.amag = c.amag;
-    spect_scale(ps);
-    EXPECT_TRUE(near_rel(st.stress, c.stress));
+    SourceCase ps = source_fixture();
+    ps.st.istress_model = c.istress_model;
+    auto& sp = ps.m.stress_specification_params;
+    sp.scoeff01 = c.istress_model == 3 ? 4.6f : 30.0f;
+    sp.scoeff02 = 0.5f;
+    sp.scoeff03 = 0.1f;
+    ps.m.source_shape_params.numsource = 1;
+    ps.amag = c.amag;
+    const SourceFactors s = ps.scale();
+    EXPECT_TRUE(near_rel(s.stress.stress, c.stress));
     if (c.istress_model >= 3) {
-      EXPECT_EQ(st.stressc, st.stress);
+      EXPECT_EQ(s.stress.stressc, s.stress.stress);
     }
   }
 }
 
 TEST(SpectScale, StressModelOutsideRangeKeepsPreviousStress) {
-  ParameterSet ps = source_fixture();
-  ps.source_shape_params.numsource = 1;
-  ps.stress_specification_params.istress_model = 0;
-  ps.stress_specification_params.stress = 42.0f;
-  ps.magdist.amag = 6.0f;
-  spect_scale(ps);
-  EXPECT_EQ(ps.stress_specification_params.stress, 42.0f);
+  SourceCase ps = source_fixture();
+  ps.m.source_shape_params.numsource = 1;
+  ps.st.istress_model = 0;
+  ps.st.stress = 42.0f;
+  ps.amag = 6.0f;
+  EXPECT_EQ(ps.scale().stress.stress, 42.0f);
   // Models 2, 11 and 12 recompute it from stressc and stress_slope all the same.
-  ps.source_shape_params.numsource = 11;
-  ps.magdist.amag = 7.0f;
-  spect_scale(ps);
-  EXPECT_TRUE(near_rel(ps.stress_specification_params.stress, 100.714035));
+  ps.m.source_shape_params.numsource = 11;
+  ps.amag = 7.0f;
+  EXPECT_TRUE(near_rel(ps.scale().stress.stress, 100.714035));
 }
 
 TEST(SpectScale, Model13ForcesStressModel4) {
-  ParameterSet ps = source_fixture();
-  ps.source_shape_params.numsource = 13;
-  ps.magdist.amag = 6.0f;
-  spect_scale(ps);
-  EXPECT_EQ(ps.stress_specification_params.istress_model, 4);
-  EXPECT_TRUE(near_rel(ps.stress_specification_params.stress, 88.2493591));
+  SourceCase ps = source_fixture();
+  ps.m.source_shape_params.numsource = 13;
+  ps.amag = 6.0f;
+  const SourceFactors s = ps.scale();
+  EXPECT_EQ(s.stress.istress_model, 4);
+  EXPECT_TRUE(near_rel(s.stress.stress, 88.2493591));
+  // and its shape exponents.
+  EXPECT_EQ(s.pf_a, 4.0f);
+  EXPECT_EQ(s.pd_a, 0.25f);
+  EXPECT_EQ(s.pf_b, 4.0f);
+  EXPECT_EQ(s.pd_b, 0.25f);
 }
 
 TEST(SpectScale, InvalidNumsourceStops) {
   for (int ns : {0, 14}) {
-    ParameterSet ps = source_fixture();
-    ps.source_shape_params.numsource = ns;
-    ps.magdist.amag = 6.0f;
+    SourceCase ps = source_fixture();
+    ps.m.source_shape_params.numsource = ns;
+    ps.amag = 6.0f;
     const std::string expected = std::string(" !!!!!! numsource = ") + (ns == 0 ? "    0" : "   14") +
                                  ", .ne. legal value; quitting !!!!!!";
-    EXPECT_EQ(stop_text([&] { spect_scale(ps); }), expected);
+    EXPECT_EQ(stop_text([&] { ps.scale(); }), expected);
     float p1 = 2, p2 = 1, p3 = 2, p4 = 1;
     EXPECT_EQ(stop_text([&] { spect_shape(1.0f, 1.0f, 2.0f, p1, p2, p3, p4, 0.0f, ns); }),
               expected);
@@ -205,46 +216,48 @@ TEST(SpectScale, StressNotPositiveStopsModelsThatUseIt) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    ParameterSet ps = source_fixture();
-    ps.source_shape_params.numsource = c.numsource;
-    auto& st = ps.stress_specification_params;
+    SourceCase ps = source_fixture();
+    ps.m.source_shape_params.numsource = c.numsource;
+    auto& st = ps.st;
     st.istress_model = c.istress_model;
-    st.scoeff01 = 30.0f;  // stress model 2 gives a positive stress, which 2, 11, 12 replace
+    // stress model 2 gives a positive stress, which 2, 11, 12 replace
+    ps.m.stress_specification_params.scoeff01 = 30.0f;
     st.stressc = c.stressc;
     st.stress = c.stress;
-    ps.magdist.amag = 6.0f;
-    const std::string text = stop_text([&] { spect_scale(ps); });
+    ps.amag = 6.0f;
+    const std::string text = stop_text([&] { ps.scale(); });
     EXPECT_EQ(text, std::string(" ERROR: ") + c.text +
                         ": the corner frequencies need a stress > 0; QUITTING");
   }
   // Models 3..10 take their corners from magnitude alone and run with any stress.
   for (int ns = 3; ns <= 10; ++ns) {
-    ParameterSet ps = source_fixture();
-    ps.source_shape_params.numsource = ns;
-    ps.stress_specification_params.istress_model = 0;
-    ps.stress_specification_params.stress = 0.0f;
-    ps.magdist.amag = 6.0f;
-    EXPECT_EQ(stop_text([&] { spect_scale(ps); }), "(no stop)") << "numsource " << ns;
-    EXPECT_GT(ps.source_scale_params.fa, 0.0f);
+    SourceCase ps = source_fixture();
+    ps.m.source_shape_params.numsource = ns;
+    ps.st.istress_model = 0;
+    ps.st.stress = 0.0f;
+    ps.amag = 6.0f;
+    SourceFactors s;
+    EXPECT_EQ(stop_text([&] { s = ps.scale(); }), "(no stop)") << "numsource " << ns;
+    EXPECT_GT(s.fa, 0.0f);
   }
 }
 
 TEST(SpectScale, Model12BelowMinimumStressStops) {
   // M 6: fa 0.1, eps 0.501; minimum stress M0 (fa sqrt(1 - eps)/C)^3 = 0.6609 bars.
-  ParameterSet ps = source_fixture();
-  ps.source_shape_params.numsource = 12;
-  ps.stress_specification_params.stressc = 0.5f;
-  ps.stress_specification_params.stress_slope = 0.0f;
-  ps.magdist.amag = 6.0f;
-  const std::string text = stop_text([&] { spect_scale(ps); });
+  SourceCase ps = source_fixture();
+  ps.m.source_shape_params.numsource = 12;
+  ps.st.stressc = 0.5f;
+  ps.st.stress_slope = 0.0f;
+  ps.amag = 6.0f;
+  const std::string text = stop_text([&] { ps.scale(); });
   EXPECT_EQ(text,
             " WARNING: for source 12, stress =  0.5\n"
             " is less than the minimum stress of  0.6608727\n"
             " for fa and eps =  0.1 0.5011872\n"
             " QUITTING because fb is undefined!!!");
   // Just above the minimum the model runs.
-  ps.stress_specification_params.stressc = 0.6609f;
-  EXPECT_EQ(stop_text([&] { spect_scale(ps); }), "(no stop)");
+  ps.st.stressc = 0.6609f;
+  EXPECT_EQ(stop_text([&] { ps.scale(); }), "(no stop)");
 }
 
 TEST(SpectShape, EveryModelShape) {
@@ -269,24 +282,22 @@ TEST(SpectShape, EveryModelShape) {
   }
 }
 
-TEST(SpectShape, Model13SetsItsExponents) {
-  float pf_a = 2.0f, pd_a = 1.0f, pf_b = 2.5f, pd_b = 0.4f;
-  spect_shape(1.0f, 0.3f, 2.5f, pf_a, pd_a, pf_b, pd_b, 0.0f, 13);
-  EXPECT_EQ(pf_a, 4.0f);
-  EXPECT_EQ(pd_a, 0.25f);
-  EXPECT_EQ(pf_b, 4.0f);
-  EXPECT_EQ(pd_b, 0.25f);
+TEST(SpectShape, Model13UsesItsOwnExponents) {
+  // (1 + x^4)^-0.25 at each corner, whatever exponents are passed.
+  const double xa = static_cast<float>(1.0f / 0.3f), xb = static_cast<float>(1.0f / 2.5f);
+  EXPECT_TRUE(near_rel(spect_shape(1.0f, 0.3f, 2.5f, 2.0f, 1.0f, 2.5f, 0.4f, 0.0f, 13),
+                       std::pow(1.0 + std::pow(xa, 4), -0.25) *
+                           std::pow(1.0 + std::pow(xb, 4), -0.25)));
 }
 
 TEST(SpectShape, Model12BelowMag4eps1IsSingleCorner) {
   // Below mag4eps1: fa = fb = fc and eps = 1, so only the second-corner term remains; with equal
   // exponents of the two corners that is 1/(1 + xa^pf_a)^pd_a.
-  ParameterSet ps = source_fixture();
-  ps.source_shape_params.numsource = 12;
-  ps.magdist.amag = 4.5f;
-  spect_scale(ps);
-  auto& sh = ps.source_shape_params;
-  const auto& ss = ps.source_scale_params;
+  SourceCase ps = source_fixture();
+  ps.m.source_shape_params.numsource = 12;
+  ps.amag = 4.5f;
+  const SourceFactors ss = ps.scale();
+  const auto& sh = ps.m.source_shape_params;
   ASSERT_EQ(ss.fa, ss.fb);
   ASSERT_EQ(ss.eps_b, 1.0f);
   const float f = 3.0f;
@@ -296,62 +307,61 @@ TEST(SpectShape, Model12BelowMag4eps1IsSingleCorner) {
 }
 
 // prtitn 0.707, rtp 0.55, fs 2, rho 2.8, beta 3.7, r_ref 1, M 6.
-ParameterSet amplitude_fixture(int option) {
-  ParameterSet ps = source_fixture();
-  ps.const_params.prtitn = 0.707f;
-  ps.const_params.rtp = 0.55f;
-  ps.const_params.fs = 2.0f;
-  ps.const_params.rho = 2.8f;
-  ps.gsprd_params.r_ref = 1.0f;
-  ps.gsprd_params.i_gsprd_option = option;
-  ps.source_shape_params.numsource = 1;
-  ps.magdist.amag = 6.0f;
-  spect_scale(ps);
+SourceCase amplitude_fixture(int option) {
+  SourceCase ps = source_fixture();
+  ps.m.const_params.prtitn = 0.707f;
+  ps.m.const_params.rtp = 0.55f;
+  ps.m.const_params.fs = 2.0f;
+  ps.m.const_params.rho = 2.8f;
+  ps.m.gsprd_params.r_ref = 1.0f;
+  ps.m.gsprd_params.i_gsprd_option = option;
+  ps.m.source_shape_params.numsource = 1;
+  ps.amag = 6.0f;
   return ps;
+}
+
+AmplitudeConstant amplitude(const SourceCase& ps, float rmod, float rrup = 0.0f) {
+  MagDist md;
+  md.amag = ps.amag;
+  md.rmod = rmod;
+  md.rrup = rrup;
+  return const_am0_gsprd(ps.m, ps.m.gsprd_params.r_ref, ps.scale().am0, md);
 }
 
 TEST(ConstAm0Gsprd, AmplitudeConstantAndSpreadingOptions) {
   {
     // A frequency-dependent option: the constant carries a spreading of 1.
-    ParameterSet ps = amplitude_fixture(3);
-    ps.gsprd_params.gsprd_exponent = 7.0f;
-    const_am0_gsprd(ps);
-    EXPECT_TRUE(near_rel(ps.const_params.amp_const, 4.36354071e-24));
-    EXPECT_EQ(ps.gsprd_params.gsprd, 1.0f);
-    EXPECT_EQ(ps.gsprd_params.gsprd_exponent, 0.0f);
-    EXPECT_TRUE(near_rel(ps.const_params.amp_const_gsprd, 48.9596481));
+    const AmplitudeConstant a = amplitude(amplitude_fixture(3), 10.0f);
+    EXPECT_TRUE(near_rel(a.amp_const, 4.36354071e-24));
+    EXPECT_EQ(a.gsprd, 1.0f);
+    EXPECT_EQ(a.gsprd_exponent, 0.0f);
+    EXPECT_TRUE(near_rel(a.amp_const_gsprd, 48.9596481));
   }
   {
     // Option 0 at rmod 60 in the second of three segments (see the gsprd_sub cases).
-    ParameterSet ps = amplitude_fixture(0);
-    auto& g = ps.gsprd_params;
+    SourceCase ps = amplitude_fixture(0);
+    auto& g = ps.m.gsprd_params;
     g.nsegs = 3;
     g.rlow[0] = 1.0f, g.rlow[1] = 40.0f, g.rlow[2] = 80.0f;
     g.a_s[0] = -1.0f, g.a_s[1] = 0.0f, g.a_s[2] = -0.5f;
     g.b_s[1] = 0.1f;
     g.m_s[0] = g.m_s[1] = g.m_s[2] = 6.5f;
-    ps.magdist.rmod = 60.0f;
-    const_am0_gsprd(ps);
-    EXPECT_TRUE(near_rel(g.gsprd, 0.0244982727));
-    EXPECT_TRUE(near_rel(g.gsprd_exponent, -0.05));
-    EXPECT_TRUE(near_rel(ps.const_params.amp_const_gsprd, 48.9596481 * 0.0244982727, 2e-6));
+    const AmplitudeConstant a = amplitude(ps, 60.0f);
+    EXPECT_TRUE(near_rel(a.gsprd, 0.0244982727));
+    EXPECT_TRUE(near_rel(a.gsprd_exponent, -0.05));
+    EXPECT_TRUE(near_rel(a.amp_const_gsprd, 48.9596481 * 0.0244982727, 2e-6));
   }
   {
-    ParameterSet ps = amplitude_fixture(6);
-    auto& s = ps.stafford_gsprd_params;
+    SourceCase ps = amplitude_fixture(6);
+    auto& s = ps.m.stafford_gsprd_params;
     s.g1_gsprd = -1.0f, s.rt_gsprd = 50.0f, s.g2_gsprd = -0.5f, s.xi_gsprd = 0.85475564f;
-    ps.magdist.rmod = 10.0f;
-    const_am0_gsprd(ps);
-    EXPECT_TRUE(near_rel(ps.gsprd_params.gsprd, 0.1117936));
+    EXPECT_TRUE(near_rel(amplitude(ps, 10.0f).gsprd, 0.1117936));
   }
   {
-    ParameterSet ps = amplitude_fixture(7);
-    auto& s = ps.stafford_gsprd_params;
+    SourceCase ps = amplitude_fixture(7);
+    auto& s = ps.m.stafford_gsprd_params;
     s.g1_gsprd = -1.0f, s.rt_gsprd = 50.0f, s.g2_gsprd = -0.5f;
-    ps.magdist.rmod = 20.0f;
-    ps.magdist.rrup = 18.0f;
-    const_am0_gsprd(ps);
-    EXPECT_TRUE(near_rel(ps.gsprd_params.gsprd, 0.0515415817));
+    EXPECT_TRUE(near_rel(amplitude(ps, 20.0f, 18.0f).gsprd, 0.0515415817));
   }
 }
 

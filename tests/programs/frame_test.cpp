@@ -39,10 +39,8 @@ class FrameTest : public ::testing::Test {
   int run(const std::string& input, FrameConfig config = dummy_config()) {
     return dir.run(
         [&](Console& con) {
-          ParameterSet ps;
-          ps.out = &con.out;
           NoSteps steps;
-          Frame frame(con, ps, config);
+          Frame frame(con, config);
           frame.run(steps);
         },
         input);
@@ -166,11 +164,9 @@ TEST_F(FrameTest, BeforeParamsHookFollowsTheStartTimeAndPrecedesTheParamsEcho) {
   dir.write("dummy.ctl", control("03/03/23", "out.sum", "t", "wna.params", "out.col"));
   ASSERT_EQ(dir.run(
                 [&](Console& con) {
-                  ParameterSet ps;
-                  ps.out = &con.out;
                   MarkerSteps steps;
                   FrameConfig config = dummy_config();
-                  Frame frame(con, ps, config);
+                  Frame frame(con, config);
                   frame.run(steps);
                 },
                 "\n"),

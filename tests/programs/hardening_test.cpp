@@ -308,7 +308,8 @@ TEST(Hardening, RepeatedWarningsAreCountedAfterTheFirstTwenty) {
     void read_control(Frame&, RecordReader&) override {}
     void write_column_head(Frame&) override {}
     void run_loops(Frame& frame) override {
-      for (int i = 0; i < 100000; ++i) *frame.ps.err << " stepsize underflow in rkqs\n";
+      const MessageSink sink = frame.sink();
+      for (int i = 0; i < 100000; ++i) sink.warnings() << " stepsize underflow in rkqs\n";
     }
   };
   ProgramFolder dir;
@@ -321,11 +322,8 @@ TEST(Hardening, RepeatedWarningsAreCountedAfterTheFirstTwenty) {
         config.program = "flood";
         config.default_ctl = "flood.ctl";
         config.ctl_date = "01/01/01";
-        auto ps = std::make_unique<ParameterSet>();
-        ps->out = &con.out;
-        ps->err = &con.err;
         FloodSteps steps;
-        Frame frame(con, *ps, config);
+        Frame frame(con, config);
         frame.run(steps);
       },
       "\n");

@@ -114,19 +114,17 @@ const std::vector<std::string> kCaseColumns = {"0.050", "6.000", "12.50", "3.25"
 class ColumnLines : public ::testing::Test {
  protected:
   void SetUp() override {
-    ps->const_params.pi = static_cast<float>(4.0 * std::atan(1.0));
-    ps->const_params.two_pi = 2.0f * ps->const_params.pi;
-    ps->rs.damp = 0.05f;
-    ps->magdist = MagDist{12.5f, 3.25f, 12.91f, 12.91f, 10.12f, 16.23f, 6.0f};
-    ps->site_dimin_params.akappa = 0.035f;
-    ps->source_shape_params.numsource = 1;
-    ps->stress_specification_params.stress = 87.5f;
-    ps->source_scale_params.fa = ps->source_scale_params.fb = 0.375f;
-    ps->misc.dur_source = 2.667f;
-    ps->misc.dur_path = 0.8123f;
-    ps->misc.durex = 3.4793f;
+    p.c.damp = 0.05f;
+    p.c.magdist = MagDist{12.5f, 3.25f, 12.91f, 12.91f, 10.12f, 16.23f, 6.0f};
+    p.c.akappa = 0.035f;
+    model->source_shape_params.numsource = 1;
+    p.source.stress.stress = 87.5f;
+    p.source.fa = p.source.fb = 0.375f;
+    r.dur_source = 2.667f;
+    r.dur_path = 0.8123f;
+    r.durex = 3.4793f;
     // Q = 180 f^0.45 everywhere.
-    ps->q_params = QParams{1.0f, 180.0f, 0.45f, 1.0f, 1.0f, 1.0f, 180.0f, 0.45f, 3.5f, 0.0f};
+    p.c.q = QParams{1.0f, 180.0f, 0.45f, 1.0f, 1.0f, 1.0f, 180.0f, 0.45f, 3.5f};
     r.pga_am = 245.6f, r.pga_gm = 230.1f, r.pgv_am = 18.25f, r.pgv_gm = 17.5f;
     r.arias_am = 40.0f, r.arias_gm = 35.0f;
     r.dur_75_05_am = 3.2f, r.dur_75_05_gm = 3.1f, r.dur_95_05_am = 5.6f, r.dur_95_05_gm = 5.5f;
@@ -136,7 +134,7 @@ class ColumnLines : public ::testing::Test {
   std::vector<std::string> lines(bool short_col) {
     std::ostringstream col;
     const float per[] = {0.5f};
-    write_td_case_lines(col, *ps, r, per, short_col);
+    write_td_case_lines(col, *model, p, r, per, short_col);
     std::vector<std::string> out;
     std::istringstream in(col.str());
     for (std::string l; std::getline(in, l);) out.push_back(l);
@@ -151,7 +149,8 @@ class ColumnLines : public ::testing::Test {
     return v;
   }
 
-  std::unique_ptr<ParameterSet> ps = std::make_unique<ParameterSet>();
+  std::unique_ptr<Model> model = std::make_unique<Model>();
+  PreparedCase p;
   TdResults r;
 };
 

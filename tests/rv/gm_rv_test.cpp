@@ -5,6 +5,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "rv/simple_model.h"
 #include "util/stop.h"
@@ -16,7 +17,7 @@ namespace {
 // m_i = 2 (2 pi)^i F^(i+1)/(i+1), so deltay = 1/2, xi = sqrt(5)/3, fz = F/sqrt 3 and the
 // extrema frequency is F sqrt(3/5); with m0 = 2F and a 10 s excitation, y_rms = sqrt(2F/durrms).
 struct FlatBand {
-  float operator()(ParameterSet&, float) const { return 1.0f; }
+  float operator()(float) const { return 1.0f; }
 };
 constexpr double kF = 20.0;
 constexpr double kDurex = 10.0;
@@ -63,45 +64,52 @@ void fill_table(Kw12OscPars& t, float duration_ratio, float pga_ratio, float pgv
 class GmRv : public ::testing::Test {
  protected:
   GmRv() {
-    ps.out = &out;
-    ps.err = &err;
-    configure_kappa_only_model(ps, 0.04f);
-    ps.rv.fup = static_cast<float>(kF);
-    ps.rv.eps_int = 1e-4f;
-    ps.magdist.rmod = 20.0f;  // path duration stays 10 s
-    ps.magdist.amag = 6.5f;
-    fill_table(ps.kw12wna_pars, 2.0f, 1.2f, 0.8f);
-    fill_table(ps.kw12ena_pars, 3.0f, 1.4f, 0.6f);
+    const KappaOnlyModel k = kappa_only_model(0.04f);
+    m = k.m;
+    c = k.c;
+    c.fup = static_cast<float>(kF);
+    m.rv.eps_int = 1e-4f;
+    c.magdist.rmod = 20.0f;  // path duration stays 10 s
+    c.magdist.amag = 6.5f;
+    fill_table(m.kw12wna_pars, 2.0f, 1.2f, 0.8f);
+    fill_table(m.kw12ena_pars, 3.0f, 1.4f, 0.6f);
+    run_state = start_run(m);
   }
   float run() {
-    float g = 0;
-    gm_rv(ps, g, FlatBand{});
-    return g;
+    p = prepare(m, c, run_state);
+    r = gm_rv(m, p, run_state, scratch, FlatBand{});
+    return r.gmim;
   }
   void set_oscillator(float perosc, float damp, int osc_crrctn) {
-    ps.const_params.iaorins = 2;
-    ps.const_params.idva = 0;
-    ps.rs.perosc = perosc;
-    ps.rs.damp = damp;
-    ps.rv.osc_crrctn = osc_crrctn;
+    c.iaorins = 2;
+    c.idva = 0;
+    c.perosc = perosc;
+    c.damp = damp;
+    m.rv.osc_crrctn = osc_crrctn;
   }
-  ParameterSet ps;
+  Model m;
+  Case c;
+  RunState run_state;
+  PreparedCase p;
+  RvResult r;
   std::ostringstream out, err;
+  MessageSink sink{out, err};
+  RvScratch scratch{sink};
 };
 
 TEST_F(GmRv, GroundMotionOfAFlatBand) {
-  ps.rv.osc_crrctn = 1;  // not used for ground motion
+  m.rv.osc_crrctn = 1;  // not used for ground motion
   const float g = run();
-  const RvParams& rv = ps.rv;
+  const RvResult& rv = r;
   EXPECT_NEAR(rv.amom0, 2 * kF, 1e-4 * 2 * kF);
   EXPECT_NEAR(rv.amom4, 2 * std::pow(2 * M_PI, 4) * std::pow(kF, 5) / 5, 1e-4 * rv.amom4);
   EXPECT_NEAR(rv.deltay, 0.5, 1e-4);
   EXPECT_NEAR(rv.xi_rv, std::sqrt(5.0) / 3, 1e-4);
-  EXPECT_NEAR(ps.misc.fz, kF / std::sqrt(3.0), 1e-4 * kF);
-  EXPECT_FLOAT_EQ(ps.misc.dur_source, 0.0f);
-  EXPECT_FLOAT_EQ(ps.misc.dur_path, 10.0f);
-  EXPECT_FLOAT_EQ(ps.misc.durex, 10.0f);
-  EXPECT_FLOAT_EQ(ps.misc.durrms, 10.0f);
+  EXPECT_NEAR(r.fz, kF / std::sqrt(3.0), 1e-4 * kF);
+  EXPECT_FLOAT_EQ(r.dur_source, 0.0f);
+  EXPECT_FLOAT_EQ(r.dur_path, 10.0f);
+  EXPECT_FLOAT_EQ(r.durex, 10.0f);
+  EXPECT_FLOAT_EQ(r.durrms, 10.0f);
   const double anz = 2 * kF / std::sqrt(3.0) * kDurex, ane = 2 * kF * std::sqrt(0.6) * kDurex;
   EXPECT_NEAR(rv.anz, anz, 1e-4 * anz);
   EXPECT_NEAR(rv.ane, ane, 1e-4 * ane);
@@ -109,15 +117,15 @@ TEST_F(GmRv, GroundMotionOfAFlatBand) {
   EXPECT_NEAR(rv.pk_rms_v76, dk80_mean(0.5, anz), 1e-3 * rv.pk_rms_v76);
   EXPECT_GE(rv.n_v76, 20);
   EXPECT_NEAR(rv.pk_rms_cl_eq68, clh_factor(ane, std::sqrt(5.0) / 3), 1e-4 * rv.pk_rms_cl_eq68);
-  EXPECT_FLOAT_EQ(rv.zup, 10.0f);  // only the working copy is lowered
+  EXPECT_FLOAT_EQ(m.rv.zup, 10.0f);  // only the working copy is lowered
   EXPECT_LT(rv.zup_cl68, 7.0f);
   EXPECT_FLOAT_EQ(g, rv.pk_rms_v76 * rv.y_rms);
   EXPECT_EQ(rv.gmim, g);
   // Ground motion leaves the oscillator-correction factors alone.
   EXPECT_EQ(rv.avib_used, 0.0f);
   EXPECT_EQ(rv.avib_qv84, 0.0f);
-  EXPECT_EQ(ps.rs.freq_osc, 1.0f);
-  EXPECT_EQ(ps.const_params.idva, 2);
+  EXPECT_EQ(p.freq_osc, 1.0f);
+  EXPECT_EQ(p.idva, 2);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "");
 }
@@ -140,15 +148,15 @@ TEST_F(GmRv, OscillatorRmsDurationByCorrection) {
     SCOPED_TRACE(testing::Message() << "osc_crrctn " << c.osc_crrctn);
     set_oscillator(10.0f, 0.05f, c.osc_crrctn);
     const float g = run();
-    EXPECT_FLOAT_EQ(ps.rs.freq_osc, 0.1f);
-    EXPECT_NEAR(ps.misc.durrms, c.durrms, 2e-6 * c.durrms);
-    EXPECT_NEAR(ps.rv.avib_used, c.avib_used, 1e-4);
-    EXPECT_NEAR(ps.rv.avib_qv84, 1.0 / 3.0, 1e-7);
-    EXPECT_NEAR(ps.rv.avib_lp99, ps.rv.deltay * std::sqrt(2 * M_PI), 1e-6);
+    EXPECT_FLOAT_EQ(p.freq_osc, 0.1f);
+    EXPECT_NEAR(r.durrms, c.durrms, 2e-6 * c.durrms);
+    EXPECT_NEAR(r.avib_used, c.avib_used, 1e-4);
+    EXPECT_NEAR(r.avib_qv84, 1.0 / 3.0, 1e-7);
+    EXPECT_NEAR(r.avib_lp99, r.deltay * std::sqrt(2 * M_PI), 1e-6);
     // y_rms uses the rms duration; the counts use the excitation duration.
-    EXPECT_NEAR(ps.rv.y_rms, std::sqrt(2 * kF / c.durrms), 1e-4 * ps.rv.y_rms);
-    EXPECT_NEAR(ps.rv.anz, 2 * kF / std::sqrt(3.0) * kDurex, 1e-2);
-    EXPECT_FLOAT_EQ(g, ps.rv.pk_rms_v76 * ps.rv.y_rms);
+    EXPECT_NEAR(r.y_rms, std::sqrt(2 * kF / c.durrms), 1e-4 * r.y_rms);
+    EXPECT_NEAR(r.anz, 2 * kF / std::sqrt(3.0) * kDurex, 1e-2);
+    EXPECT_FLOAT_EQ(g, r.pk_rms_v76 * r.y_rms);
   }
   EXPECT_EQ(out.str(), "");
 }
@@ -157,23 +165,23 @@ TEST_F(GmRv, CubicCorrectionLimits) {
   // gamma -> infinity (period 0.01 s): durrms -> durex + To, To = 1/(2 pi 0.05 100) = 0.0318310 s.
   set_oscillator(0.01f, 0.05f, 1);
   run();
-  EXPECT_NEAR(ps.misc.durrms, 10.0 + 0.0318310, 1e-5);
+  EXPECT_NEAR(r.durrms, 10.0 + 0.0318310, 1e-5);
   // gamma -> 0 (period 10^4 s): durrms -> durex (the added term is 3 To gamma^3 ~ 1e-4 s).
   set_oscillator(1e4f, 0.05f, 1);
   run();
-  EXPECT_NEAR(ps.misc.durrms, 10.0, 2e-4);
+  EXPECT_NEAR(r.durrms, 10.0, 2e-4);
 }
 
 TEST_F(GmRv, InstrumentResponseFrequencies) {
-  ps.const_params.iaorins = 3;
-  ps.const_params.idva = 2;
-  ps.rv.osc_crrctn = 0;
+  c.iaorins = 3;
+  c.idva = 2;
+  m.rv.osc_crrctn = 0;
   run();
-  EXPECT_FLOAT_EQ(ps.rs.freq_osc, 1.1666667f);
-  EXPECT_EQ(ps.const_params.idva, 0);
-  ps.const_params.iaorins = 4;
+  EXPECT_FLOAT_EQ(p.freq_osc, 1.1666667f);
+  EXPECT_EQ(p.idva, 0);
+  c.iaorins = 4;
   run();
-  EXPECT_FLOAT_EQ(ps.rs.freq_osc, 1.0f);
+  EXPECT_FLOAT_EQ(p.freq_osc, 1.0f);
 }
 
 TEST_F(GmRv, TdRvRatioScalesGroundMotion) {
@@ -182,74 +190,71 @@ TEST_F(GmRv, TdRvRatioScalesGroundMotion) {
     double ratio;
   } const cases[] = {{3, 2, 1.2}, {4, 2, 1.4}, {5, 2, 1.3}, {3, 1, 0.8}, {5, 1, 0.7}, {5, 0, 1.0},
                      {1, 2, 1.0}};
-  for (const auto& c : cases) {
-    ps.rv.osc_crrctn = c.osc_crrctn;
-    ps.const_params.idva = c.idva;
+  for (const auto& t : cases) {
+    m.rv.osc_crrctn = t.osc_crrctn;
+    c.idva = t.idva;
     const float g = run();
-    EXPECT_NEAR(g, c.ratio * ps.rv.pk_rms_v76 * ps.rv.y_rms, 1e-6 * g)
-        << "osc_crrctn " << c.osc_crrctn << " idva " << c.idva;
+    EXPECT_NEAR(g, t.ratio * r.pk_rms_v76 * r.y_rms, 1e-6 * g)
+        << "osc_crrctn " << t.osc_crrctn << " idva " << t.idva;
   }
 }
 
 TEST_F(GmRv, VeryShortExcitationRaisesTheCounts) {
-  ps.path_dur_params.dur[0] = 0.01f;  // 2 fz durex = 0.23 and 2 fe durex = 0.31
+  m.path_dur_params.dur[0] = 0.01f;  // 2 fz durex = 0.23 and 2 fe durex = 0.31
   run();
-  EXPECT_FLOAT_EQ(ps.rv.anz, 1.33f);
-  EXPECT_FLOAT_EQ(ps.rv.ane, 1.002f);
+  EXPECT_FLOAT_EQ(r.anz, 1.33f);
+  EXPECT_FLOAT_EQ(r.ane, 1.002f);
 }
 
 TEST_F(GmRv, MissingDurationRatioEndsTheEvaluationKeepingLaterResults) {
   set_oscillator(1.0f, 0.05f, 0);
   run();
-  const RvParams before = ps.rv;
-  const Misc misc_before = ps.misc;
+  const RvResult before = r;
 
   set_oscillator(0.5f, 0.05f, 3);
-  ps.magdist.amag = 7.5f;  // beyond the last tabulated magnitude
-  ps.path_dur_params.dur[0] = 12.0f;
-  ps.rv.fup = 15.0f;
-  float g = 1;
-  gm_rv(ps, g, FlatBand{});
-  EXPECT_EQ(g, -9.99f);
-  EXPECT_EQ(ps.rv.gmim, -9.99f);
+  c.magdist.amag = 7.5f;  // beyond the last tabulated magnitude
+  m.path_dur_params.dur[0] = 12.0f;
+  c.fup = 15.0f;
+  EXPECT_EQ(run(), -9.99f);
+  EXPECT_EQ(run_state.rv.gmim, -9.99f);  // what the next evaluation starts from
   EXPECT_EQ(out.str().rfind(" In drms_dex_f, m is out of range: m, j,  m4kw12osc = \n"
                             " 7.5 3 5.0 6.0 7.0",
                             0),
             0u);
   // Reached: moments, bandwidth, durations; not reached: rms duration, counts, peak factors.
-  EXPECT_FLOAT_EQ(ps.misc.durex, 12.0f);
-  EXPECT_NEAR(ps.rv.amom0, 30.0, 1e-3);
-  EXPECT_NE(ps.rv.deltay, 0.0f);
-  EXPECT_EQ(ps.misc.durrms, misc_before.durrms);
-  EXPECT_EQ(ps.rv.ane, before.ane);
-  EXPECT_EQ(ps.rv.anz, before.anz);
-  EXPECT_EQ(ps.rv.y_rms, before.y_rms);
-  EXPECT_EQ(ps.rv.pk_rms_v76, before.pk_rms_v76);
-  EXPECT_EQ(ps.rv.pk_rms_cl_eq68, before.pk_rms_cl_eq68);
-  EXPECT_EQ(ps.rv.n_v76, before.n_v76);
+  EXPECT_FLOAT_EQ(r.durex, 12.0f);
+  EXPECT_NEAR(r.amom0, 30.0, 1e-3);
+  EXPECT_NE(r.deltay, 0.0f);
+  EXPECT_EQ(r.durrms, before.durrms);
+  EXPECT_EQ(r.ane, before.ane);
+  EXPECT_EQ(r.anz, before.anz);
+  EXPECT_EQ(r.y_rms, before.y_rms);
+  EXPECT_EQ(r.pk_rms_v76, before.pk_rms_v76);
+  EXPECT_EQ(r.pk_rms_cl_eq68, before.pk_rms_cl_eq68);
+  EXPECT_EQ(r.n_v76, before.n_v76);
 }
 
 TEST_F(GmRv, MissingTdRvRatioGivesAMissingEstimate) {
   // PGA, mean of both tables: WNA has no ratio at the cell's lower corner, ENA has one.
-  ps.kw12wna_pars.c[7][1][1] = 0;
-  ps.rv.osc_crrctn = 5;
-  ps.const_params.idva = 2;
-  ps.magdist.rmod = 20.0f;  // cell (2, 2) at M 6.5
+  m.kw12wna_pars.c[7][1][1] = 0;
+  m.rv.osc_crrctn = 5;
+  c.idva = 2;
+  c.magdist.rmod = 20.0f;  // cell (2, 2) at M 6.5
   EXPECT_EQ(run(), -9.99f);
   EXPECT_EQ(out.str(),
             " For M, R, j, k, kw12_td_rv(j,k), kw12_td_rv_for_pga_or_pgv_f = \n"
             " 6.5 20.0 2 2 0.0 -9.99\n");
   // A distance below the table gives a missing ratio without a message.
   out.str("");
-  ps.magdist.rmod = 0.5f;
-  ps.rv.osc_crrctn = 4;
+  c.magdist.rmod = 0.5f;
+  m.rv.osc_crrctn = 4;
   EXPECT_EQ(run(), -9.99f);
   EXPECT_EQ(out.str(), "");
 }
 
 TEST_F(GmRv, InvalidIdvaForTableCorrectedGroundMotionStops) {
-  ps.rv.osc_crrctn = 3;
-  ps.const_params.idva = 3;
+  m.rv.osc_crrctn = 3;
+  c.idva = 3;
   try {
     run();
     FAIL() << "no stop";
@@ -269,64 +274,136 @@ TEST_F(GmRv, UnknownOscillatorCorrectionStops) {
 }
 
 TEST_F(GmRv, NegativeBandwidthArgumentIsReportedAndClamped) {
-  ps.rv.amom0 = 1.0f;
-  ps.rv.amom1 = 1.001f;  // 1 - 1.001^2 = -2.001e-3
-  ps.rv.amom2 = 1.0f;
-  ps.rv.amom4 = 1.0f;
-  float g = 0;
-  motion_from_moments(ps, g);
+  RvMoments mom;
+  mom.amom0 = 1.0f;
+  mom.amom1 = 1.001f;  // 1 - 1.001^2 = -2.001e-3
+  mom.amom2 = 1.0f;
+  mom.amom4 = 1.0f;
+  p = prepare(m, c, run_state);
+  r = motion_from_moments(m, p, mom, RvResult{}, scratch);
   EXPECT_EQ(out.str(), " !!! arg1 in deltay calc =  -2.001E-03; .lt. 0, so setting = 0.0\n");
-  EXPECT_EQ(ps.rv.deltay, 0.0f);
+  EXPECT_EQ(r.deltay, 0.0f);
 }
 
 TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   // The default gm_rv integrates spect_amp: its m0 is the incomplete-gamma closed form
   // 2 K^2 (2 pi)^4 * 4!/a^5 [1 - e^(-aF) sum_{k<=4} (aF)^k/k!], a = 2 pi kappa.
-  ParameterSet ps;
-  std::ostringstream sink;
-  ps.out = ps.err = &sink;
-  configure_kappa_only_model(ps, 0.04f);
-  float fup = 0;
-  get_fup(0.0f, 0.04f, 1e-3f, sink, fup);
-  ps.rv.fup = fup;
-  float g = 0;
-  gm_rv(ps, g);
-  const double k = ps.const_params.amp_const_gsprd, a = 2 * M_PI * 0.04, af = a * fup;
+  std::ostringstream out;
+  RvScratch scratch(MessageSink(out, out));
+  KappaOnlyModel k = kappa_only_model(0.04f);
+  get_fup(0.0f, 0.04f, 1e-3f, out, k.c.fup);
+  const float fup = k.c.fup;
+  RunState run = start_run(k.m);
+  const PreparedCase p = prepare(k.m, k.c, run);
+  const RvResult r = gm_rv(k.m, p, run, scratch);
+  const double kk = p.amp_const_gsprd, a = 2 * M_PI * 0.04, af = a * fup;
   double term = 1, sum = 1;
   for (int i = 1; i <= 4; ++i) sum += (term *= af / i);
-  const double m0 = 2 * k * k * std::pow(2 * M_PI, 4) * 24 / std::pow(a, 5) * (1 - std::exp(-af) * sum);
-  EXPECT_NEAR(ps.rv.amom0, m0, 1e-5 * m0);
-  EXPECT_NEAR(g, ps.rv.pk_rms_v76 * std::sqrt(m0 / 10.0), 2e-5 * g);
+  const double m0 =
+      2 * kk * kk * std::pow(2 * M_PI, 4) * 24 / std::pow(a, 5) * (1 - std::exp(-af) * sum);
+  EXPECT_NEAR(r.amom0, m0, 1e-5 * m0);
+  EXPECT_NEAR(r.gmim, r.pk_rms_v76 * std::sqrt(m0 / 10.0), 2e-5 * r.gmim);
 }
 
-// Each evaluation computes the case factors of the spectrum from its own case: after an evaluation
-// of another case (magnitude, distance, kappa and amplification table all different), the moments
-// are those integrated over spect_amp evaluated from the fields at every call.
-TEST(GmRvModel, EachEvaluationTakesTheSpectrumOfItsOwnCase) {
-  ParameterSet ps;
-  std::ostringstream sink;
-  ps.out = ps.err = &sink;
-  configure_kappa_only_model(ps, 0.04f);
-  ps.q_params = {-1.0f, 150.0f, 0.5f, 0.2f, 6.5f, 0, 0, 0, 3.5f, 0};  // Q(M) over Rrup
-  auto& sa = ps.site_amp_params;
+// A model with every per-case factor of the spectrum in play: magnitude-dependent Q over Rrup, an
+// amplification table, kappa depending on magnitude, a two-corner source with a stress model.
+KappaOnlyModel busy_model(float amp2, int numsource) {
+  KappaOnlyModel k = kappa_only_model(0.04f);
+  Model& m = k.m;
+  m.q_params = {-1.0f, 150.0f, 0.5f, 0.2f, 6.5f, 0, 0, 0, 3.5f};  // Q(M) over Rrup
+  m.site_dimin_params = {0.0f, 0.03f, 0.01f, 6.0f};
+  m.source_shape_params = {numsource, 2.0f, 1.0f, 2.0f, 0.5f};
+  m.source_scale_params.fbdfa = 4.0f;
+  m.rv.osc_crrctn = 1;
+  auto& sa = m.site_amp_params;
   sa.namps = 3;
   sa.famp[0] = 0.1f, sa.famp[1] = 1.0f, sa.famp[2] = 10.0f;
-  sa.amp[0] = 1.0f, sa.amp[1] = 2.0f, sa.amp[2] = 3.0f;
-  ps.rv.fup = 60.0f;
-  ps.magdist.rrup = ps.magdist.rmod = 20.0f;
-  float g = 0;
-  gm_rv(ps, g);
-  const float first_m0 = ps.rv.amom0;
-
-  ps.magdist.amag = 7.0f;
-  ps.magdist.rrup = ps.magdist.rmod = 50.0f;
-  ps.site_dimin_params.akappa = 0.02f;
-  sa.amp[1] = 2.5f;
-  gm_rv(ps, g);
-  const float m0 = ps.rv.amom0, m4 = ps.rv.amom4;
-  EXPECT_NE(m0, first_m0);
-  EXPECT_EQ(m0, amom_rv(ps, 0, ModelSpectrum{}));
-  EXPECT_EQ(m4, amom_rv(ps, 4, ModelSpectrum{}));
+  sa.amp[0] = 1.0f, sa.amp[1] = amp2, sa.amp[2] = 3.0f;
+  k.c = make_case(m);
+  k.c.fup = 60.0f;
+  return k;
 }
+
+// The cases of one run: a magnitude, distance and period each, all in one run state.
+std::vector<Case> run_cases(const KappaOnlyModel& k) {
+  std::vector<Case> cases;
+  for (float amag : {5.5f, 7.0f}) {
+    for (float r : {10.0f, 50.0f}) {
+      for (float perosc : {0.0f, 0.2f, 2.0f}) {
+        Case c = k.c;
+        c.magdist.amag = amag;
+        c.magdist.rjb = c.magdist.rrup = c.magdist.r = c.magdist.rmod = r;
+        c.perosc = perosc;
+        c.damp = 0.05f;
+        c.iaorins = perosc > 0.0f ? 2 : 1;
+        c.idva = perosc > 0.0f ? 0 : 2;
+        cases.push_back(c);
+      }
+    }
+  }
+  return cases;
+}
+
+// Two runs of two models, evaluated alternately case by case in one process, give the values each
+// gives alone: the engine keeps nothing outside the model, the prepared case, the run state and
+// the scratch, which each run owns.
+TEST(GmRvModel, TwoModelsEvaluatedAlternatelyGiveTheValuesOfEachAlone) {
+  std::ostringstream out;
+  const MessageSink sink(out, out);
+  const KappaOnlyModel a = busy_model(2.0f, 1), b = busy_model(2.5f, 2);
+  const std::vector<Case> cases_a = run_cases(a), cases_b = run_cases(b);
+  auto alone = [&](const KappaOnlyModel& k, const std::vector<Case>& cases) {
+    RvScratch scratch(sink);
+    RunState run = start_run(k.m);
+    std::vector<RvResult> results;
+    for (const Case& c : cases) results.push_back(gm_rv(k.m, prepare(k.m, c, run), run, scratch));
+    return results;
+  };
+  const std::vector<RvResult> alone_a = alone(a, cases_a), alone_b = alone(b, cases_b);
+
+  RvScratch scratch_a(sink), scratch_b(sink);
+  RunState run_a = start_run(a.m), run_b = start_run(b.m);
+  for (std::size_t i = 0; i < cases_a.size(); ++i) {
+    // Both prepared before either is evaluated.
+    const PreparedCase pa = prepare(a.m, cases_a[i], run_a);
+    const PreparedCase pb = prepare(b.m, cases_b[i], run_b);
+    const RvResult rb = gm_rv(b.m, pb, run_b, scratch_b);
+    const RvResult ra = gm_rv(a.m, pa, run_a, scratch_a);
+    EXPECT_EQ(ra.gmim, alone_a[i].gmim) << "case " << i;
+    EXPECT_EQ(ra.amom0, alone_a[i].amom0) << "case " << i;
+    EXPECT_EQ(ra.amom4, alone_a[i].amom4) << "case " << i;
+    EXPECT_EQ(ra.durrms, alone_a[i].durrms) << "case " << i;
+    EXPECT_EQ(rb.gmim, alone_b[i].gmim) << "case " << i;
+    EXPECT_EQ(rb.amom2, alone_b[i].amom2) << "case " << i;
+    EXPECT_EQ(rb.pk_rms_cl_eq68, alone_b[i].pk_rms_cl_eq68) << "case " << i;
+  }
+  EXPECT_NE(alone_a[4].gmim, alone_b[4].gmim);
+  // One scratch may serve both runs as well: it carries nothing from case to case.
+  RvScratch shared(sink);
+  RunState ra = start_run(a.m), rb = start_run(b.m);
+  for (std::size_t i = 0; i < cases_a.size(); ++i) {
+    EXPECT_EQ(gm_rv(b.m, prepare(b.m, cases_b[i], rb), rb, shared).gmim, alone_b[i].gmim);
+    EXPECT_EQ(gm_rv(a.m, prepare(a.m, cases_a[i], ra), ra, shared).gmim, alone_a[i].gmim);
+  }
+}
+
+// The moments of the engine are those of the model spectrum of the prepared case, integrated
+// through any callable that evaluates spect_amp afresh at every frequency.
+TEST(GmRvModel, MomentsAreThoseOfTheSpectrumOfTheCase) {
+  std::ostringstream out;
+  RvScratch scratch(MessageSink(out, out));
+  const KappaOnlyModel k = busy_model(2.0f, 1);
+  const Case c = run_cases(k)[4];
+  RunState run = start_run(k.m);
+  const PreparedCase p = prepare(k.m, c, run);
+  const RvResult r = gm_rv(k.m, p, run, scratch);
+  auto fresh = [&](float f) {
+    SpectrumScratch s;
+    return spect_amp(k.m, p, f, s);
+  };
+  EXPECT_EQ(r.amom0, amom_rv(0, c.fup, k.m.rv.eps_int, fresh, scratch));
+  EXPECT_EQ(r.amom4, amom_rv(4, c.fup, k.m.rv.eps_int, fresh, scratch));
+}
+
 }  // namespace
 }  // namespace tremo

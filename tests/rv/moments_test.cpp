@@ -5,7 +5,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "model/source.h"
+#include "model/spectrum.h"
 #include "rv/simple_model.h"
 #include "util/stop.h"
 
@@ -48,19 +48,16 @@ TEST(GetFup, NeitherKappaNorFmaxStops) {
 }
 
 TEST(MomentIntegrand, OrderPowerAndTheZeroFrequencyRule) {
-  ParameterSet ps;
   float seen = -1;
-  auto ramp = [&seen](ParameterSet&, float f) {
+  auto ramp = [&seen](float f) {
     seen = f;
     return 3.0f * f;
   };
   float dydf = 0;
-  ps.rv.mom_order = 0;
-  derivs(ps, ramp, 0.0f, nullptr, &dydf);
+  derivs(ramp, 0, 0.0f, nullptr, &dydf);
   EXPECT_EQ(seen, 0.001f);
   EXPECT_FLOAT_EQ(dydf, 9e-6f);
-  ps.rv.mom_order = 4;
-  derivs(ps, ramp, 2.0f, nullptr, &dydf);
+  derivs(ramp, 4, 2.0f, nullptr, &dydf);
   EXPECT_FLOAT_EQ(dydf, 36.0f * std::pow(4.0 * M_PI, 4.0));  // 6^2 (2 pi 2)^4
 }
 
@@ -77,39 +74,36 @@ double incomplete_gamma_moment(int n, double a, double F) {
 
 TEST(Moments, FlatBandHasPolynomialMoments) {
   // A = 2 on [0, 15 Hz]: m_i = 2 * 4 (2 pi)^i 15^(i+1)/(i+1).
-  ParameterSet ps;
-  ps.rv.fup = 15.0f;
-  ps.rv.eps_int = 1e-5f;
-  auto flat = [](ParameterSet&, float) { return 2.0f; };
+  std::ostringstream warn;
+  RvScratch scratch(MessageSink(warn, warn));
+  auto flat = [](float) { return 2.0f; };
   for (int i : {0, 1, 2, 4}) {
     const double expect = 8.0 * std::pow(2 * M_PI, i) * std::pow(15.0, i + 1) / (i + 1);
-    EXPECT_NEAR(amom_rv(ps, i, flat), expect, 1e-5 * expect) << "order " << i;
-    EXPECT_EQ(ps.rv.mom_order, i);
+    EXPECT_NEAR(amom_rv(i, 15.0f, 1e-5f, flat, scratch), expect, 1e-5 * expect) << "order " << i;
   }
+  EXPECT_EQ(warn.str(), "");
 }
 
 TEST(Moments, ReusingTheEndOfStepSlopeChangesNothing) {
   // amom_rv skips the spectrum evaluation the integrator repeats at the start of each step: the
   // moment is bit-identical to integrating derivs directly, with fewer spectrum calls.
-  ParameterSet ps;
-  ps.rv.fup = 30.0f;
-  ps.rv.eps_int = 1e-5f;
+  std::ostringstream warn;
+  RvScratch scratch(MessageSink(warn, warn));
   int calls = 0;
-  auto omega_squared = [&calls](ParameterSet&, float f) {
+  auto omega_squared = [&calls](float f) {
     ++calls;
     return static_cast<float>(f * f / (1.0 + f * f / 4.0) * std::exp(-0.1 * f));
   };
   for (int i : {0, 2, 4}) {
     calls = 0;
-    const float m = amom_rv(ps, i, omega_squared);
+    const float m = amom_rv(i, 30.0f, 1e-5f, omega_squared, scratch);
     const int reused_calls = calls;
     calls = 0;
     float y[1] = {0};
     int nok = 0, nbad = 0;
-    std::ostringstream warn;
     odeint(y, 1, 0.0f, 30.0f, 1e-5f, 0.1f, 0.0f, nok, nbad,
-           [&](float f, const float* yy, float* d) { derivs(ps, omega_squared, f, yy, d); },
-           ps.path, warn);
+           [&](float f, const float* yy, float* d) { derivs(omega_squared, i, f, yy, d); }, scratch.path,
+           warn);
     EXPECT_EQ(m, static_cast<float>(2.0 * y[0])) << "order " << i;
     EXPECT_EQ(reused_calls, calls - nok - nbad + 1) << "order " << i;  // one saved per later step
   }
@@ -118,18 +112,18 @@ TEST(Moments, ReusingTheEndOfStepSlopeChangesNothing) {
 TEST(Moments, KappaOnlyAccelerationSpectrumMatchesTheIncompleteGamma) {
   // A(f) = K (2 pi f)^2 e^(-pi kappa f): m_i = 2 K^2 (2 pi)^(4+i) * integral f^(4+i) e^(-2 pi kappa f).
   for (float eps : {1e-3f, 1e-5f}) {
-    ParameterSet ps;
     std::ostringstream summary;
-    configure_kappa_only_model(ps, 0.04f);
-    ps.rv.eps_int = eps;
-    get_fup(0.0f, 0.04f, 1e-3f, summary, ps.rv.fup);
-    spect_scale(ps);
-    const_am0_gsprd(ps);
-    const double k = ps.const_params.amp_const_gsprd;
+    RvScratch scratch(MessageSink(summary, summary));
+    KappaOnlyModel km = kappa_only_model(0.04f);
+    float fup = 0;
+    get_fup(0.0f, 0.04f, 1e-3f, summary, fup);
+    const PreparedCase p = prepare(km.m, km.c, start_run(km.m));
+    const double k = p.amp_const_gsprd;
     for (int i : {0, 1, 2, 4}) {
       const double expect = 2.0 * k * k * std::pow(2 * M_PI, 4 + i) *
-                            incomplete_gamma_moment(4 + i, 2 * M_PI * 0.04, ps.rv.fup);
-      EXPECT_NEAR(amom_rv(ps, i), expect, eps * expect) << "order " << i << " eps " << eps;
+                            incomplete_gamma_moment(4 + i, 2 * M_PI * 0.04, fup);
+      EXPECT_NEAR(amom_rv(i, fup, eps, CaseSpectrum(km.m, p), scratch), expect, eps * expect)
+          << "order " << i << " eps " << eps;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -28,9 +29,8 @@ double dk80_mean_reference(double deltay, double anz) {
 
 class PeakFactors : public ::testing::Test {
  protected:
-  PeakFactors() { ps.err = &err; }
-  ParameterSet ps;
   std::ostringstream err;
+  std::array<float, 10000> abscissae{};
 };
 
 struct DkCase {
@@ -47,7 +47,7 @@ TEST_F(PeakFactors, VanmarckeFactorIsTheMeanOfTheDk80DensityOverZeroToSix) {
     int n = 0;
     float pk = 0;
     err.str("");
-    pf_dk80eq2pdf(ps, c.anz, c.deltay, -1.0f, n, pk);
+    pf_dk80eq2pdf(abscissae, c.anz, c.deltay, -1.0f, n, pk, err);
     EXPECT_NEAR(pk, dk80_mean_reference(c.deltay, c.anz), 2e-5 * pk);
     EXPECT_EQ(n, 5120);
     EXPECT_NE(err.str().find("did not reach the relative accuracy"), std::string::npos);
@@ -63,7 +63,7 @@ TEST_F(PeakFactors, ZeroBandwidthGivesTheNarrowBandPeakMean) {
   for (float anz : {2.0f, 500.0f}) {
     int n = 0;
     float pk = 0;
-    pf_dk80eq2pdf(ps, anz, 0.0f, 1e-6f, n, pk);
+    pf_dk80eq2pdf(abscissae, anz, 0.0f, 1e-6f, n, pk, err);
     EXPECT_NEAR(pk, narrow_band, 1e-5 * narrow_band);
     EXPECT_GT(n, 20);
   }
@@ -76,7 +76,7 @@ TEST_F(PeakFactors, VanmarckeFactorToTheUsualAccuracy) {
     SCOPED_TRACE(testing::Message() << "anz " << c.anz << " deltay " << c.deltay);
     int n = 0;
     float pk = 0;
-    pf_dk80eq2pdf(ps, c.anz, c.deltay, 1e-3f, n, pk);
+    pf_dk80eq2pdf(abscissae, c.anz, c.deltay, 1e-3f, n, pk, err);
     EXPECT_NEAR(pk, dk80_mean_reference(c.deltay, c.anz), 1e-3 * pk);
     EXPECT_EQ(err.str(), "");
   }
@@ -85,14 +85,14 @@ TEST_F(PeakFactors, VanmarckeFactorToTheUsualAccuracy) {
 TEST_F(PeakFactors, LargeEpsStopsAfterTheFirstRefinement) {
   int n = 0;
   float pk = 0;
-  pf_dk80eq2pdf(ps, 50.0f, 0.4f, 10.0f, n, pk);
+  pf_dk80eq2pdf(abscissae, 50.0f, 0.4f, 10.0f, n, pk, err);
   EXPECT_EQ(n, 20);
   double sum = 0;
   for (int k = 2; k <= 18; ++k) sum += 0.3 * k * dk80eq2pdf(0.3f * k, 0.4f, 50.0f);
   EXPECT_NEAR(pk, 0.3 * sum, 1e-6 * pk);
   // The abscissae of that pass are k h, h = 6/20.
-  EXPECT_FLOAT_EQ(ps.pf_abscissae[0], 0.3f);
-  EXPECT_FLOAT_EQ(ps.pf_abscissae[19], 6.0f);
+  EXPECT_FLOAT_EQ(abscissae[0], 0.3f);
+  EXPECT_FLOAT_EQ(abscissae[19], 6.0f);
 }
 
 // The first estimate, 0.6 times the sum over x = 1.2 .. 4.8 in steps of 0.6.
@@ -107,11 +107,11 @@ TEST_F(PeakFactors, ShrinkingSecondEstimateEndsTheRefinement) {
   // there even for a tiny eps. At deltay 0.3 it grows, and refinement goes on.
   int n = 0;
   float pk = 0;
-  pf_dk80eq2pdf(ps, 10.0f, 0.5f, 1e-9f, n, pk);
+  pf_dk80eq2pdf(abscissae, 10.0f, 0.5f, 1e-9f, n, pk, err);
   EXPECT_EQ(n, 20);
   EXPECT_LT(pk, first_estimate(10.0f, 0.5f));
 
-  pf_dk80eq2pdf(ps, 10.0f, 0.3f, 1e-9f, n, pk);
+  pf_dk80eq2pdf(abscissae, 10.0f, 0.3f, 1e-9f, n, pk, err);
   EXPECT_GT(n, 20);
 }
 
@@ -160,17 +160,15 @@ TEST_F(PeakFactors, ClhFactorForOneExtremumIsAnErrorFunction) {
   // Ne = 1: the integrand is 2 xi e^(-z^2), so the factor is sqrt(2) xi (sqrt(pi)/2) erf(zup).
   // Started at 10, zup comes down to just above the point where e^(-z^2) is lost beside 1.
   float zup = 10.0f;
-  const float pk = cl68_numrcl_int(ps, 1.0f, 0.6f, zup);
+  const float pk = cl68_numrcl_int(1.0f, 0.6f, zup, err);
   EXPECT_GT(zup, 5.5f);
   EXPECT_LT(zup, 6.5f);
-  EXPECT_NE(cl68_integrand(ps.clint, zup - 0.1f), 0.0f);
+  EXPECT_NE(cl68_integrand(Clint{0.6f, 1.0f}, zup - 0.1f), 0.0f);
   EXPECT_NEAR(pk, std::sqrt(2.0) * 0.6 * std::sqrt(M_PI) / 2.0 * std::erf(zup), 2e-6);
-  EXPECT_FLOAT_EQ(ps.clint.clint_ne, 1.0f);
-  EXPECT_FLOAT_EQ(ps.clint.clint_xi, 0.6f);
 
   // A limit where the integrand is still non-zero is only raised by one step.
   zup = 1.5f;
-  const float pk_short = cl68_numrcl_int(ps, 1.0f, 0.6f, zup);
+  const float pk_short = cl68_numrcl_int(1.0f, 0.6f, zup, err);
   EXPECT_FLOAT_EQ(zup, 1.6f);
   EXPECT_NEAR(pk_short, std::sqrt(2.0) * 0.6 * std::sqrt(M_PI) / 2.0 * std::erf(1.6), 2e-6);
 }
@@ -182,7 +180,7 @@ TEST_F(PeakFactors, ClhFactorForIntegerNeMatchesTheBinomialSum) {
   } const cases[] = {{2, 0.9f}, {5, 0.7f}, {10, 1.0f}, {20, 0.3f}};
   for (const auto& c : cases) {
     float zup = 8.0f;
-    const float pk = cl68_numrcl_int(ps, static_cast<float>(c.ne), c.xi, zup);
+    const float pk = cl68_numrcl_int(static_cast<float>(c.ne), c.xi, zup, err);
     const double expect = std::sqrt(2.0) * clh_integral_integer_ne(c.ne, c.xi);
     EXPECT_NEAR(pk, expect, 1e-5 * expect) << "Ne " << c.ne << " xi " << c.xi;
   }
@@ -192,13 +190,13 @@ TEST_F(PeakFactors, ClhFactorForIntegerNeMatchesTheBinomialSum) {
 TEST_F(PeakFactors, ClhFactorVanishesWithTheRegularity) {
   // For xi -> 0, 1 - (1 - xi e^(-z^2))^Ne -> Ne xi e^(-z^2): the factor tends to Ne xi sqrt(pi/2).
   float zup = 8.0f;
-  const float pk = cl68_numrcl_int(ps, 20.0f, 1e-5f, zup);
+  const float pk = cl68_numrcl_int(20.0f, 1e-5f, zup, err);
   EXPECT_NEAR(pk / (20.0 * 1e-5 * std::sqrt(M_PI / 2.0)), 1.0, 2e-4);
-  EXPECT_NEAR(cl68_integrand(ps.clint, 0.0f), 2.0 * 20.0 * 1e-5, 2e-4 * 4e-4);
+  EXPECT_NEAR(cl68_integrand(Clint{1e-5f, 20.0f}, 0.0f), 2.0 * 20.0 * 1e-5, 2e-4 * 4e-4);
 
   // xi = 0 exactly: an integrand that is 0 everywhere ends the descent of zup at 0.
   zup = 8.0f;
-  EXPECT_EQ(cl68_numrcl_int(ps, 20.0f, 0.0f, zup), 0.0f);
+  EXPECT_EQ(cl68_numrcl_int(20.0f, 0.0f, zup, err), 0.0f);
   EXPECT_LT(zup, 0.11f);
 }
 
@@ -208,7 +206,7 @@ TEST_F(PeakFactors, ClhFactorVanishesWithTheRegularity) {
 TEST_F(PeakFactors, ClhDescentEndsWhenAStepNoLongerChangesTheLimit) {
   for (const float start : {3.0e6f, 1.0e30f, std::numeric_limits<float>::infinity()}) {
     float zup = start;
-    const float pk = cl68_numrcl_int(ps, 1.0f, 0.6f, zup);
+    const float pk = cl68_numrcl_int(1.0f, 0.6f, zup, err);
     EXPECT_EQ(zup, start) << start;  // the descent could not move it
     if (std::isfinite(start)) {
       EXPECT_TRUE(std::isfinite(pk)) << start;
@@ -216,7 +214,7 @@ TEST_F(PeakFactors, ClhDescentEndsWhenAStepNoLongerChangesTheLimit) {
   }
   // Where steps still change it, a large limit comes all the way down.
   float zup = 1000.0f;
-  cl68_numrcl_int(ps, 1.0f, 0.6f, zup);
+  cl68_numrcl_int(1.0f, 0.6f, zup, err);
   EXPECT_LT(zup, 6.5f);
 }
 

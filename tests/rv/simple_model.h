@@ -4,11 +4,20 @@
 // no site amplification (one point, 1.0), no filters, and kappa as the only diminution:
 //   A(f) = amp_const_gsprd (2 pi f)^idva exp(-pi kappa f).
 // Durations: source duration 0 (zero weights) and a path duration of 10 s at every distance.
-#include "model/parameter_set.h"
+#include "model/case.h"
+#include "model/model.h"
 
 namespace tremo {
 
-inline void configure_kappa_only_model(ParameterSet& ps, float kappa) {
+// The model and its case of ground acceleration at M 6, 1 km.
+struct KappaOnlyModel {
+  Model m;
+  Case c;
+};
+
+inline KappaOnlyModel kappa_only_model(float kappa) {
+  KappaOnlyModel k;
+  Model& ps = k.m;
   ps.const_params.rho = 2.8f;
   ps.const_params.beta = 3.5f;
   ps.const_params.prtitn = 0.707f;
@@ -25,7 +34,7 @@ inline void configure_kappa_only_model(ParameterSet& ps, float kappa) {
   ps.gsprd_params.rlow[0] = 1.0f;
   ps.gsprd_params.a_s[0] = -1.0f;
   ps.gsprd_params.m_s[0] = 6.5f;
-  ps.q_params = {1.0f, 1e30f, 0.0f, 1.0f, 1.0f, 1.0f, 1e30f, 0.0f, 3.5f, 0.0f};
+  ps.q_params = {1.0f, 1e30f, 0.0f, 1.0f, 1.0f, 1.0f, 1e30f, 0.0f, 3.5f};
   ps.source_dur_params = {0.0f, 0.0f};
   ps.path_dur_params.nknots = 1;
   ps.path_dur_params.rdur[0] = 1.0f;
@@ -38,10 +47,12 @@ inline void configure_kappa_only_model(ParameterSet& ps, float kappa) {
   ps.rv.zup = 10.0f;
   ps.rv.eps_int = 1e-5f;
   ps.rv.amp_cutoff = 1e-3f;
-  ps.magdist.amag = 6.0f;
-  ps.magdist.rjb = ps.magdist.rrup = ps.magdist.r = ps.magdist.rmod = 1.0f;
-  ps.const_params.iaorins = 1;
-  ps.const_params.idva = 2;
+  k.c = make_case(ps);
+  k.c.magdist.amag = 6.0f;
+  k.c.magdist.rjb = k.c.magdist.rrup = k.c.magdist.r = k.c.magdist.rmod = 1.0f;
+  k.c.iaorins = 1;
+  k.c.idva = 2;
+  return k;
 }
 
 }  // namespace tremo

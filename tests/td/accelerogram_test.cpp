@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/reference_fft.h"
+#include "td/series.h"
 #include "td/td_model_fixture.h"
 
 namespace tremo {
@@ -19,14 +20,20 @@ namespace {
 using test_support::cdouble;
 
 // A 10 s record: durex 5 s, tshift 2 s, dt 0.01 s give samples 201..726 of 1024.
-ParameterSet small_case(int indxwind, int iran_type) {
-  ParameterSet ps = td_test::simple_model(5.0f);
-  ps.tdsim_params.tshift = 2.0f;
-  ps.wind_params.indxwind = indxwind;
-  ps.wind_params.f_tb2te = 0.5f;  // exponential: te = 2.5 s, window over 3.75 s
-  ps.tdsim_params.iran_type = iran_type;
-  ps.tdsim_params.iseed = -123;
-  return ps;
+td_test::TdModel small_case(int indxwind, int iran_type) {
+  td_test::TdModel t = td_test::simple_model(5.0f);
+  t.m.tdsim_params.tshift = 2.0f;
+  t.m.wind_params.indxwind = indxwind;
+  t.m.wind_params.f_tb2te = 0.5f;  // exponential: te = 2.5 s, window over 3.75 s
+  t.m.tdsim_params.iran_type = iran_type;
+  return t;
+}
+
+// A run of the model with the generator seeded by -123.
+RunState seeded_run(const Model& m) {
+  RunState run = start_run(m);
+  run.iseed = -123;
+  return run;
 }
 
 struct WindowNoise {
@@ -36,12 +43,16 @@ const WindowNoise kKinds[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 
 // The engine calls of the two tests below: the layout of the case and `count` consecutive
 // records of it.
-std::vector<std::vector<float>> records(ParameterSet& ps, TdLayout& layout, int count) {
-  layout = get_npts_for_td_calcs(ps);
+std::vector<std::vector<float>> records(const td_test::TdModel& t, TdLayout& layout, int count) {
+  RunState run = seeded_run(t.m);
+  const PreparedCase p = t.prep(run);
+  layout = get_npts_for_td_calcs(t.m, p, run);
+  ShapingTables tables;
+  prepare_shaping(t.m, p, layout, tables);
   std::vector<std::vector<float>> out;
   for (int k = 0; k < count; ++k) {
     out.emplace_back(static_cast<std::size_t>(layout.npw2));
-    acc_ts(ps, out.back().data(), layout);
+    acc_ts(t.m, run, out.back().data(), layout, tables);
   }
   return out;
 }
@@ -85,7 +96,7 @@ double exp_weight(int i, const TdLayout& l, double dt) {
 // term, the model times one noise value, is within the range of a unit-variance value.
 TEST(Accelerogram, SpectrumIsTheModelTimesNoiseOfUnitMeanSquare) {
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet ps = small_case(kind.indxwind, kind.iran_type);
+    const td_test::TdModel ps = small_case(kind.indxwind, kind.iran_type);
     TdLayout layout;
     const std::vector<float> acc = records(ps, layout, 1)[0];
     ASSERT_EQ(layout.npw2, 1024);
@@ -120,7 +131,7 @@ TEST(Accelerogram, SpectrumIsTheModelTimesNoiseOfUnitMeanSquare) {
 TEST(Accelerogram, RecordIsTheWindowedNoiseSegmentFilteredByTheModel) {
   const int count = 8;
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet ps = small_case(kind.indxwind, kind.iran_type);
+    const td_test::TdModel ps = small_case(kind.indxwind, kind.iran_type);
     TdLayout layout;
     const std::vector<std::vector<float>> recs = records(ps, layout, count);
     const int n = layout.npw2;
@@ -223,13 +234,15 @@ TEST(Accelerogram, RecordIsTheWindowedNoiseSegmentFilteredByTheModel) {
 
 TEST(Accelerogram, ZeroMeanAndNewNoiseEachCall) {
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet ps = small_case(kind.indxwind, kind.iran_type);
-    const TdLayout layout = get_npts_for_td_calcs(ps);
+    const td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    RunState run = seeded_run(t.m);
+    const PreparedCase p = t.prep(run);
+    const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
     ShapingTables tables;
-    prepare_shaping(ps, layout, tables);
+    prepare_shaping(t.m, p, layout, tables);
     std::vector<float> acc(static_cast<std::size_t>(layout.npw2)), previous;
     for (int sim = 0; sim < 3; ++sim) {
-      acc_ts(ps, acc.data(), layout, tables);
+      acc_ts(t.m, run, acc.data(), layout, tables);
       double sum = 0.0, sum_abs = 0.0;
       for (float a : acc) {
         sum += a;
@@ -243,21 +256,26 @@ TEST(Accelerogram, ZeroMeanAndNewNoiseEachCall) {
   }
 }
 
-TEST(Accelerogram, OneCallEqualsTheCaseTables) {
+TEST(Accelerogram, ShapingIsOfAccelerationWhateverMotionTheCaseWasPreparedFor) {
+  // The shaping tables of a case prepared for an oscillator are those of its ground
+  // acceleration; tables made again (with FFT tables of the size kept) are the same.
   for (const WindowNoise& kind : kKinds) {
-    ParameterSet a = small_case(kind.indxwind, kind.iran_type);
-    ParameterSet b = a;
-    const TdLayout layout = get_npts_for_td_calcs(a);
-    get_npts_for_td_calcs(b);
-    std::vector<float> one(static_cast<std::size_t>(layout.npw2)), two(one.size());
-    acc_ts(a, one.data(), layout);
-    ShapingTables tables;
-    prepare_shaping(b, layout, tables);
-    acc_ts(b, two.data(), layout, tables);
-    EXPECT_EQ(one, two) << kind.indxwind << kind.iran_type;
-    EXPECT_EQ(a.misc.new_mr, kind.indxwind == 0 ? 1 : 0);  // only the exponential window clears it
-    EXPECT_EQ(a.const_params.iaorins, 1);
-    EXPECT_EQ(a.const_params.idva, 2);
+    td_test::TdModel t = small_case(kind.indxwind, kind.iran_type);
+    RunState run = seeded_run(t.m);
+    const PreparedCase p = t.prep(run);
+    const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
+    ShapingTables acc_tables, osc_tables;
+    prepare_shaping(t.m, p, layout, acc_tables);
+    t.c.iaorins = 2;
+    t.c.idva = 0;
+    t.c.perosc = 0.3f;
+    const PreparedCase osc = t.prep(run);
+    prepare_shaping(t.m, osc, layout, osc_tables);
+    prepare_shaping(t.m, osc, layout, osc_tables);
+    EXPECT_EQ(acc_tables.window, osc_tables.window);
+    EXPECT_EQ(acc_tables.fas, osc_tables.fas);
+    EXPECT_EQ(acc_tables.fas_nyquist, osc_tables.fas_nyquist);
+    EXPECT_EQ(osc_tables.fft.size(), layout.npw2);
   }
 }
 

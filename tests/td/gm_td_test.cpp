@@ -20,25 +20,28 @@ namespace tremo {
 namespace {
 
 struct GmTd : ::testing::Test {
-  ParameterSet ps = td_test::simple_model(5.0f);
+  td_test::TdModel t = td_test::simple_model(5.0f);
+  Model& ps = t.m;
   std::ostringstream console;
+  TdScratch scratch{MessageSink(console, console)};
   // One file per test process: ctest runs the tests of this fixture in parallel.
   std::string sd_path = ::testing::TempDir() + "tremo_td_SD_sims_" +
                         std::to_string(::getpid()) + ".out";
 
   void SetUp() override {
     ps.tdsim_params.tshift = 2.0f;  // 1024-sample records
-    ps.out = &console;
+    run_state = start_run(ps);
     std::filesystem::remove(sd_path);
   }
 
+  // The next case of the run.
   TdResults run(const std::vector<float>& per, char flag) {
-    ps.misc.new_mr = 1;
-    const TdLayout layout = get_npts_for_td_calcs(ps);
-    TdResults r;
-    gm_td(ps, per, static_cast<int>(per.size()), flag, layout, r, sd_path);
-    return r;
+    const PreparedCase p = t.prep(run_state);
+    const TdLayout layout = get_npts_for_td_calcs(ps, p, run_state);
+    return gm_td(ps, p, layout, run_state, scratch, per, static_cast<int>(per.size()), flag,
+                 sd_path);
   }
+  RunState run_state;
 
   std::vector<std::string> sd_lines() const {
     std::ifstream in(sd_path);
@@ -100,12 +103,16 @@ TEST_F(GmTd, OneSimulationHasNoSpread) {
   EXPECT_FLOAT_EQ(r.dur_95_05_gm, r.dur_95_05_am);
 
   // The one record, made again from the start of the sequence: its peaks are the results.
-  ParameterSet again = td_test::simple_model(5.0f);
-  again.tdsim_params.tshift = 2.0f;
-  const TdLayout layout = get_npts_for_td_calcs(again);
-  again.tdsim_params.iseed = -123;
+  td_test::TdModel again = td_test::simple_model(5.0f);
+  again.m.tdsim_params.tshift = 2.0f;
+  RunState run = start_run(again.m);
+  const PreparedCase p = again.prep(run);
+  const TdLayout layout = get_npts_for_td_calcs(again.m, p, run);
+  run.iseed = -123;
   std::vector<float> acc(static_cast<std::size_t>(layout.npw2));
-  acc_ts(again, acc.data(), layout);
+  ShapingTables tables;
+  prepare_shaping(again.m, p, layout, tables);
+  acc_ts(again.m, run, acc.data(), layout, tables);
   double pga = 0.0, pgv = 0.0, v = 0.0, sq = 0.0;
   for (std::size_t i = 0; i < acc.size(); ++i) {
     pga = std::max(pga, std::fabs(static_cast<double>(acc[i])));
@@ -127,13 +134,9 @@ TEST_F(GmTd, OneSimulationHasNoSpread) {
 
 TEST_F(GmTd, NoPeriodsMeansNoOscillatorsAndNoFile) {
   ps.tdsim_params.nsims = 2;
-  TdResults r;
-  r.psv_am = {-1.0f};
-  ps.misc.new_mr = 1;
-  const TdLayout layout = get_npts_for_td_calcs(ps);
-  gm_td(ps, {}, 0, 'N', layout, r, sd_path);
+  const TdResults r = run({}, 'N');
   EXPECT_FALSE(std::filesystem::exists(sd_path));
-  EXPECT_EQ(r.psv_am, std::vector<float>{-1.0f});  // untouched
+  EXPECT_TRUE(r.psv_am.empty());
   EXPECT_TRUE(r.psv_gm.empty());
   EXPECT_NE(console.str().find(" Compute accelerogram #    2 of    2 and rs at    0 periods."),
             std::string::npos);
@@ -152,10 +155,10 @@ TEST_F(GmTd, EveryCaseStartsTheSameRandomSequence) {
   const TdResults first = run(per, 'Y');
   const std::vector<std::string> first_file = sd_lines();
   // Another case between: same layout (durex is fixed), another distance and spectrum.
-  ps.magdist.rmod = 30.0f;
+  t.c.magdist.rmod = 30.0f;
   const TdResults other = run(per, 'Y');
   EXPECT_NE(other.pga_am, first.pga_am);
-  ps.magdist.rmod = 10.0f;
+  t.c.magdist.rmod = 10.0f;
   const TdResults repeat = run(per, 'Y');
   EXPECT_EQ(sd_lines(), first_file);
   EXPECT_EQ(repeat.psv_am, first.psv_am);
@@ -177,6 +180,46 @@ TEST_F(GmTd, MoreThan410PeriodsStayOnOneLinePerSimulation) {
   ASSERT_EQ(lines.size(), 3u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), 5u + 13u * 415u);
   EXPECT_EQ(lines[0].substr(5 + 13 * 414), "    SD__4.150");
+}
+
+TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
+  // A low-cut filter needs 30 s before the motion: the first case raises tshift, and the run
+  // keeps it; a second run of another model, evaluated case by case in between, changes nothing.
+  ps.tdsim_params.nsims = 2;
+  ps.lowcut_filter__params.fcut = 0.1f;
+  ps.lowcut_filter__params.norder = 4;
+  td_test::TdModel other = td_test::simple_model(8.0f);
+  other.m.tdsim_params.nsims = 3;
+  other.m.source_shape_params.pd_a = 0.8f;
+  const std::vector<float> per = {0.5f};
+  auto evaluate = [&](const td_test::TdModel& tm, RunState& run, float rmod) {
+    Case c = tm.c;
+    c.magdist.rmod = rmod;
+    c.stress = run.stress;
+    const PreparedCase p = prepare(tm.m, c, run);
+    const TdLayout layout = get_npts_for_td_calcs(tm.m, p, run);
+    return gm_td(tm.m, p, layout, run, scratch, per, 1, 'N', sd_path);
+  };
+  std::vector<TdResults> alone_a, alone_b;
+  {
+    RunState ra = start_run(ps), rb = start_run(other.m);
+    for (float rmod : {10.0f, 20.0f}) alone_a.push_back(evaluate(t, ra, rmod));
+    for (float rmod : {10.0f, 20.0f}) alone_b.push_back(evaluate(other, rb, rmod));
+    EXPECT_EQ(ra.tshift, 30.0f);
+    EXPECT_EQ(rb.tshift, 20.0f);
+  }
+  RunState ra = start_run(ps), rb = start_run(other.m);
+  for (std::size_t i = 0; i < 2; ++i) {
+    const float rmod = i == 0 ? 10.0f : 20.0f;
+    const TdResults b = evaluate(other, rb, rmod);
+    const TdResults a = evaluate(t, ra, rmod);
+    EXPECT_EQ(a.pga_am, alone_a[i].pga_am);
+    EXPECT_EQ(a.psv_gm, alone_a[i].psv_gm);
+    EXPECT_EQ(a.arias_gm, alone_a[i].arias_gm);
+    EXPECT_EQ(b.pgv_am, alone_b[i].pgv_am);
+    EXPECT_EQ(b.dur_95_05_am, alone_b[i].dur_95_05_am);
+  }
+  EXPECT_NE(alone_a[0].pga_am, alone_b[0].pga_am);
 }
 
 TEST(SdSimsLabel, PeriodInTheTailOfTheLabel) {

@@ -50,35 +50,39 @@ TEST(SeriesLayout, WorkedCases) {
        0.0f, 0.0f},
   };
   for (const Case& c : cases) {
-    ParameterSet ps = td_test::simple_model(c.durex);
+    td_test::TdModel t = td_test::simple_model(c.durex);
+    Model& ps = t.m;
     ps.wind_params.indxwind = c.indxwind;
     ps.wind_params.taper = c.taper;
     ps.lowcut_filter__params.fcut = c.fcut;
     ps.lowcut_filter__params.norder = c.norder;
     ps.tdsim_params.tshift = c.tshift;
     ps.tdsim_params.dur_fctr = c.dur_fctr;
-    const TdLayout l = get_npts_for_td_calcs(ps);
+    RunState run = start_run(ps);
+    const TdLayout l = get_npts_for_td_calcs(ps, t.prep(run), run);
     EXPECT_EQ(l.nstart, c.nstart) << c.what;
     EXPECT_EQ(l.nstop, c.nstop) << c.what;
     EXPECT_EQ(l.npw2, c.npw2) << c.what;
     EXPECT_EQ(l.ntaper, c.ntaper) << c.what;
     EXPECT_EQ(l.te, c.te) << c.what;
-    EXPECT_EQ(ps.tdsim_params.tshift, c.tshift_after) << c.what;
-    EXPECT_EQ(ps.misc.durex, c.durex) << c.what;
+    EXPECT_EQ(run.tshift, c.tshift_after) << c.what;  // the run goes on with the raised tshift
+    EXPECT_EQ(ps.tdsim_params.tshift, c.tshift) << c.what;
+    EXPECT_EQ(l.durex, c.durex) << c.what;
     EXPECT_LE(l.nstop, l.npw2) << c.what;
   }
 }
 
 TEST(SeriesLayout, DurationsFromTheSourceAndPath) {
-  ParameterSet ps = td_test::simple_model(4.0f);
-  ps.source_dur_params.wt_fa = 1.0f;
-  get_npts_for_td_calcs(ps);
+  td_test::TdModel t = td_test::simple_model(4.0f);
+  t.m.source_dur_params.wt_fa = 1.0f;
+  RunState run = start_run(t.m);
+  const TdLayout l = get_npts_for_td_calcs(t.m, t.prep(run), run);
   // Single-corner frequency fa = 4.906e6 * beta * (stress/M0)^(1/3), M0 = 10^(1.5*6.5 + 16.05).
   const double m0 = std::pow(10.0, 1.5 * 6.5 + 16.05);
   const double fa = 4.906e6 * 3.7 * std::cbrt(100.0 / m0);
-  EXPECT_NEAR(ps.misc.dur_source, 1.0 / fa, 1e-5 / fa);
-  EXPECT_EQ(ps.misc.dur_path, 4.0f);
-  EXPECT_FLOAT_EQ(ps.misc.durex, static_cast<float>(1.0 / fa + 4.0));
+  EXPECT_NEAR(l.dur_source, 1.0 / fa, 1e-5 / fa);
+  EXPECT_EQ(l.dur_path, 4.0f);
+  EXPECT_FLOAT_EQ(l.durex, static_cast<float>(1.0 / fa + 4.0));
 }
 
 TEST(SeriesLayout, PowerOfTwoAtTheBoundary) {
@@ -105,10 +109,11 @@ TEST(SeriesLayout, TimeStepLongerThanTheWindowStops) {
   // Box: dt > durex. Exponential: tw = 2*1.5*durex = 0.0075 s < dt.
   const Case cases[] = {{0, 0.005f, " durex (= "}, {1, 0.0025f, " tw (= "}};
   for (const Case& c : cases) {
-    ParameterSet ps = td_test::simple_model(c.durex);
-    ps.wind_params.indxwind = c.indxwind;
+    td_test::TdModel t = td_test::simple_model(c.durex);
+    t.m.wind_params.indxwind = c.indxwind;
     try {
-      get_npts_for_td_calcs(ps);
+      RunState run = start_run(t.m);
+      get_npts_for_td_calcs(t.m, t.prep(run), run);
       ADD_FAILURE() << "no stop for " << c.start;
     } catch (const ProgramStop& stop) {
       const std::string& text = stop.text();
@@ -143,24 +148,19 @@ TEST(WindBox, PlainBoxAndHalfCosineTapers) {
 
 TEST(WindExp, PeakAtEpsAndEtaAtTe) {
   const float te = 20.0f;
-  WindExpCoefficients coef;
-  int new_mr = 1;
-  EXPECT_EQ(wind_exp(-0.01f, te, 0.2f, 0.05f, new_mr, coef), 0.0f);
-  EXPECT_EQ(new_mr, 0);
-  EXPECT_EQ(wind_exp(0.0f, te, 0.2f, 0.05f, new_mr, coef), 0.0f);
-  EXPECT_NEAR(wind_exp(0.2f * te, te, 0.2f, 0.05f, new_mr, coef), 1.0f, 2e-6);
-  EXPECT_NEAR(wind_exp(te, te, 0.2f, 0.05f, new_mr, coef), 0.05f, 1e-7);
+  const WindExpCoefficients coef = wind_exp_coefficients(0.2f, 0.05f);
+  EXPECT_EQ(wind_exp(-0.01f, te, coef), 0.0f);
+  EXPECT_EQ(wind_exp(0.0f, te, coef), 0.0f);
+  EXPECT_NEAR(wind_exp(0.2f * te, te, coef), 1.0f, 2e-6);
+  EXPECT_NEAR(wind_exp(te, te, coef), 0.05f, 1e-7);
   // The peak: no sampled time gives more than the value at eps*te.
   float peak = 0.0f;
-  for (int i = 1; i < 4000; ++i) {
-    peak = std::max(peak, wind_exp(0.01f * i, te, 0.2f, 0.05f, new_mr, coef));
-  }
+  for (int i = 1; i < 4000; ++i) peak = std::max(peak, wind_exp(0.01f * i, te, coef));
   EXPECT_NEAR(peak, 1.0f, 2e-6);
-  // Without new_mr the coefficients of the first call stay: other eps/eta are ignored.
-  EXPECT_NEAR(wind_exp(te, te, 0.5f, 0.2f, new_mr, coef), 0.05f, 1e-7);
-  new_mr = 1;
-  EXPECT_NEAR(wind_exp(te, te, 0.5f, 0.2f, new_mr, coef), 0.2f, 1e-6);
-  EXPECT_NEAR(wind_exp(0.5f * te, te, 0.5f, 0.2f, new_mr, coef), 1.0f, 2e-6);
+  // Other eps and eta: other coefficients.
+  const WindExpCoefficients other = wind_exp_coefficients(0.5f, 0.2f);
+  EXPECT_NEAR(wind_exp(te, te, other), 0.2f, 1e-6);
+  EXPECT_NEAR(wind_exp(0.5f * te, te, other), 1.0f, 2e-6);
 }
 
 }  // namespace

@@ -3,12 +3,22 @@
 // constant Q, no site amplification, kappa 0.04 s. The excitation duration is set directly
 // through the path-duration table (a constant) with zero source-duration weights unless a test
 // restores them.
-#include "model/parameter_set.h"
+#include "model/case.h"
+#include "model/model.h"
 
 namespace tremo::td_test {
 
-inline ParameterSet simple_model(float durex = 10.0f) {
-  ParameterSet ps;
+// The model and its case (M 6.5 at 10 km, acceleration, 5 % damping).
+struct TdModel {
+  Model m;
+  Case c;
+  // The case prepared in `run`.
+  PreparedCase prep(const RunState& run) const { return prepare(m, c, run); }
+};
+
+inline TdModel simple_model(float durex = 10.0f) {
+  TdModel t;
+  Model& ps = t.m;
   auto& cp = ps.const_params;
   cp.rho = 2.8f;
   cp.beta = 3.7f;
@@ -75,15 +85,18 @@ inline ParameterSet simple_model(float durex = 10.0f) {
   td.nsims = 4;
   td.iran_type = 0;
 
-  ps.magdist.amag = 6.5f;
-  ps.magdist.rjb = 10.0f;
-  ps.magdist.rrup = 10.0f;
-  ps.magdist.r = 10.0f;
-  ps.magdist.f_ff = 1.0f;
-  ps.magdist.rmod = 10.0f;
-  ps.rs.damp = 0.05f;
-  ps.misc.new_mr = 1;
-  return ps;
+  Case& c = t.c;
+  c = make_case(ps);
+  c.magdist.amag = 6.5f;
+  c.magdist.rjb = 10.0f;
+  c.magdist.rrup = 10.0f;
+  c.magdist.r = 10.0f;
+  c.magdist.f_ff = 1.0f;
+  c.magdist.rmod = 10.0f;
+  c.iaorins = 1;
+  c.idva = 2;
+  c.damp = 0.05f;
+  return t;
 }
 
 }  // namespace tremo::td_test

@@ -1,26 +1,18 @@
 #pragma once
-// The parameter set: every model parameter read from the params file, the values a driver sets
-// before each evaluation, and the values the model routines pass to one another during an
-// evaluation. One object, passed by reference; it also owns the few values routines keep between
-// calls, so two parameter sets in one process never disturb each other.
+// The model of a run: every parameter of the params file (and of the two Trms4osc coefficient
+// files), with the values that follow from them when the file is read. get_params fills one
+// Model; from then on nothing changes it, and every routine takes it by const reference. What an
+// evaluation depends on besides the model is a Case (model/case.h); the values one evaluation
+// hands to the next are in a RunState.
 //
 // Tables are 0-based here: entry i of a table (1-based in the file and in the echo) is [i-1].
 #include <array>
-#include <iostream>
-#include <ostream>
 #include <string>
-
-#include "util/numerics.h"
-#include "util/random.h"
 
 namespace tremo {
 
 struct TitleParams {
   std::string title = std::string(70, ' ');  // text, 70 characters
-};
-
-struct MagDist {
-  float rjb = 0, h4rjb2rrup = 0, rrup = 0, r = 0, f_ff = 0, rmod = 0, amag = 0;
 };
 
 struct FffParams {
@@ -32,10 +24,6 @@ struct FffParams {
 
 struct ConstParams {
   float rho = 0, beta = 0, prtitn = 0, rtp = 0, fs = 0;
-  float pi = 0, two_pi = 0, half_pi = 0;
-  float amp_const = 0;
-  int iaorins = 0, idva = 0;
-  float amp_const_gsprd = 0;
 };
 
 struct SourceShapeParams {
@@ -43,14 +31,15 @@ struct SourceShapeParams {
   float pf_a = 0, pd_a = 0, pf_b = 0, pd_b = 0;
 };
 
+// The stress specification of the params file (the stress a case uses is in its StressSpec).
 struct StressSpecificationParams {
   int istress_model = 0;
   float scoeff01 = 0, scoeff02 = 0, scoeff03 = 0, scoeff04 = 0, scoeff05 = 0;
-  float stress = 0, stressc = 0, stress_slope = 0;
+  float stressc = 0, stress_slope = 0;
 };
 
 struct SourceScaleParams {
-  float fa = 0, fb = 0, am0 = 0, eps_b = 0, fbdfa = 0, amagc = 0;
+  float fbdfa = 0, amagc = 0;
   float c1_fa = 0, c2_fa = 0, amagc4fa = 0, c1_eps = 0, c2_eps = 0, amagc4eps = 0;
   float mag4eps1 = 0;
 };
@@ -59,7 +48,6 @@ struct GsprdParams {
   int i_gsprd_option = 0, nsegs = 0;
   float r_ref = 0;
   std::array<float, 50> rlow{}, a_s{}, b_s{}, m_s{};
-  float gsprd = 0, gsprd_exponent = 0;
 };
 
 struct KztGsprdParams {
@@ -71,9 +59,10 @@ struct StaffordGsprdParams {
   float g1_gsprd = 0, rt_gsprd = 0, g2_gsprd = 0, xi_gsprd = 0, grat_gsprd = 0;
 };
 
+// Q(f): three segments in log Q - log f, or (fr1 < 0) the magnitude-dependent form
+// Qr1 f^(s1 + ft1 tanh(M - ft2)), whose Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
 struct QParams {
   float fr1 = 0, Qr1 = 0, s1 = 0, ft1 = 0, ft2 = 0, fr2 = 0, qr2 = 0, s2 = 0, c_q = 0;
-  float q_at_f0 = 0;
 };
 
 struct SourceDurParams {
@@ -91,41 +80,16 @@ struct SiteAmpParams {
   std::array<float, 500> famp{}, amp{};
 };
 
+// fmax and the kappa of the params file (the kappa a case uses is in the case).
 struct SiteDiminParams {
   float fm = 0, akappa = 0, dkappadmag = 0, amagkref = 0;
 };
 
-struct RsParams {
-  float perosc = 0, freq_osc = 0, damp = 0;
-};
-
-// Random-vibration settings, working values and the results of one RV evaluation.
+// Random-vibration settings.
 struct RvParams {
-  float fup = 0;
-  int mom_order = 0;
   float zup = 0, eps_int = 0, amp_cutoff = 0;
   int osc_crrctn = 0;
-  float amom0 = 0, amom1 = 0, amom2 = 0, amom4 = 0;
-  float deltay = 0, xi_rv = 0, ane = 0, anz = 0, zup_cl68 = 0, y_rms = 0;
-  float avib_used = 0, avib_qv84 = 0, avib_lp99 = 0;
-  float pk_rms_cl_eq68 = 0, pk_rms_v76 = 0;
-  int n_v76 = 0;
-  float gmim = 0;
 };
-
-struct Misc {
-  float fz = 0, dur_source = 0, dur_path = 0, durex = 0;
-  int new_mr = 0;
-  float durrms = 0;
-  float misc7 = 0;  // the seventh word: written by the RV evaluation, not read
-};
-
-struct Clint {
-  float clint_xi = 0, clint_ne = 0;
-};
-
-// Storage for intermediate points of the ODE integrator (tremo::OdePath of util/numerics.h);
-// the integrator never fills it.
 
 struct LowcutFilterParams {
   float fcut = 0;
@@ -142,9 +106,10 @@ struct WindParams {
   float taper = 0, eps_w = 0, eta_w = 0, f_tb2te = 0, f_te_xtnd = 0;
 };
 
+// Time-domain settings; tshift is the params file's (a run may raise it, see RunState).
 struct TdsimParams {
   float dur_fctr = 0, dt = 0, tshift = 0, seed = 0;
-  int nsims = 0, iseed = 0, iran_type = 0;
+  int nsims = 0, iran_type = 0;
 };
 
 struct Trms4oscFiles {
@@ -162,19 +127,8 @@ struct Kw12OscPars {
   std::array<std::array<std::array<float, 15>, 13>, 9> c{};
 };
 
-// Values that routines keep between calls.
-struct QFirstCall {
-  bool done = false;
-  float qt1 = 0, qt2 = 0, st = 0;
-};
-
-struct WindExpCoefficients {
-  float a = 0, b = 0, c = 0;
-};
-
-struct ParameterSet {
+struct Model {
   TitleParams title;
-  MagDist magdist;
   FffParams f_ff_params;
   ConstParams const_params;
   SourceShapeParams source_shape_params;
@@ -188,11 +142,7 @@ struct ParameterSet {
   PathDurParams path_dur_params;
   SiteAmpParams site_amp_params;
   SiteDiminParams site_dimin_params;
-  RsParams rs;
   RvParams rv;
-  Misc misc;
-  Clint clint;
-  OdePath path;
   LowcutFilterParams lowcut_filter__params;
   HighcutFilterParams highcut_filter__params;
   WindParams wind_params;
@@ -200,16 +150,6 @@ struct ParameterSet {
   Trms4oscFiles trms4osc_files;
   Kw12OscPars kw12wna_pars;
   Kw12OscPars kw12ena_pars;
-
-  // Between-call state.
-  QFirstCall q_first_call;
-  RandomState random_state;
-  WindExpCoefficients wind_exp_coefficients;
-  std::array<float, 10000> pf_abscissae{};  // abscissa table of the Vanmarcke peak factor
-
-  // Where routines write console lines and the integrators' warnings (tests replace them).
-  std::ostream* out = &std::cout;
-  std::ostream* err = &std::cerr;
 };
 
 }  // namespace tremo

@@ -1,0 +1,80 @@
+#include "model/case.h"
+
+#include "model/path.h"
+#include "model/site.h"
+#include "model/source.h"
+
+namespace tremo {
+
+namespace {
+
+StressSpec stress_of(const Model& model) {
+  const auto& st = model.stress_specification_params;
+  StressSpec s;
+  s.istress_model = st.istress_model;
+  s.stressc = st.stressc;
+  s.stress_slope = st.stress_slope;
+  return s;
+}
+
+}  // namespace
+
+Case make_case(const Model& model) {
+  Case c;
+  c.akappa = model.site_dimin_params.akappa;
+  c.dkappadmag = model.site_dimin_params.dkappadmag;
+  c.amagkref = model.site_dimin_params.amagkref;
+  c.stress = stress_of(model);
+  c.q = model.q_params;
+  return c;
+}
+
+RunState start_run(const Model& model) {
+  RunState run;
+  run.stress = stress_of(model);
+  run.r_ref = model.gsprd_params.r_ref;
+  run.tshift = model.tdsim_params.tshift;
+  return run;
+}
+
+PreparedCase prepare(const Model& model, const Case& c, const RunState& run) {
+  PreparedCase p;
+  p.c = c;
+  const MagDist& md = c.magdist;
+  p.source = spect_scale(model, md.amag, c.stress);
+  p.r_ref = run.r_ref;
+  const AmplitudeConstant a = const_am0_gsprd(model, p.r_ref, p.source.am0, md);
+  p.amp_const = a.amp_const;
+  p.gsprd = a.gsprd;
+  p.gsprd_exponent = a.gsprd_exponent;
+  p.amp_const_gsprd = a.amp_const_gsprd;
+
+  p.iaorins = c.iaorins;
+  p.idva = c.iaorins > 1 ? 0 : c.idva;
+  if (c.iaorins == 2) {
+    p.freq_osc = static_cast<float>(1.0 / c.perosc);
+  } else if (c.iaorins == 3) {
+    p.freq_osc = 1.1666667f;
+  } else {
+    p.freq_osc = 1.0f;
+  }
+
+  p.kappa = kappa_f(c.akappa, c.dkappadmag, c.amagkref, md.amag);
+  // Anelastic attenuation over Rrup for the magnitude-dependent Q form flagged by fr1 = -1.
+  p.tstar_r = c.q.fr1 == -1.0f ? md.rrup : md.rmod;
+  p.q_exponent = q_exponent(c.q, md.amag);
+  if (run.q_first_call.done) {
+    p.q_first_call = run.q_first_call;
+  } else if (c.q.fr1 >= 0.0f) {
+    p.q_first_call = q_transition(c.q);
+  }
+  return p;
+}
+
+void carry_forward(const Model& model, const PreparedCase& p, RunState& run) {
+  run.stress = p.source.stress;
+  if (model.gsprd_params.i_gsprd_option == 2) run.r_ref = 1.0f;
+  if (!run.q_first_call.done && p.q_first_call.done) run.q_first_call = p.q_first_call;
+}
+
+}  // namespace tremo

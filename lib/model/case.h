@@ -1,0 +1,141 @@
+#pragma once
+// One evaluation of the model: the Case (what it depends on besides the model), the PreparedCase
+// (the factors of the spectrum that depend on the case only, computed once by prepare), and the
+// RunState (the values one evaluation hands to the next in the loops of a run).
+//
+// A caller evaluates a case by
+//   1. reading the model once (get_params, model/params_reader.h) and keeping it const;
+//   2. making a Case (make_case(model) gives the params file's kappa, stress and Q) and setting
+//      magnitude, distances, motion and period;
+//   3. prepare(model, case, run) for the per-case factors;
+//   4. evaluating: spect_amp over frequencies (model/spectrum.h), gm_rv (rv/gm_rv.h) or gm_td
+//      (td/gm_td.h), with the scratch space of the engine that the caller owns (one per thread);
+//   5. passing the RunState on to the next case of the run (the evaluations update it).
+// Two cases, of one model or of two, may be prepared and evaluated in any order and at once
+// (each with its own scratch and run state): nothing outside these objects changes.
+#include "model/model.h"
+#include "util/random.h"
+
+namespace tremo {
+
+// Magnitude and distances of a case.
+struct MagDist {
+  float rjb = 0, h4rjb2rrup = 0, rrup = 0, r = 0, f_ff = 0, rmod = 0, amag = 0;
+};
+
+// The stress parameter of a case: istress_model 1 scales stressc with stress_slope per magnitude
+// unit from amagc; 2..4 compute it from the magnitude; any other keeps `stress`.
+struct StressSpec {
+  int istress_model = 0;
+  float stressc = 0, stress_slope = 0;
+  float stress = 0;
+};
+
+// What one evaluation depends on besides the model.
+struct Case {
+  MagDist magdist;
+  // Motion: iaorins 1 ground motion (idva 0 displacement, 1 velocity, 2 acceleration), 2 a damped
+  // oscillator of period perosc (s) and damping damp, 3 and 4 the two fixed instruments.
+  int iaorins = 1, idva = 0;
+  float perosc = 0, damp = 0;
+  // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
+  float akappa = 0, dkappadmag = 0, amagkref = 0;
+  StressSpec stress;
+  QParams q;        // the Q of the case (the model's, or a sample of it)
+  float fup = 0;    // upper frequency of the RV moment integrals (rv/moments.h get_fup)
+};
+
+// A case with the params file's kappa, stress specification and Q, and nothing else set.
+Case make_case(const Model& model);
+
+// Transition values of the three-segment Q: Q at ft1 and ft2 and the slope between them.
+struct QFirstCall {
+  bool done = false;
+  float qt1 = 0, qt2 = 0, st = 0;
+};
+
+// Source factors of a case (spect_scale, model/source.h).
+struct SourceFactors {
+  float am0 = 0, fa = 0, fb = 0, eps_b = 0;
+  // The shape exponents the source model uses (model 13 fixes them to 4, 0.25, 4, 0.25).
+  float pf_a = 0, pd_a = 0, pf_b = 0, pd_b = 0;
+  StressSpec stress;  // the stress specification after the scaling; stress.stress is the case's
+};
+
+// The factors of a case, computed once by prepare and read at every frequency.
+struct PreparedCase {
+  Case c;
+  SourceFactors source;
+  // Frequency-independent amplitude: radiation and unit constants (amp_const), spreading at rmod
+  // (gsprd, gsprd_exponent; 1 and 0 for the frequency-dependent options) and their product with
+  // the moment (amp_const_gsprd). r_ref is the reference distance the case uses.
+  float r_ref = 0, amp_const = 0, gsprd = 0, gsprd_exponent = 0, amp_const_gsprd = 0;
+  // Response: the frequency of the oscillator or instrument (1/perosc; 1.1666667 Hz for the
+  // first instrument; 1 otherwise) and the kind of motion the spectrum is of (idva 0 for every
+  // response other than ground motion).
+  float freq_osc = 0;
+  int iaorins = 1, idva = 0;
+  // Diminution: kappa at the magnitude, the distance of t* (rrup for the magnitude-dependent Q
+  // flagged by fr1 = -1, rmod otherwise) and the exponent of the magnitude-dependent Q.
+  float kappa = 0;
+  double tstar_r = 0;
+  double q_exponent = 0;
+  QFirstCall q_first_call;
+};
+
+// The values one evaluation hands to the next, passed along in the order of the loops. Each is
+// carried by a rule of the model's routines, not by a choice of the caller:
+//   stress        the stress specification: the source scaling writes it back. Source models
+//                 3..10 set stressc and stress_slope to 0; stress models 3 and 4 set stressc to
+//                 the stress they compute; model 13 sets istress_model to 4; for an
+//                 istress_model outside 1..4 the stress of the evaluation before stays. A stress
+//                 loop of a program sets it anew at each of its values.
+//   q_first_call  the transition values of the three-segment Q, computed at the first
+//                 evaluation of Q in the run and kept for the rest of it.
+//   r_ref         the reference distance of the spreading: the frequency-dependent spreading of
+//                 option 2 sets it to 1 km when the spectrum is first evaluated, so the
+//                 amplitude constant of every later case uses 1 km.
+//   tshift        the time before the noise segment of a simulated series: a case raises it to
+//                 the time the low-cut filter needs, and it stays raised.
+//   iseed, random the state of the random generators; every simulated case restarts them from
+//                 seed, but the shuffle table and the spare deviate live on between cases.
+//   rv            the values of the random-vibration evaluation before: an evaluation that ends
+//                 at a Trms4osc table without a value for the case (the missing estimate)
+//                 shows, in every value it did not reach, that of the evaluation before.
+// The values of one random-vibration evaluation (gm_rv, rv/gm_rv.h): the moments, the bandwidth
+// and regularity, the numbers of extrema and zero crossings, the rms motion, the oscillator
+// correction factors, the peak factors, the durations and the estimate gmim. Defined here
+// because the run state carries them.
+struct RvResult {
+  float amom0 = 0, amom1 = 0, amom2 = 0, amom4 = 0;
+  float deltay = 0, xi_rv = 0, ane = 0, anz = 0, zup_cl68 = 0, y_rms = 0;
+  float avib_used = 0, avib_qv84 = 0, avib_lp99 = 0;
+  float pk_rms_cl_eq68 = 0, pk_rms_v76 = 0;
+  int n_v76 = 0;
+  float fz = 0, dur_source = 0, dur_path = 0, durex = 0, durrms = 0;
+  float gmim = 0;
+};
+
+struct RunState {
+  StressSpec stress;
+  QFirstCall q_first_call;
+  float r_ref = 0;
+  float tshift = 0;
+  int iseed = 0;
+  RandomState random;
+  RvResult rv;
+};
+
+// The run state at the start of a run of the model.
+RunState start_run(const Model& model);
+
+// The factors of the case (source scaling, amplitude constant, response, diminution). Stops the
+// program for a source model or stress the scaling cannot use (spect_scale).
+PreparedCase prepare(const Model& model, const Case& c, const RunState& run);
+
+// What an evaluation of the prepared case hands to the next (the stress specification after its
+// source scaling, the reference distance of option 2, the Q transition values); the engines call
+// it when they end.
+void carry_forward(const Model& model, const PreparedCase& p, RunState& run);
+
+}  // namespace tremo

@@ -1,0 +1,18 @@
+#pragma once
+// The scratch space of the RV engine: what one evaluation works in and the next one reuses,
+// with nothing in it that carries from one case to another. A caller owns one per thread.
+#include <array>
+
+#include "util/message_sink.h"
+#include "util/numerics.h"
+
+namespace tremo {
+
+struct RvScratch {
+  explicit RvScratch(const MessageSink& sink) : sink(sink) {}
+  MessageSink sink;                          // console notices and the integrators' warnings
+  std::array<float, 10000> pf_abscissae{};   // abscissae of the Vanmarcke peak-factor sums
+  OdePath path;                              // bookkeeping of the moment integrator
+};
+
+}  // namespace tremo
