@@ -53,6 +53,7 @@ export work build seconds
 printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one {}'
 
 status=0
+failed=0
 printf '%-26s %12s %8s %8s %8s %6s %6s\n' target executions exec/s cov ft crashes hangs
 for t in $targets; do
   log=$work/logs/$t.log
@@ -66,6 +67,7 @@ for t in $targets; do
   hangs=$(find "$work/artifacts" -name "$t-timeout-*" | grep -c . || true)
   if [ -z "$execs" ] || [ "$crashes" != 0 ] || [ "$hangs" != 0 ]; then
     status=1
+    failed=$((failed + 1))
     echo "---- $t" >&2; tail -30 "$log" >&2
   fi
   printf '%-26s %12s %8s %8s %8s %6s %6s\n' "$t" "${execs:-?}" "${rate:-?}" "${cov:-?}" \
@@ -73,4 +75,6 @@ for t in $targets; do
 done
 [ "$status" = 0 ] && echo "fuzz: every target ran ${seconds} s without a crash or a hang" \
   || { echo "fuzz: findings kept in $work/artifacts" >&2; trap - EXIT; }
+total=$(wc -w <<<"$targets")
+echo "fuzz: $((total - failed)) passed, $failed failed"
 exit "$status"
