@@ -69,6 +69,11 @@ class Scanner {
   bool token_quoted() const { return quoted_; }
   const std::string& error() const { return error_; }
 
+  // Values left on the record the read ended on, after the last one it took: the rest of a
+  // repeat count, then each number up to a slash, the end of the record or the first text that
+  // is no number (a comment such as "! magnitudes").
+  int values_left() const;
+
  private:
   bool fetch() {
     pos_ = 0;
@@ -273,6 +278,30 @@ bool parse_logical(std::string_view s, bool& out) {
   return true;
 }
 
+int Scanner::values_left() const {
+  int n = repeat_kind_ == Kind::value ? repeat_left_ : 0;
+  std::size_t pos = pos_;
+  for (;;) {
+    while (pos < rec_.size() && (is_blank(rec_[pos]) || rec_[pos] == ',')) ++pos;
+    if (pos >= rec_.size() || rec_[pos] == '/') return n;
+    const std::size_t start = pos;
+    while (pos < rec_.size() && !ends_token(rec_[pos])) ++pos;
+    std::string_view token(rec_.data() + start, pos - start);
+    int count = 1;
+    const std::size_t star = token.find('*');
+    if (star != std::string_view::npos && star > 0) {
+      int r = 0;
+      std::string error;
+      if (!parse_integer(token.substr(0, star), r, error) || r < 1) return n;
+      count = r;
+      token = token.substr(star + 1);
+    }
+    float value = 0;
+    if (parse_real(token, value) == RealForm::not_a_number) return n;  // inf, 1e39: numbers too
+    n += count;
+  }
+}
+
 enum class Step { more, done, failed };
 
 class ListReader {
@@ -284,6 +313,8 @@ class ListReader {
     started_ = true;
     return more(items);
   }
+
+  int values_left() const { return started_ && !ended_ ? scan_.values_left() : 0; }
 
   // Further items of the same read statement (the first call starts the statement). After a
   // slash the items are left unchanged; after a failure the outcome stays the failure.
@@ -399,6 +430,19 @@ void ListStatement::read(std::string_view expected, std::initializer_list<ListIt
   if (outcome.status != ReadStatus::ok) {
     stop_input_error(reader_, outcome.line, expected, outcome.detail);
   }
+}
+
+int ListStatement::values_left() const { return impl_->reader.values_left(); }
+
+void warn_values_left(const RecordReader& reader, const ListStatement& read,
+                      std::string_view count_name, int count) {
+  const int left = read.values_left();
+  if (left == 0 || reader.warnings() == nullptr) return;
+  std::ostream& out = *reader.warnings();
+  out << " Warning: file \"" << reader.name() << "\", line " << reader.line_number() << ": "
+      << count_name << " is " << count << ", but the line holds " << left
+      << (left == 1 ? " more value, which was ignored" : " more values, which were ignored")
+      << '\n';
 }
 
 ReadOutcome try_read_list(RecordReader& reader, std::initializer_list<ListItem> items) {

@@ -81,11 +81,23 @@ class ListStatement {
   // Same, stopping the program on a failure (message as read_list's).
   void read(std::string_view expected, std::initializer_list<ListItem> items);
 
+  // Numbers left unread on the record the statement has reached (those a read of a whole
+  // statement would ignore): the rest of a repeat count "r*c", then each number up to a slash,
+  // the end of the record or the first text that is no number (a comment). 0 after a slash.
+  int values_left() const;
+
  private:
   struct Impl;
   RecordReader& reader_;
   std::unique_ptr<Impl> impl_;
 };
+
+// After the last read of a counted list ("nmag followed by nmag magnitudes", its count given as
+// `count_name` = `count`): when the record the read ended on holds more numbers, one warning line
+// on reader.warnings(), as a Fortran read ignores them:
+//   " Warning: file "NAME", line N: nmag is 5, but the line holds 1 more value, which was ignored"
+void warn_values_left(const RecordReader& reader, const ListStatement& read,
+                      std::string_view count_name, int count);
 
 // One list-directed read statement; any failure stops the program with a message naming the
 // file, the line and `expected` (e.g. "5 numbers: rho, beta, prtitn, rtp, fs").

@@ -3,6 +3,7 @@
 // the channel table from which programs take their file channels.
 #include <array>
 #include <cstddef>
+#include <iosfwd>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ class RecordReader {
   bool is_open() const { return open_; }
   const std::string& name() const { return name_; }
 
+  // Where warnings about the file's content go, one line each (nullptr, the default: nowhere).
+  void set_warnings(std::ostream* out) { warnings_ = out; }
+  std::ostream* warnings() const { return warnings_; }
+
   // Next record without its line end ("\r\n" or "\n"); false at end of file.
   bool next(std::string& record);
   // Steps back one record, so that the next call to next() reads the last record again.
@@ -35,6 +40,7 @@ class RecordReader {
   std::vector<std::string> lines_;
   std::size_t pos_ = 0;
   bool open_ = false;
+  std::ostream* warnings_ = nullptr;
 };
 
 // True when a file of that name exists and can be read (a directory does not count).

@@ -1,5 +1,7 @@
 #include "common/frame.h"
 
+#include "common/command_line.h"
+
 #include <cmath>
 
 #include "model/banner.h"
@@ -119,8 +121,9 @@ void Frame::run(FrameSteps& steps) {
   banner(con.out);
 
   // 3. Prompt until the control file exists; four leading blanks (or an empty reply) take the
-  //    default name.
-  for (;;) {
+  //    default name. A control file named on the command line is read without a prompt.
+  if (!options.control_file.empty()) f_ctl = control_file_argument(options, cap);
+  while (options.control_file.empty()) {
     con.out << " Enter name of control file (\"Enter\" = " << config.default_ctl
             << "; ctl-brk to quit): \n";
     con.out.flush();
@@ -144,6 +147,7 @@ void Frame::run(FrameSteps& steps) {
   // 4. The control file.
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   const int nu_ctl = get_lun(channels);
   channels.mark_open(nu_ctl);
   if (msgs == M::tracesweep) con.out << " Control file: " << f_ctl << '\n';

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/run_options.h"
 #include "model/model.h"
 #include "util/message_sink.h"
 #include "util/console.h"
@@ -55,10 +56,15 @@ class FrameSteps {
 
 class Frame {
  public:
-  Frame(Console& con, const FrameConfig& config) : con(con), config(config) {}
+  Frame(Console& con, const FrameConfig& config, const RunOptions& options = RunOptions{})
+      : con(con), config(config), options(options) {}
 
   Console& con;
   const FrameConfig& config;
+  const RunOptions options;  // from the command line: the control file, --quiet, ...
+
+  // Where the per-case progress lines go: the console, or nowhere with --quiet.
+  std::ostream& progress() { return options.quiet ? discard_ : con.out; }
 
   // The model of the run, read from the params file (after before_params); const from then on.
   const Model& model() const { return *model_; }
@@ -99,6 +105,8 @@ class Frame {
 
  private:
   std::unique_ptr<Model> model_ = std::make_unique<Model>();
+  std::ostream discard_{nullptr};  // writes nothing
+
   struct NamedFile {
     std::string role, name;
   };

@@ -133,7 +133,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (c.imagflag == 1) {
     c.amag_in = read_counted_list(ctl, c.nmag, kMaxMagnitudes, "magnitudes",
-                                  "nmag followed by nmag magnitudes");
+                                  "nmag followed by nmag magnitudes", ListValues::magnitudes);
   } else {
     float amag_start = 0, damag = 0, amag_stop = 0;
     read_list(ctl, "amag_start, damag, amag_stop", {amag_start, damag, amag_stop});
@@ -150,7 +150,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   skipcmnt(ctl, frame.ctl_cmmnts);
   if (c.irflag != 0) {
     c.r_in = read_counted_list(ctl, c.nr, kMaxDistances, "distances",
-                               "nr followed by nr distances");
+                               "nr followed by nr distances", ListValues::distances);
   } else {
     float r_start = 0, r_stop = 0;
     read_list(ctl, "nr, r_start, r_stop (log-spaced distances)", {c.nr, r_start, r_stop});

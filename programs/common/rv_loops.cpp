@@ -67,7 +67,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   MagDist& md = cs.magdist;
   cs.damp = c.damp;
   std::ostream& sum = frame.sum;
-  std::ostream& con = frame.con.out;
+  std::ostream& con = frame.progress();  // the per-case console lines
   const int nper = c.nper, nmag = c.nmag, nr = c.nr;
   const int nstress = c.stresses.nstress, nk0 = c.kappas.nk0;
 

@@ -53,12 +53,27 @@ void check_count(int n, int capacity, std::string_view what) {
 }
 
 std::vector<float> read_counted_list(RecordReader& ctl, int& n, int capacity,
-                                     std::string_view what, std::string_view expected) {
+                                     std::string_view what, std::string_view expected,
+                                     ListValues kind) {
   ListStatement read(ctl);
   read.read(expected, {n});
   check_count(n, capacity, what);
   std::vector<float> values(static_cast<std::size_t>(std::max(n, 0)));
-  read.read(expected, {std::span<float>(values)});
+  // Value by value (the same read statement), so that a value out of range is found on its line.
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    float& v = values[i];
+    read.read(expected, {v});
+    const bool bad = (kind == ListValues::magnitudes && !(v > 0.0f)) ||
+                     (kind == ListValues::distances && !(v >= 0.0f));
+    if (bad) {
+      const bool magnitude = kind == ListValues::magnitudes;
+      stop_input_error(ctl, ctl.line_number(),
+                       std::string(expected) + (magnitude ? ", each above 0" : ", none below 0"),
+                       std::string(magnitude ? "magnitude " : "distance ") +
+                           std::to_string(i + 1) + " is " + shortest_float(v));
+    }
+  }
+  warn_values_left(ctl, read, expected.substr(0, expected.find(' ')), n);
   return values;
 }
 

@@ -28,9 +28,20 @@ bool yes_flag(const std::string& line);
 //   " The number of <what> (<n>) exceeds the capacity of <capacity>; QUITTING"
 void check_count(int n, int capacity, std::string_view what);
 
+// What the values of a counted list must be: anything, magnitudes (above 0) or distances
+// (0 km or more).
+enum class ListValues { any, magnitudes, distances };
+
 // One free-format read of a count followed by that many values ("nper followed by nper
-// periods"). The count is checked against `capacity` before the values are read.
+// periods"; the count is named by the first word of `expected`). The count is checked against
+// `capacity` before the values are read. A magnitude of 0 or less, or a negative distance, stops
+// the run with a message naming the file, its line and the value:
+//   " Error reading file "NAME", line N: expected nmag followed by nmag magnitudes, each above 0
+//     (magnitude 3 is -6); QUITTING"
+// When the record the read ended on holds more numbers than the count asks for, they are
+// ignored and a warning says so on ctl.warnings() (warn_values_left, util/list_directed.h).
 std::vector<float> read_counted_list(RecordReader& ctl, int& n, int capacity,
-                                     std::string_view what, std::string_view expected);
+                                     std::string_view what, std::string_view expected,
+                                     ListValues kind = ListValues::any);
 
 }  // namespace tremo

@@ -1,3 +1,5 @@
 #include "peakpairs/peakcalc.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_peakpairs); }
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kPeakpairsInfo, tremo::run_peakpairs);
+}

@@ -36,6 +36,14 @@ bool MrPairs::next(float& amag, float& rjb) {
   } else if (std::isnan(m) || std::isnan(r)) {
     detail = "M or Rjb missing or not a number";
   } else {
+    // A magnitude of 0 or less, or a negative distance, is no pair to run: the run stops there.
+    if (!(m > 0.0f)) {
+      stop_input_error(reader_, line, "a magnitude M above 0", "M is " + shortest_float(m));
+    }
+    if (!(r >= 0.0f)) {
+      stop_input_error(reader_, line, "a distance Rjb of 0 km or more",
+                       "Rjb is " + shortest_float(r));
+    }
     amag = m;
     rjb = r;
     return true;

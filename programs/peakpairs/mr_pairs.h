@@ -15,7 +15,12 @@ class MrPairs {
   void open(const std::string& name);
 
   // Reads the next pair. False at the end of the file, and at the first record that cannot be
-  // read as two numbers: the pair loop ends there, and end_note() says where and why.
+  // read as two numbers: the pair loop ends there, and end_note() says where and why. A
+  // magnitude of 0 or less or a negative distance stops the run with a message naming the file,
+  // the line and the value:
+  //   " Error reading file "NAME", line N: expected a magnitude M above 0 (M is -6); QUITTING"
+  //   " Error reading file "NAME", line N: expected a distance Rjb of 0 km or more (Rjb is -2);
+  //     QUITTING"
   bool next(float& amag, float& rjb);
 
   // Empty after a normal end of the file; after a malformed record, the line that reports it:

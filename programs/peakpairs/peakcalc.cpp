@@ -118,7 +118,7 @@ class PairLoops {
 
   void innermost() {
     write_case_line(frame_.sum, sweep_.cs, sweep_.run);
-    write_compute_line(frame_.con.out, sweep_.cs, sweep_.run);
+    write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
     peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
   }
 
@@ -183,13 +183,13 @@ class PeakpairsSteps : public FrameSteps {
 
 std::unique_ptr<FrameSteps> make_peakpairs_steps() { return std::make_unique<PeakpairsSteps>(); }
 
-void run_peakpairs(Console& con) {
+void run_peakpairs(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peakpairs";
-  config.default_ctl = "peakpairs.ctl";
-  config.ctl_date = "03/02/23";
+  config.default_ctl = kPeakpairsInfo.default_ctl;
+  config.ctl_date = kPeakpairsInfo.ctl_date;
   PeakpairsSteps steps;
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   frame.run(steps);
 }
 

@@ -1,3 +1,5 @@
 #include "peaksweep/peaksweep.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_peaksweep); }
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kPeaksweepInfo, tremo::run_peaksweep);
+}

@@ -35,13 +35,13 @@ class PeaksweepSteps : public FrameSteps {
 
 }  // namespace
 
-void run_peaksweep(Console& con) {
+void run_peaksweep(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";
-  config.default_ctl = "peaksweep.ctl";
-  config.ctl_date = "03/03/23";
+  config.default_ctl = kPeaksweepInfo.default_ctl;
+  config.ctl_date = kPeaksweepInfo.ctl_date;
   PeaksweepSteps steps;
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   frame.run(steps);
 }
 

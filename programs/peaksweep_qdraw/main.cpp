@@ -1,3 +1,5 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_peaksweep_qdraw); }
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kPeaksweepQdrawInfo, tremo::run_peaksweep_qdraw);
+}

@@ -47,13 +47,13 @@ class QdrawSteps : public FrameSteps {
 
 std::unique_ptr<FrameSteps> make_peaksweep_qdraw_steps() { return std::make_unique<QdrawSteps>(); }
 
-void run_peaksweep_qdraw(Console& con) {
+void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
   FrameConfig config;
   config.program = "peaksweep";  // the results line names the sweep it repeats
-  config.default_ctl = "peaksweep_qdraw.ctl";
-  config.ctl_date = "03/03/23";
+  config.default_ctl = kPeaksweepQdrawInfo.default_ctl;
+  config.ctl_date = kPeaksweepQdrawInfo.ctl_date;
   QdrawSteps steps;
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   frame.run(steps);
 }
 

@@ -1,6 +1,5 @@
 #include "sitecurve/sitecurve.h"
 
-int main() {
-  auto con = tremo::standard_console();
-  return tremo::run_program(con, tremo::run_sitecurve);
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kSitecurveInfo, tremo::run_sitecurve);
 }

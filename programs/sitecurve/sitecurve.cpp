@@ -211,6 +211,7 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
     if (nfreqs > 0) {
       read.read("nfreqs followed by nfreqs frequencies", {std::span<float>(c.freq_out)});
     }
+    warn_values_left(ctl, read, "nfreqs", nfreqs);
   }
 
   skipcmnt(ctl, ctl_cmmnts);
@@ -222,10 +223,12 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
   return c;
 }
 
-void run_sitecurve(Console& con) {
-  const std::string f_ctl = prompt_control_file(con);
+void run_sitecurve(Console& con, const RunOptions& options) {
+  const std::string f_ctl =
+      options.control_file.empty() ? prompt_control_file(con) : control_file_argument(options, 80);
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
   const SitecurveControl c = read_sitecurve_control(con, ctl);
   const AmpCurve& curve = c.curve;
   const int namps = static_cast<int>(curve.famp.size());

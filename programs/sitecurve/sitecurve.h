@@ -4,10 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "util/console.h"
 #include "util/records.h"
 
 namespace tremo {
+
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kSitecurveInfo{
+    "sitecurve",
+    "a crustal amplification curve resampled at new frequencies and rescaled to "
+    "another velocity and density",
+    "sitecurve.ctl", "02/10/15", false};
 
 // The input curve, with the line of the amplification file on which each point was read.
 struct AmpCurve {
@@ -39,6 +48,7 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl);
 
 // The whole program: control-file prompt, control file (with the amplification file), output
 // head and table.
-void run_sitecurve(Console& con);
+// `options`: what the command line asked for.
+void run_sitecurve(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

@@ -79,7 +79,7 @@ void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   int nmag = 0;
   if (imagflag == 1) {
     c.amag_in = read_counted_list(ctl, nmag, kSpecsweepMaxMags, "magnitudes",
-                                  "nmag followed by nmag magnitudes");
+                                  "nmag followed by nmag magnitudes", ListValues::magnitudes);
   } else {
     float amag_start = 0, damag = 0, amag_stop = 0;
     read_list(ctl, "3 numbers: amag_start, damag, amag_stop", {amag_start, damag, amag_stop});
@@ -142,7 +142,7 @@ void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
     c.r_in = log_spaced(nr, r_start, r_stop);
   } else {
     c.r_in = read_counted_list(ctl, nr, kSpecsweepMaxDists, "distances",
-                               "nr followed by nr distances");
+                               "nr followed by nr distances", ListValues::distances);
   }
 }
 

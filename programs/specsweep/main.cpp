@@ -1,3 +1,5 @@
 #include "specsweep/specsweep.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_specsweep); }
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kSpecsweepInfo, tremo::run_specsweep);
+}

@@ -10,8 +10,8 @@ namespace {
 FrameConfig specsweep_config() {
   FrameConfig c;
   c.program = "specsweep";
-  c.default_ctl = "specsweep.ctl";
-  c.ctl_date = "01/24/21";
+  c.default_ctl = kSpecsweepInfo.default_ctl;
+  c.ctl_date = kSpecsweepInfo.ctl_date;
   c.messages = FrameConfig::Messages::specsweep;
   c.timing = FrameConfig::Timing::wall_clock;
   return c;
@@ -57,16 +57,16 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
           md.rjb = rjb;
           set_depth_term(frame, md, c.depth);
           set_finite_fault(model, cs);
-          for (float f : c.freq) compute_write_fas(model, cs, run, f, frame.con.out, frame.col);
+          for (float f : c.freq) compute_write_fas(model, cs, run, f, frame.progress(), frame.col);
         }
       }
     }
   }
 }
 
-void run_specsweep(Console& con) {
+void run_specsweep(Console& con, const RunOptions& options) {
   const FrameConfig config = specsweep_config();
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   SpecsweepSteps steps;
   frame.run(steps);
 }

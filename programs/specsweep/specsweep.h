@@ -8,6 +8,8 @@
 
 #include "common/depth_term.h"
 #include "common/frame.h"
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "model/case.h"
 #include "util/console.h"
 #include "util/records.h"
@@ -72,7 +74,14 @@ FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f)
 void compute_write_fas(const Model& model, const Case& cs, RunState& run, float f,
                        std::ostream& console, std::ostream& col);
 
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kSpecsweepInfo{
+    "specsweep",
+    "Fourier amplitude spectra of the model with their path terms",
+    "specsweep.ctl", "01/24/21"};
+
 // The whole program, from the control-file prompt to the elapsed-time line.
-void run_specsweep(Console& con);
+// `options`: what the command line asked for.
+void run_specsweep(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

@@ -1,6 +1,5 @@
 #include "sweepcompare/sweepcompare.h"
 
-int main() {
-  auto con = tremo::standard_console();
-  return tremo::run_program(con, tremo::run_sweepcompare);
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kSweepcompareInfo, tremo::run_sweepcompare);
 }

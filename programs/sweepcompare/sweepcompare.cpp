@@ -84,6 +84,33 @@ void open_input(RecordReader& ctl, InputColumns& in, const char* label) {
   }
 }
 
+// The column head of a column file is the last of the lines skipped at its top. When that line
+// holds labels (it is no "!" comment and not all numbers), a number of them other than ncols2read
+// is worth a warning on the error output: the reads of the data lines would run on into the next
+// line, or leave columns unread.
+void check_column_head(Console& con, InputColumns& in, const char* which) {
+  if (in.nskip < 1 || in.file.line_number() != in.nskip) return;
+  std::string head;
+  in.file.backspace();
+  in.file.next(head);
+  std::istringstream words(head);
+  int labels = 0;
+  bool all_numbers = true;
+  for (std::string word; words >> word; ++labels) {
+    float v = 0;
+    RecordReader one = RecordReader::from_text(word, "");
+    if (word[0] == '!' || try_read_list(one, {v}).status != ReadStatus::ok) all_numbers = false;
+  }
+  if (labels == 0 || all_numbers || trimmed(head)[0] == '!' || labels == in.ncols2read) return;
+  con.err << " Warning: file \"" << in.name << "\": ncols2read_" << which << " is "
+          << in.ncols2read << ", but its column head (line " << in.nskip << ") has " << labels
+          << " labels; "
+          << (in.ncols2read > labels ? "each read of a data line runs on into the next line"
+                                     : "only the first " + std::to_string(in.ncols2read) +
+                                           " columns of each line are read")
+          << '\n';
+}
+
 // Heading of the output file: each name right-aligned over its data column.
 void write_heading(std::ostream& out) {
   struct Label {
@@ -175,8 +202,10 @@ SweepcompareControl read_sweepcompare_control(
   return c;
 }
 
-void run_sweepcompare(Console& con) {
-  const std::string f_ctl = prompt_control_file(con);
+void run_sweepcompare(Console& con, const RunOptions& options) {
+  const std::string f_ctl = options.control_file.empty()
+                                ? prompt_control_file(con)
+                                : control_file_argument(options, kNameCapacity);
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
 
@@ -249,6 +278,8 @@ void run_sweepcompare(Console& con) {
 
   skip(f1.file, f1.nskip);
   skip(f2.file, f2.nskip);
+  check_column_head(con, f1, "f1");
+  check_column_head(con, f2, "f2");
   int n_tmrs = 0;
 
   ColumnValues dum{};

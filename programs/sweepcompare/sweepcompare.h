@@ -5,11 +5,19 @@
 #include <ostream>
 #include <string>
 
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "sweepcompare/column_case.h"
 #include "util/console.h"
 #include "util/records.h"
 
 namespace tremo {
+
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kSweepcompareInfo{
+    "sweepcompare",
+    "ratios of one ground-motion column between the column files of two runs",
+    "sweepcompare.ctl", "03/03/16", false};
 
 // One of the two column files: each data line is read as `ncols2read` values; the case columns
 // take their places by layout, the compared value is column `ncol4gmim`.
@@ -42,6 +50,7 @@ SweepcompareControl read_sweepcompare_control(
 
 // The whole program: control-file prompt, control file, heads, the paired pass over the two
 // column files.
-void run_sweepcompare(Console& con);
+// `options`: what the command line asked for.
+void run_sweepcompare(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

@@ -49,7 +49,7 @@ std::vector<float> read_magnitudes(Frame& frame, RecordReader& ctl, int imagflag
   int nmag = 0;
   if (imagflag == 1) {
     return read_counted_list(ctl, nmag, kMaxMagnitudes, "magnitudes",
-                             "nmag followed by nmag magnitudes");
+                             "nmag followed by nmag magnitudes", ListValues::magnitudes);
   }
   float amag_start = 0, damag = 0, amag_stop = 0;
   read_list(ctl, "amag_start, damag, amag_stop (evenly spaced magnitudes)",
@@ -63,7 +63,7 @@ std::vector<float> read_distances(Frame& frame, RecordReader& ctl, int irflag) {
   int nr = 0;
   if (irflag != 0) {
     return read_counted_list(ctl, nr, kMaxDistances, "distances",
-                             "nr followed by nr distances (Rjb, km)");
+                             "nr followed by nr distances (Rjb, km)", ListValues::distances);
   }
   float r_start = 0, r_stop = 0;
   read_list(ctl, "nr, r_start, r_stop (log-spaced distances)", {nr, r_start, r_stop});

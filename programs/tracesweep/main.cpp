@@ -1,3 +1,5 @@
 #include "tracesweep/tracesweep.h"
 
-int main() { auto con = tremo::standard_console(); return tremo::run_program(con, tremo::run_tracesweep); }
+int main(int argc, char** argv) {
+  return tremo::program_main(argc, argv, tremo::kTracesweepInfo, tremo::run_tracesweep);
+}

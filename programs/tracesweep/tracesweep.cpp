@@ -15,8 +15,8 @@ namespace {
 FrameConfig tracesweep_config() {
   FrameConfig c;
   c.program = "tracesweep";
-  c.default_ctl = "tracesweep.ctl";
-  c.ctl_date = "03/03/23";
+  c.default_ctl = kTracesweepInfo.default_ctl;
+  c.ctl_date = kTracesweepInfo.ctl_date;
   c.name_capacity = 300;
   c.name_compare = 200;
   c.td_flag = true;
@@ -48,10 +48,12 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const Model& model = frame.model();
   Case cs = make_case(model);
   RunState run = start_run(model);
-  TdScratch scratch(frame.sink());
+  // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
+  TdScratch scratch(frame.options.quiet ? MessageSink(frame.progress(), frame.con.err)
+                                        : frame.sink());
   MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
-  std::ostream& con = frame.con.out;
+  std::ostream& con = frame.progress();  // the per-case console lines
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
   // Every simulated record is of ground acceleration; the oscillators take the damping.
@@ -94,9 +96,9 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   }
 }
 
-void run_tracesweep(Console& con) {
+void run_tracesweep(Console& con, const RunOptions& options) {
   const FrameConfig config = tracesweep_config();
-  Frame frame(con, config);
+  Frame frame(con, config, options);
   TracesweepSteps steps;
   frame.run(steps);
 }

@@ -13,6 +13,8 @@
 #include "common/rv_control.h"
 #include "model/case.h"
 #include "td/gm_td.h"
+#include "common/command_line.h"
+#include "common/run_options.h"
 #include "util/console.h"
 #include "util/records.h"
 
@@ -53,7 +55,14 @@ void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCa
 // The loops over kappa, stress, magnitude and distance, one simulated case per distance.
 void run_td_loops(Frame& frame, const TracesweepControl& c);
 
+// What --help and --version say, and the control file's default name and date.
+inline constexpr ProgramInfo kTracesweepInfo{
+    "tracesweep",
+    "time-domain simulations: means of PGA, PGV, PSA, Arias intensity and significant durations",
+    "tracesweep.ctl", "03/03/23"};
+
 // The whole program, from the control-file prompt to the elapsed-time line.
-void run_tracesweep(Console& con);
+// `options`: what the command line asked for.
+void run_tracesweep(Console& con, const RunOptions& options = {});
 
 }  // namespace tremo

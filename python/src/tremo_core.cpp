@@ -594,7 +594,9 @@ PyModel replace_fields(const Fields& fields, const PyModel& m, const py::kwargs&
 PYBIND11_MODULE(_core, m) {
   using namespace tremo::python;
   m.doc() = "The seismological model of a params file, read by the TREMO programs' own reader.";
-  m.attr("__version__") = tremo::kTremoVersion;
+  // The suite's version (the programs' --version) and the version the banner of every run shows.
+  m.attr("__version__") = TREMO_VERSION;
+  m.attr("banner_version") = tremo::kTremoVersion;
 
   // A stop of the reader: the message is the console text of the stop.
   py::register_exception<tremo::ProgramStop>(m, "TremoError");

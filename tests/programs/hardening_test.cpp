@@ -30,7 +30,7 @@ using testing::ProgramFolder;
 
 struct Program {
   const char* name;
-  void (*run)(Console&);
+  void (*run)(Console&, const RunOptions&);
 };
 const Program kPrograms[] = {
     {"peaksweep", run_peaksweep},     {"peakpairs", run_peakpairs},
@@ -65,7 +65,9 @@ class Example {
     text.replace(at, old.size(), now);
     dir.write(file, text);
   }
-  ConsoleRun run(const std::string& name) { return dir.run_console(program(name).run, "\n"); }
+  ConsoleRun run(const std::string& name) {
+    return dir.run_console([&](Console& con) { program(name).run(con, RunOptions{}); }, "\n");
+  }
   ProgramFolder dir;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/run_options.h"
 #include "util/console.h"
 
 // Skips the calling test, saying why, when the layout checker cannot run in this build.
@@ -54,6 +55,16 @@ class ProgramFolder {
   // The same run, with its exit code and console output in one result.
   ConsoleRun run_console(const std::function<void(Console&)>& body, const std::string& input) {
     const int rc = run(body, input);
+    return {rc, console_out};
+  }
+  // The same for a program's run function (run_peaksweep, ...), with the options of a command line.
+  using ProgramBody = void (*)(Console&, const RunOptions&);
+  int run(ProgramBody program, const std::string& input, const RunOptions& options = {}) {
+    return run([&](Console& con) { program(con, options); }, input);
+  }
+  ConsoleRun run_console(ProgramBody program, const std::string& input,
+                         const RunOptions& options = {}) {
+    const int rc = run(program, input, options);
     return {rc, console_out};
   }
   std::string console_out;

@@ -504,7 +504,7 @@ TEST_F(SpecsweepTest, ElapsedTimeIsWallClockFromTheStartTime) {
   Console con{in, out, err};
   const std::filesystem::path here = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
-  const int rc = run_program(con, run_specsweep);
+  const int rc = run_program(con, [](Console& c) { run_specsweep(c); });
   const std::string after = time_hhmmss(clock_now());
   std::filesystem::current_path(here);
   ASSERT_EQ(rc, 0) << buf.str();

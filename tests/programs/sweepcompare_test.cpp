@@ -424,7 +424,7 @@ std::vector<double> numbers(const std::string& line) {
 TEST(Sweepcompare, IdenticalColumnFilesOfTheModelPrograms) {
   struct Case {
     const char* program;
-    void (*run)(Console&);
+    void (*run)(Console&, const RunOptions&);
     const char* which_program;
     int ncols;
     bool fas_table;
@@ -485,7 +485,7 @@ TEST(Sweepcompare, OutputLayoutMatchesGfortran) {
   TREMO_SKIP_WITHOUT_LAYOUT_CHECKER();
   struct Case {
     const char* program;
-    void (*run)(Console&);
+    void (*run)(Console&, const RunOptions&);
     const char* which_program;
     const char* cols;
   };

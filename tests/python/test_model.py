@@ -1,5 +1,6 @@
 """tremo.Model: the params file through the programs' reader, its fields by name, changed models."""
 import math
+import re
 import os
 import shutil
 
@@ -237,6 +238,8 @@ def test_replace_stress_and_its_refusals(core):
 def test_version_and_repr(core):
     import tremo
 
-    assert tremo.__version__ == core.__version__ == "08Jul22"
+    assert tremo.__version__ == core.__version__
+    assert re.fullmatch(r"\d+\.\d+\.\d+", tremo.__version__)
+    assert core.banner_version == "08Jul22"
     assert repr(core.Model.read(WNA)).startswith("<tremo.Model ")
     assert math.isclose(core.Model.read(WNA).beta, 3.5)

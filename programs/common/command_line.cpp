@@ -1,0 +1,233 @@
+#include "common/command_line.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <vector>
+
+#include <unistd.h>
+
+#include "model/params_reader.h"
+#include "util/records.h"
+#include "util/stop.h"
+#include "util/text.h"
+
+#ifndef TREMO_VERSION
+#define TREMO_VERSION "unknown"
+#endif
+#ifndef TREMO_DOC_DIR
+#define TREMO_DOC_DIR "/usr/local/share/doc/tremo"
+#endif
+
+namespace tremo {
+namespace {
+
+// A thread count: digits only, at least 1.
+bool parse_threads(std::string_view text, int& n) {
+  if (text.empty() || text.size() > 9) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  if (v < 1) return false;
+  n = v;
+  return true;
+}
+
+std::string in_quotes(std::string_view s) {
+  std::string text;
+  text.reserve(s.size() + 2);
+  text.append(1, '\'').append(s).append(1, '\'');
+  return text;
+}
+
+// The words of `text` in lines of at most `width` characters (a longer word has a line of its
+// own), each line ended.
+std::string wrapped(const std::string& text, std::size_t width) {
+  std::string out, line;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t end = std::min(text.find(' ', pos), text.size());
+    const std::string word = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!line.empty() && line.size() + 1 + word.size() > width) {
+      out += line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+  }
+  if (!line.empty()) out += line + "\n";
+  return out;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads) {
+  CommandLine cl;
+  auto fail = [&cl](std::string error) {
+    cl.action = CommandLine::Action::error;
+    cl.error = std::move(error);
+    return cl;
+  };
+  bool threads_given = false;
+  bool options_ended = false;
+  namespace fs = std::filesystem;
+
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    // The value of an option named `name`: attached ("-CDIR", "--threads=4") or the next argument.
+    auto value_of = [&](std::string_view name, std::string& value) {
+      if (a.size() > name.size()) {
+        value = a.substr(name.size() + (name.size() > 2 ? 1 : 0));
+        return true;
+      }
+      if (i + 1 >= args.size()) return false;
+      value = args[++i];
+      return true;
+    };
+    auto is_option = [&a](std::string_view name) {
+      if (a.rfind(name, 0) != 0) return false;
+      if (a.size() == name.size() || name.size() == 2) return true;  // -C takes "-CDIR" too
+      return a[name.size()] == '=';
+    };
+
+    if (options_ended || a.size() < 2 || a[0] != '-') {
+      if (!cl.options.control_file.empty()) {
+        return fail("more than one control file given (" + in_quotes(cl.options.control_file) +
+                    " and " + in_quotes(a) + ")");
+      }
+      if (a.empty()) return fail("an empty control-file name");
+      cl.options.control_file = a;
+      continue;
+    }
+    if (a == "--") {
+      options_ended = true;
+    } else if (a == "-h" || a == "--help") {
+      cl.action = CommandLine::Action::help;
+      return cl;
+    } else if (a == "--version") {
+      cl.action = CommandLine::Action::version;
+      return cl;
+    } else if (a == "-q" || a == "--quiet") {
+      cl.options.quiet = true;
+    } else if (is_option("-C") || is_option("--directory")) {
+      const std::string_view name = a[1] == 'C' ? "-C" : "--directory";
+      std::string dir;
+      if (!value_of(name, dir) || dir.empty()) {
+        return fail("option " + in_quotes(name) + " needs a directory");
+      }
+      // Like make and tar: a relative DIR is taken from the previous -C.
+      cl.options.directory =
+          cl.options.directory.empty() ? dir : (fs::path(cl.options.directory) / dir).string();
+    } else if (is_option("--threads")) {
+      std::string n;
+      if (!value_of("--threads", n)) return fail("option '--threads' needs a number");
+      if (!parse_threads(n, cl.options.threads)) {
+        return fail("option '--threads' needs a whole number of 1 or more (found " + in_quotes(n) +
+                    ")");
+      }
+      threads_given = true;
+    } else {
+      return fail("unknown option " + in_quotes(a));
+    }
+  }
+
+  if (!threads_given && env_threads != nullptr && *env_threads != '\0') {
+    if (!parse_threads(env_threads, cl.options.threads)) {
+      return fail("TREMO_THREADS must be a whole number of 1 or more (found " +
+                  in_quotes(env_threads) + ")");
+    }
+  }
+  return cl;
+}
+
+std::string usage_text(const ProgramInfo& info) {
+  const std::string name(info.name);
+  std::string t;
+  t += "Usage: " + name + " [options] [CONTROL_FILE]\n";
+  t += "\n";
+  t += wrapped(name + ": " + std::string(info.summary), 80);
+  t += "\n";
+  t += "Without CONTROL_FILE the program asks for the name of its control file; Enter takes\n";
+  t += "the default, " + std::string(info.default_ctl) +
+       ". With CONTROL_FILE it reads that file without asking.\n";
+  t += "The names inside the control file are taken from the working directory.\n";
+  t += "\n";
+  t += "Options:\n";
+  t += "  -h, --help       show this help and exit\n";
+  t += "      --version    show the version and the file dates the program accepts, and exit\n";
+  t += "  -C DIR           change to DIR first (the control file and the files it names are\n";
+  t += "                   then found in DIR, and the outputs written there)\n";
+  t += "  -q, --quiet      no per-case progress lines on the console (messages, warnings and\n";
+  t += "                   stops still appear)\n";
+  t += "      --threads N  worker threads, N >= 1 (or TREMO_THREADS=N; the option wins);\n";
+  t += "                   accepted, but every run works on one thread for now\n";
+  t += "\n";
+  t += "Exit status: 0 normal end, 1 a stop of the program (bad input, a missing file),\n";
+  t += "2 a bad command line.\n";
+  t += "\n";
+  t += "Manual: " + std::string(TREMO_DOC_DIR) + "/" + name + ".md (docs/" + name +
+       ".md in the sources)\n";
+  return t;
+}
+
+std::string version_text(const ProgramInfo& info) {
+  std::string t = std::string(info.name) + ", TREMO version " + TREMO_VERSION + "\n";
+  t += "control-file date: " + std::string(info.ctl_date) + "\n";
+  if (info.reads_params) t += "params-file date: " + std::string(kParamsFileDate) + "\n";
+  return t;
+}
+
+std::string command_line_error_text(const ProgramInfo& info, const std::string& error) {
+  const std::string name(info.name);
+  return name + ": " + error + "\n" + "Try '" + name + " --help' for more information.\n";
+}
+
+int program_main(int argc, char** argv, const ProgramInfo& info,
+                 void (*run)(Console&, const RunOptions&)) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0));
+  const CommandLine cl = parse_command_line(args, std::getenv("TREMO_THREADS"));
+  switch (cl.action) {
+    case CommandLine::Action::help:
+      std::cout << usage_text(info) << std::flush;
+      return 0;
+    case CommandLine::Action::version:
+      std::cout << version_text(info) << std::flush;
+      return 0;
+    case CommandLine::Action::error:
+      std::cerr << command_line_error_text(info, cl.error) << std::flush;
+      return kBadCommandLine;
+    case CommandLine::Action::run:
+      break;
+  }
+  Console con = standard_console();
+  return run_program(con, [&](Console& c) {
+    if (!cl.options.directory.empty()) change_directory(cl.options.directory);
+    run(c, cl.options);
+  });
+}
+
+std::string control_file_argument(const RunOptions& options, std::size_t capacity) {
+  std::string buf = make_buf(options.control_file, capacity);
+  const int n = trim_c(buf);
+  std::string name = buf.substr(0, static_cast<std::size_t>(n));
+  if (!file_exists(name)) {
+    stop_program(" ******* CONTROL FILE " + name + " DOES NOT EXIST, QUITTING !!! ******* ");
+  }
+  return name;
+}
+
+void change_directory(const std::string& dir) {
+  if (::chdir(dir.c_str()) != 0) {
+    const int e = errno;
+    stop_program(" Cannot change to the directory \"" + dir + "\" (" + std::strerror(e) +
+                 "); QUITTING");
+  }
+}
+
+}  // namespace tremo

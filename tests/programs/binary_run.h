@@ -1,0 +1,40 @@
+#pragma once
+// Runs a built program (build/<name>) as a user's shell would, in a test folder: arguments,
+// standard input, environment, and what it left on its standard output, its error output and as
+// its exit status.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+
+namespace tremo::testing {
+
+struct BinaryRun {
+  int exit_code = -1;
+  std::string out, err;
+  std::vector<std::string> out_lines() const;
+};
+
+// Runs `program` with the shell words `args` in `dir` (or in `dir`/`subdir`), `input` on its
+// standard input, TREMO_THREADS unset unless `env` (assignments such as "TREMO_THREADS=2") sets
+// it. The three files it uses for the streams (run.in, run.out, run.err) are left in `dir`.
+BinaryRun run_binary(const ProgramFolder& dir, const std::string& program,
+                     const std::string& args, const std::string& input = "",
+                     const std::string& env = "");
+
+// The seven programs, and for each its example control file and the files a run of it writes.
+struct ExampleProgram {
+  std::string name;
+  std::vector<std::string> outputs;
+};
+const std::vector<ExampleProgram>& example_programs();
+
+// Copies every file of examples/ (with its subfolders) into `dir`, except the outputs that runs
+// in examples/ leave there.
+void copy_examples(const ProgramFolder& dir);
+
+// The lines of a summary file without those that hold a date, a time of day or a processor time.
+std::vector<std::string> without_clock_lines(const std::vector<std::string>& lines);
+
+}  // namespace tremo::testing

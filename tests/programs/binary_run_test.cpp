@@ -1,0 +1,78 @@
+// The helpers of binary_run.h (compiled once into the programs test binary).
+#include "binary_run.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace tremo::testing {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> BinaryRun::out_lines() const {
+  std::istringstream in(out);
+  std::vector<std::string> v;
+  for (std::string line; std::getline(in, line);) v.push_back(line);
+  return v;
+}
+
+BinaryRun run_binary(const ProgramFolder& dir, const std::string& program,
+                     const std::string& args, const std::string& input, const std::string& env) {
+  dir.write("run.in", input);
+  const std::string d = dir.path().string();
+  const std::string cmd = "cd '" + d + "' && env -u TREMO_THREADS " + env + " '" +
+                          std::string(TREMO_BINARY_DIR) + "/" + program + "' " + args +
+                          " < run.in > run.out 2> run.err";
+  const int status = std::system(cmd.c_str());
+  BinaryRun r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = dir.read("run.out");
+  r.err = dir.read("run.err");
+  return r;
+}
+
+const std::vector<ExampleProgram>& example_programs() {
+  static const std::vector<ExampleProgram> programs = {
+      {"peaksweep", {"peaksweep.sum", "peaksweep.col"}},
+      {"peakpairs", {"peakpairs.sum", "peakpairs.col"}},
+      {"peaksweep_qdraw", {"peaksweep_qdraw.sum", "peaksweep_qdraw.col"}},
+      {"tracesweep", {"tracesweep.sum", "tracesweep.col", "SD_sims.out"}},
+      {"specsweep", {"specsweep.sum", "specsweep.col"}},
+      {"sweepcompare", {"sweepcompare.sum", "sweepcompare.out"}},
+      {"sitecurve", {"sitecurve.out"}},
+  };
+  return programs;
+}
+
+void copy_examples(const ProgramFolder& dir) {
+  const fs::path examples = fs::path(TREMO_SOURCE_DIR) / "examples";
+  for (const auto& entry : fs::recursive_directory_iterator(examples)) {
+    const fs::path rel = fs::relative(entry.path(), examples);
+    if (entry.is_directory()) {
+      fs::create_directories(dir.path() / rel);
+      continue;
+    }
+    const std::string ext = rel.extension().string();
+    const bool output =
+        rel.parent_path().empty() && (ext == ".sum" || ext == ".col" || ext == ".out");
+    if (!output) {
+      fs::copy_file(entry.path(), dir.path() / rel, fs::copy_options::overwrite_existing);
+    }
+  }
+}
+
+std::vector<std::string> without_clock_lines(const std::vector<std::string>& lines) {
+  std::vector<std::string> kept;
+  for (const std::string& line : lines) {
+    if (line.rfind(" Date: ", 0) == 0 || line.rfind(" Time Start: ", 0) == 0 ||
+        line.rfind(" Total elapsed time (sec): ", 0) == 0 ||
+        line.rfind(" Elapsed time (sec): ", 0) == 0) {
+      continue;
+    }
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+}  // namespace tremo::testing
