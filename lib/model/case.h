@@ -43,6 +43,9 @@ struct Case {
   StressSpec stress;
   QParams q;        // the Q of the case (the model's, or a sample of it)
   float fup = 0;    // upper frequency of the RV moment integrals (rv/moments.h get_fup)
+  // > 0: the rms duration (s) the RV peak of an oscillator or instrument uses in place of the
+  // rule of osc_crrctn (a caller that fits that rule imposes it); 0: the model's rule.
+  float durrms_imposed = 0;
 };
 
 // A case with the params file's kappa, stress specification and Q, and nothing else set.

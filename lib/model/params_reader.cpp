@@ -381,8 +381,9 @@ bool derive_finite_fault(FffParams& f) {
 
 void derive_xi_gsprd(StaffordGsprdParams& s) {
   // Sharpness of the transition between the near- and far-source exponents.
-  s.xi_gsprd = static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) * std::log(2.0) /
-                                  std::log(static_cast<double>(s.grat_gsprd)));
+  s.xi_gsprd =
+      static_cast<float>((static_cast<double>(s.g2_gsprd) - s.g1_gsprd) * std::log(2.0) /
+                         std::log(static_cast<double>(s.grat_gsprd)));
 }
 
 void read_trms4osc_file(std::string_view region, const std::string& file_name,

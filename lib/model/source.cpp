@@ -53,7 +53,8 @@ void set_stress(const Model& model, StressSpec& st, double m) {
                                      std::exp(sp.scoeff03 * m));
       break;
     case 3:
-      st.stress = static_cast<float>(std::exp(sp.scoeff01 + sp.scoeff02 * std::min(m - 5.0, 0.0)));
+      st.stress =
+          static_cast<float>(std::exp(sp.scoeff01 + sp.scoeff02 * std::min(m - 5.0, 0.0)));
       st.stressc = st.stress;
       break;
     case 4: {

@@ -25,6 +25,11 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvRe
   const float damp = p.c.damp;
   rv.avib_qv84 = static_cast<float>(1.0 / 3.0);
   rv.avib_lp99 = static_cast<float>(rv.deltay * std::sqrt(two_pi));
+  if (p.c.durrms_imposed > 0.0f) {  // a duration the caller imposes, used as the tables' is
+    rv.avib_used = 1.0f;
+    misc.durrms = p.c.durrms_imposed;
+    return true;
+  }
   // Duration of the oscillator's free decay to 1/e and the number of its cycles in the excitation.
   const float to = static_cast<float>(1.0 / (two_pi * damp * freq_osc));
   const float gamma = static_cast<float>(static_cast<double>(durex) * freq_osc);

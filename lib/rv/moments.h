@@ -53,7 +53,7 @@ float amom_rv(int i, float fup, float eps_int, Spectrum&& spectrum, RvScratch& s
   // integration, so the last two values are kept and one spectrum evaluation per step is saved.
   float kept_f[2] = {-1.0f, -1.0f}, kept_dydf[2] = {0.0f, 0.0f};
   int newest = 0;
-  odeint(
+  odeint<1>(
       y, 1, 0.0f, fup, eps_int, 0.1f, 0.0f, nok, nbad,
       [&](float f, const float* yy, float* dydf) {
         for (int s = 0; s < 2; ++s) {

@@ -60,8 +60,11 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
   std::ostream& console = scratch.sink.notices();
 
   OutputFile sd_sims;
-  if (with_oscillators) {
-    if (!sd_sims.open(sd_sims_path, "spectral-displacement file")) stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
+  const bool sd_sims_file = with_oscillators && !sd_sims_path.empty();
+  if (sd_sims_file) {
+    if (!sd_sims.open(sd_sims_path, "spectral-displacement file")) {
+      stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
+    }
     std::vector<FmtValue> head{std::string_view("isim")};
     std::vector<std::string> labels;
     labels.reserve(static_cast<std::size_t>(nper_used));
@@ -125,11 +128,15 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
         psv4avg[k + n_sims * jj] = static_cast<float>(static_cast<double>(sd[jj]) * omega[jj]);
         row.emplace_back(sd[jj]);
       }
-      sd_sims << format_fmt(row_layout, row);
+      if (sd_sims_file) sd_sims << format_fmt(row_layout, row);
+    }
+    if (scratch.observer != nullptr) {
+      scratch.observer->simulation(isim, std::span<const float>(acc), dt,
+                                   std::span<const float>(sd));
     }
   }
   console << '\n';
-  if (with_oscillators) sd_sims.finish();
+  if (sd_sims_file) sd_sims.finish();
 
   float sdev = 0.0f;
   avg_std(pga4avg.data(), nsims, results.pga_am, sdev, 1);

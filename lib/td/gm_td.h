@@ -26,18 +26,29 @@ struct TdResults {
   std::vector<float> psv_am, psv_am_sdev, psv_gm, psv_gm_fctr;
 };
 
+// What a caller sees of each simulation of a case as it is computed: its number (from 1), the
+// ground acceleration (the whole series, npw2 samples at dt, cm/s^2) and, when the oscillators
+// are computed, their displacement (cm) at each period. Called on the thread evaluating the case.
+class TdSimulationObserver {
+ public:
+  virtual ~TdSimulationObserver() = default;
+  virtual void simulation(int isim, std::span<const float> acc, float dt,
+                          std::span<const float> sd) = 0;
+};
+
 // The scratch space of the TD engine, reused from case to case (one per thread): the shaping
 // tables of the case and where the progress lines go.
 struct TdScratch {
   explicit TdScratch(const MessageSink& sink) : sink(sink) {}
   MessageSink sink;
   ShapingTables shaping;
+  TdSimulationObserver* observer = nullptr;  // none: the simulations are seen by no one
 };
 
 // Evaluates the prepared case laid out by get_npts_for_td_calcs. When the upper-cased flag is
 // 'Y' the oscillators of the periods per[0..nper-1] (s) are computed with the damping of the
 // case and the spectral displacements of every simulation are written to the file sd_sims_path
-// (replaced). Restarts run.iseed from seed, so every case draws the same random sequence. On
+// (replaced; an empty path writes no file). Restarts run.iseed from seed, so every case draws the same random sequence. On
 // the sink's notices: an empty line, then the progress line " Compute accelerogram # isim of
 // nsims and rs at nper periods." rewritten in place (a carriage return before it) for every
 // simulation, ended by one line end. Each line of the file holds one simulation, however many

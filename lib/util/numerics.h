@@ -19,8 +19,17 @@ struct OdePath {
   float dxsav = 0;
 };
 
-// Largest number of equations odeint, rkqs and rkck handle.
+// Largest number of equations odeint, rkqs and rkck handle by default; their template argument
+// MaxN sets another (the size of their work arrays), n <= MaxN.
 inline constexpr int kOdeMaxEquations = 50;
+
+// std::fmax without the library call: the larger of a and b, the other one when one is a NaN.
+inline double fmax_inline(double a, double b) {
+  if (b != b) return a;
+  if (a != a) return b;
+  return b > a ? b : a;
+}
+
 // Largest table polint interpolates (qromb uses 5 points).
 inline constexpr int kPolintMaxPoints = 21;
 
@@ -94,7 +103,7 @@ void qromb(F&& func, float a, float b, float& ss, std::ostream& warn) {
 // The tableau coefficients are single-precision numbers; every stage abscissa, every
 // intermediate solution and both results are evaluated in double from the stored
 // single-precision values and rounded once where they are stored.
-template <class D>
+template <int MaxN = kOdeMaxEquations, class D>
 void rkck(const float* y, const float* dydx, int n, float x, float h, float* yout, float* yerr,
           D&& derivs) {
   using F = float;
@@ -113,9 +122,10 @@ void rkck(const float* y, const float* dydx, int n, float x, float h, float* you
                    dc4 = F(c4 - double(F(13525.0 / 55296.0))), dc5 = F(-277.0 / 14336.0),
                    dc6 = F(c6 - 0.25);
   const double hd = h, xd = x;
-  // Zeroed, like ytemp: the compiler cannot see derivs fill the first n slopes of each stage.
-  std::array<float, kOdeMaxEquations> ak2{}, ak3{}, ak4{}, ak5{}, ak6{};
-  std::array<float, kOdeMaxEquations> ytemp{};  // zeroed: derivs sees it through a const pointer
+  // Zeroed, like ytemp: the compiler cannot see derivs fill the first n slopes of each stage
+  // (with MaxN = n, as in the RV engine's single moment, that is a handful of stores).
+  std::array<float, MaxN> ak2{}, ak3{}, ak4{}, ak5{}, ak6{};
+  std::array<float, MaxN> ytemp{};  // zeroed: derivs sees it through a const pointer
   const float* yt = ytemp.data();
   for (int i = 0; i < n; ++i) ytemp[i] = static_cast<float>(y[i] + b21 * hd * dydx[i]);
   derivs(static_cast<float>(xd + a2 * hd), yt, ak2.data());
@@ -146,20 +156,20 @@ void rkck(const float* y, const float* dydx, int n, float x, float h, float* you
 // max|yerr/yscal| is at most eps, then advances x and y. hdid is the step taken, hnext the
 // suggested next step (at most 5 times hdid). The step sizes, x and errmax are stored in
 // single precision; each is evaluated in double, the powers of errmax as exp(p ln errmax).
-template <class D>
+template <int MaxN = kOdeMaxEquations, class D>
 void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
           const float* yscal, float& hdid, float& hnext, D&& derivs, std::ostream& warn) {
   constexpr double kSafety = 0.9f, kPgrow = -0.2f, kPshrnk = -0.25f, kErrcon = 1.89e-4f;
   constexpr double kShrinkLimit = 0.1f;  // a retried step is at least a tenth of the last
-  std::array<float, kOdeMaxEquations> yerr, ytemp;
+  std::array<float, MaxN> yerr, ytemp;
   float h = htry;
   float errmax = 0.0f;
   for (;;) {
-    rkck(y, dydx, n, x, h, ytemp.data(), yerr.data(), derivs);
+    rkck<MaxN>(y, dydx, n, x, h, ytemp.data(), yerr.data(), derivs);
     errmax = 0.0f;
     for (int i = 0; i < n; ++i) {
       errmax = static_cast<float>(
-          std::fmax(errmax, std::fabs(static_cast<double>(yerr[i]) / yscal[i])));
+          fmax_inline(errmax, std::fabs(static_cast<double>(yerr[i]) / yscal[i])));
     }
     errmax = static_cast<float>(static_cast<double>(errmax) / eps);
     if (errmax <= 1.0f) break;
@@ -175,8 +185,8 @@ void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
   }
   const double hd = h;
   if (errmax > kErrcon) {
-    hnext =
-        static_cast<float>(kSafety * hd * std::exp(kPgrow * std::log(static_cast<double>(errmax))));
+    hnext = static_cast<float>(kSafety * hd *
+                               std::exp(kPgrow * std::log(static_cast<double>(errmax))));
   } else {
     hnext = static_cast<float>(5.0 * hd);
   }
@@ -185,19 +195,20 @@ void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
   for (int i = 0; i < n; ++i) y[i] = ytemp[i];
 }
 
-// Integrates the nvar (<= 50) equations derivs from x1 to x2 with adaptive Cash-Karp steps to
-// relative accuracy eps, starting with step h1; ystart enters as y(x1) and leaves as y(x2).
+// Integrates the nvar (<= MaxN, 50 by default) equations derivs from x1 to x2 with adaptive
+// Cash-Karp steps to relative accuracy eps, starting with step h1; ystart enters as y(x1) and
+// leaves as y(x2).
 // nok and nbad count the steps taken as tried and the steps that had to be shrunk.
 // Intermediate points are never saved: path's counters are cleared. The scales and the step
 // sizes are stored in single precision, each evaluated in double; the overshoot and end tests
 // are evaluated in double from the stored x and h.
-template <class D>
+template <int MaxN = kOdeMaxEquations, class D>
 void odeint(float* ystart, int nvar, float x1, float x2, float eps, float h1, float hmin,
             int& nok, int& nbad, D&& derivs, OdePath& path, std::ostream& warn) {
   constexpr int kMaxSteps = 10000;
   constexpr double kTiny = 1.0e-30f;
-  std::array<float, kOdeMaxEquations> y, yscal;
-  std::array<float, kOdeMaxEquations> dydx{};  // zeroed: the compiler cannot see derivs fill it
+  std::array<float, MaxN> y, yscal;
+  std::array<float, MaxN> dydx{};  // zeroed: the compiler cannot see derivs fill it
   const double x1d = x1, x2d = x2;
   float x = x1;
   float h = (x2d - x1d >= 0.0) ? std::fabs(h1) : -std::fabs(h1);
@@ -215,7 +226,7 @@ void odeint(float* ystart, int nvar, float x1, float x2, float eps, float h1, fl
     const double xh = static_cast<double>(x) + h;
     if ((xh - x2d) * (xh - x1d) > 0.0) h = static_cast<float>(x2d - x);
     float hdid = 0.0f, hnext = 0.0f;
-    rkqs(y.data(), dydx.data(), nvar, x, h, eps, yscal.data(), hdid, hnext, derivs, warn);
+    rkqs<MaxN>(y.data(), dydx.data(), nvar, x, h, eps, yscal.data(), hdid, hnext, derivs, warn);
     if (hdid == h) {
       ++nok;
     } else {

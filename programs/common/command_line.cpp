@@ -67,7 +67,8 @@ std::string wrapped(const std::string& text, std::size_t width) {
 
 }  // namespace
 
-CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads) {
+CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads,
+                               const ProgramInfo& info) {
   CommandLine cl;
   auto fail = [&cl](std::string error) {
     cl.action = CommandLine::Action::error;
@@ -132,6 +133,12 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
                     ")");
       }
       threads_given = true;
+    } else if (info.takes_records && is_option("--records")) {
+      std::string dir;
+      if (!value_of("--records", dir) || dir.empty()) {
+        return fail("option '--records' needs a directory");
+      }
+      cl.options.records_dir = dir;
     } else {
       return fail("unknown option " + in_quotes(a));
     }
@@ -167,6 +174,11 @@ std::string usage_text(const ProgramInfo& info) {
   t += "                   stops still appear)\n";
   t += "      --threads N  worker threads, N >= 1 (or TREMO_THREADS=N; the option wins);\n";
   t += "                   accepted, but every run works on one thread for now\n";
+  if (info.takes_records) {
+    t += "      --records DIR\n";
+    t += "                   write the acceleration of every simulation into DIR, one text\n";
+    t += "                   file per simulation (DIR/case0001_sim0001.txt, ...)\n";
+  }
   t += "\n";
   t += "Exit status: 0 normal end, 1 a stop of the program (bad input, a missing file),\n";
   t += "2 a bad command line.\n";
@@ -191,7 +203,7 @@ std::string command_line_error_text(const ProgramInfo& info, const std::string& 
 int program_main(int argc, char** argv, const ProgramInfo& info,
                  void (*run)(Console&, const RunOptions&)) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + std::max(argc, 0));
-  const CommandLine cl = parse_command_line(args, std::getenv("TREMO_THREADS"));
+  const CommandLine cl = parse_command_line(args, std::getenv("TREMO_THREADS"), info);
   switch (cl.action) {
     case CommandLine::Action::help:
       std::cout << usage_text(info) << std::flush;

@@ -29,6 +29,7 @@ struct ProgramInfo {
   std::string_view default_ctl;  // the control file Enter takes at the prompt
   std::string_view ctl_date;     // the date its control files must carry
   bool reads_params = true;      // the program reads a params file (dated kParamsFileDate)
+  bool takes_records = false;    // the program takes --records DIR (tracesweep)
 };
 
 // Exit status of a command line the program cannot run with.
@@ -44,7 +45,9 @@ struct CommandLine {
 // Reads the arguments after the program name. `env_threads` is the value of TREMO_THREADS, or
 // nullptr when it is not set; --threads wins over it. -h/--help and --version end the parse at
 // once; the first unknown option, missing option value or bad thread count gives Action::error.
-CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads);
+// The options only some programs take (--records) are known when `info` says so.
+CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads,
+                               const ProgramInfo& info = {});
 
 // The texts of --help and --version (each line ended).
 std::string usage_text(const ProgramInfo& info);

@@ -20,6 +20,9 @@ struct RunOptions {
   // worker threads asked for, at least 1; 0 when neither gave one. Accepted and checked; every
   // run works on one thread for now.
   int threads = 0;
+  // --records DIR (tracesweep): the folder that receives every simulation's acceleration, one
+  // text file per simulation (tracesweep/records.h); empty: no records are written.
+  std::string records_dir;
 };
 
 }  // namespace tremo

@@ -26,7 +26,7 @@ struct RvColumn {
   const char* descriptors;
 };
 
-constexpr std::array<RvColumn, 46> kRvColumns{{
+constexpr std::array<RvColumn, kRvColumnCount> kRvColumns{{
     {2, "damp", false, "1X,F5.3"},
     {6, "T:", true, "1X,ES11.5"},  // ES11.4 for the negative periods
     {6, "F:", true, "1X,ES11.5"},
@@ -93,36 +93,61 @@ void for_each_column(bool short_col, F&& f) {
   }
 }
 
+enum class Motion { pgv, pga, oscillator, instrument };
+
+// The motion a period stands for, with its iaorins, idva and the value of the frequency column.
+Motion motion_of(float perosc, int& iaorins, int& idva, float& f_col) {
+  if (perosc == -1.0f) {
+    iaorins = 1, idva = 1, f_col = -1.0f;
+    return Motion::pgv;
+  }
+  if (perosc == 0.0f) {
+    iaorins = 1, idva = 2, f_col = 999.99f;
+    return Motion::pga;
+  }
+  if (perosc > 0.0f) {
+    iaorins = 2, idva = 0, f_col = 1.0f / perosc;
+    return Motion::oscillator;
+  }
+  if (perosc == -2.0f) {
+    iaorins = 3, idva = 0, f_col = -2.0f;
+    return Motion::instrument;
+  }
+  if (perosc == -3.0f) {
+    iaorins = 4, idva = 0, f_col = -3.0f;
+    return Motion::instrument;
+  }
+  stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
+}
+
 }  // namespace
+
+void check_rv_period(float perosc) {
+  int iaorins = 0, idva = 0;
+  float f_col = 0;
+  motion_of(perosc, iaorins, idva, f_col);
+}
 
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch, StressShown shown) {
-  const float perosc = cs.perosc;
-
   RvEvaluation e;
-  RvCaseValues& v = e.v;
-  enum class Motion { pgv, pga, oscillator, instrument };
-  Motion motion;
   int iaorins = 0, idva = 0;
-  if (perosc == -1.0f) {
-    motion = Motion::pgv, iaorins = 1, idva = 1, v.f_col = -1.0f;
-  } else if (perosc == 0.0f) {
-    motion = Motion::pga, iaorins = 1, idva = 2, v.f_col = 999.99f;
-  } else if (perosc > 0.0f) {
-    motion = Motion::oscillator, iaorins = 2, idva = 0, v.f_col = 1.0f / perosc;
-  } else if (perosc == -2.0f) {
-    motion = Motion::instrument, iaorins = 3, idva = 0, v.f_col = -2.0f;
-  } else if (perosc == -3.0f) {
-    motion = Motion::instrument, iaorins = 4, idva = 0, v.f_col = -3.0f;
-  } else {
-    stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
-  }
+  motion_of(cs.perosc, iaorins, idva, e.v.f_col);
   Case c = cs;
   c.iaorins = iaorins;
   c.idva = idva;
   c.stress = run.stress;
   e.p = prepare(model, c, run);
   e.rv = gm_rv(model, e.p, run, scratch);
+  derive_rv_case_values(model, e, shown);
+  return e;
+}
+
+void derive_rv_case_values(const Model& model, RvEvaluation& e, StressShown shown) {
+  const float perosc = e.p.c.perosc;
+  RvCaseValues& v = e.v;
+  int iaorins = 0, idva = 0;
+  const Motion motion = motion_of(perosc, iaorins, idva, v.f_col);
   const float g = e.rv.gmim;
   const double two_pi = kTwoPi;
 
@@ -164,7 +189,7 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                             numsource == 12 ||
                             (numsource == 13 && shown == StressShown::with_model_13);
   v.stress_shown = shows_stress ? e.p.source.stress.stress : 0.0f;
-  v.durosc = static_cast<float>(perosc / (two_pi * cs.damp));
+  v.durosc = static_cast<float>(perosc / (two_pi * e.p.c.damp));
   if (v.psa_cgs > 0.0f) {
     v.log_psa_cgs = static_cast<float>(std::log10(static_cast<double>(v.psa_cgs)));
     v.log_psa_g = static_cast<float>(std::log10(static_cast<double>(v.psa_g)));
@@ -172,8 +197,8 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
     v.log_psa_cgs = v.log_psa_g = kMissingCgs;
   }
   v.q = perosc <= 0.0f ? kMissingQ : q_(e.p, 1.0f / perosc);
-  return e;
 }
+
 
 void ColumnLine::clear() {
   descriptors_.clear();
@@ -197,15 +222,15 @@ void ColumnLine::write(std::ostream& out) const {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
-                    bool short_col) {
+std::array<FmtValue, kRvColumnCount> rv_column_values(const Model& model,
+                                                      const RvEvaluation& e) {
   const RvResult& rv = e.rv;
   const RvResult& misc = e.rv;
   const RvCaseValues& v = e.v;
   const Case& cs = e.p.c;
   const MagDist& md = cs.magdist;
   const float perosc = cs.perosc;
-  const std::array<FmtValue, 46> values{
+  return {
       cs.damp,
       perosc,
       v.f_col,
@@ -253,6 +278,12 @@ void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
       rv.pk_rms_cl_eq68,
       v.q,
   };
+}
+
+void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
+                    bool short_col) {
+  const float perosc = e.p.c.perosc;
+  const std::array<FmtValue, kRvColumnCount> values = rv_column_values(model, e);
   for_each_column(short_col, [&](int i) {
     const char* d = kRvColumns[static_cast<std::size_t>(i)].descriptors;
     if ((i == 1 || i == 2) && perosc < 0.0f) d = kNegativePeriodDescriptors;

@@ -7,6 +7,7 @@
 // case. The long layout has 46 columns, the short one columns 1-12, 17 and 18. Programs that add
 // columns of their own (a sample index in front, Q parameters behind) build their lines with
 // the same column pieces (add_rv_columns, rv_column_labels).
+#include <array>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -48,12 +49,21 @@ struct RvEvaluation {
   RvCaseValues v;
 };
 
+// Stops the program, as an evaluation would, for a period that stands for no motion: not > 0
+// and not one of the markers -1, 0, -2, -3.
+void check_rv_period(float perosc);
+
 // Evaluates the case cs with the stress specification of the run: selects the motion by perosc
 // (-1 PGV, 0 PGA, > 0 an oscillator, -2 and -3 the two instruments), runs gm_rv and derives the
 // column quantities. Any other negative perosc stops the program.
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch,
                               StressShown shown = StressShown::with_model_13);
+
+// The quantities of e.v derived from the prepared case and the RV result of e (after e.rv was
+// evaluated anew).
+void derive_rv_case_values(const Model& model, RvEvaluation& e,
+                           StressShown shown = StressShown::with_model_13);
 
 // Descriptors and values of one column line, built column by column and written as one
 // formatted write.
@@ -68,6 +78,11 @@ class ColumnLine {
   std::string descriptors_;
   std::vector<FmtValue> values_;
 };
+
+// The values of the 46 columns of the long layout, in column order (numsource and
+// na_V76(useDK80eq2) are integers, every other value a float).
+inline constexpr int kRvColumnCount = 46;
+std::array<FmtValue, kRvColumnCount> rv_column_values(const Model& model, const RvEvaluation& e);
 
 // Appends the RV columns of the case (long: 46, short: 14) to `line`.
 void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,

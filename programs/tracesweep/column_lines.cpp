@@ -25,9 +25,7 @@ struct TdColumn {
   const char* descriptors;
 };
 
-constexpr int kLongColumns = 38;
-
-constexpr std::array<TdColumn, kLongColumns> kTdColumns{{
+constexpr std::array<TdColumn, kTdColumnCount> kTdColumns{{
     {2, "damp", false, "1X,F5.3"},
     {6, "T:", true, "1X,ES11.5"},  // ES11.4 on the PGV line
     {6, "F:", true, "1X,ES11.5"},
@@ -151,11 +149,11 @@ MotionValues period_values(const PreparedCase& p, const TdResults& r, float per,
   return v;
 }
 
-void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
-                const TdResults& r, const MotionValues& v, bool pgv_line, bool short_col) {
+std::array<FmtValue, kTdColumnCount> line_values(const Model& model, const PreparedCase& p,
+                                               const TdResults& r, const MotionValues& v) {
   const MagDist& md = p.c.magdist;
   const TdResults& misc = r;
-  const std::array<FmtValue, kLongColumns> values{
+  return {
       p.c.damp, v.t, v.f, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
       p.c.akappa, model.source_shape_params.numsource,
       p.source.stress.stress,
@@ -168,6 +166,11 @@ void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
       misc.dur_source, misc.dur_path, misc.durex,
       v.gmim_g, v.gmim_cgs, v.q,
   };
+}
+
+void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
+                const TdResults& r, const MotionValues& v, bool pgv_line, bool short_col) {
+  const std::array<FmtValue, kTdColumnCount> values = line_values(model, p, r, v);
   std::string descriptors;
   std::vector<FmtValue> line;
   auto add = [&](const char* d, std::size_t i) {
@@ -175,7 +178,7 @@ void write_line(std::ostream& col, const Model& model, const PreparedCase& p,
     descriptors += (pgv_line && (i == 1 || i == 2)) ? kPgvPeriodDescriptors : d;
     line.push_back(values[i]);
   };
-  const int shared = short_col ? kShortShared : kLongColumns;
+  const int shared = short_col ? kShortShared : kTdColumnCount;
   for (int i = 0; i < shared; ++i) {
     add(kTdColumns[static_cast<std::size_t>(i)].descriptors, static_cast<std::size_t>(i));
   }
@@ -195,7 +198,7 @@ std::string td_column_labels(bool short_col, std::string_view col_tag) {
     head += c.label;
     if (c.tagged) head += col_tag;
   };
-  const int shared = short_col ? kShortShared : kLongColumns;
+  const int shared = short_col ? kShortShared : kTdColumnCount;
   for (int i = 0; i < shared; ++i) add(kTdColumns[static_cast<std::size_t>(i)]);
   if (short_col) {
     for (const TdColumn& c : kShortTail) add(c);
@@ -210,6 +213,20 @@ void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCa
   for (std::size_t j = 0; j < per.size(); ++j) {
     write_line(col, model, p, r, period_values(p, r, per[j], j), false, short_col);
   }
+}
+
+std::vector<std::array<FmtValue, kTdColumnCount>> td_case_values(const Model& model,
+                                                                const PreparedCase& p,
+                                                                const TdResults& r,
+                                                                std::span<const float> per) {
+  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
+  rows.reserve(per.size() + 2);
+  rows.push_back(line_values(model, p, r, pgv_values(r)));
+  rows.push_back(line_values(model, p, r, pga_values(r)));
+  for (std::size_t j = 0; j < per.size(); ++j) {
+    rows.push_back(line_values(model, p, r, period_values(p, r, per[j], j)));
+  }
+  return rows;
 }
 
 }  // namespace tremo

@@ -2,9 +2,12 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
+#include <optional>
+
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
 #include "td/series.h"
+#include "tracesweep/records.h"
 #include "util/clock.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
@@ -51,6 +54,13 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
   TdScratch scratch(frame.options.quiet ? MessageSink(frame.progress(), frame.con.err)
                                         : frame.sink());
+  // --records DIR: every simulation's acceleration into DIR.
+  std::optional<RecordWriter> records;
+  if (!frame.options.records_dir.empty()) {
+    records.emplace(frame.options.records_dir);
+    scratch.observer = &*records;
+  }
+  int case_number = 0;
   MagDist& md = cs.magdist;
   std::ostream& sum = frame.sum;
   std::ostream& con = frame.progress();  // the per-case console lines
@@ -81,6 +91,11 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
           cs.stress = run.stress;
           const PreparedCase p = prepare(model, cs, run);
           const TdLayout layout = get_npts_for_td_calcs(model, p, run);
+          ++case_number;
+          if (records) {
+            records->start_case({case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress,
+                                 cs.akappa, model.tdsim_params.nsims, model.tdsim_params.seed});
+          }
           const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
                                           sd_sims_flag);
           write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);

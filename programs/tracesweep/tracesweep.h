@@ -3,6 +3,7 @@
 // parameter, magnitude and Rjb distance (kappa outermost, distance innermost). Every case
 // simulates nsims accelerograms and writes a PGV line, a PGA line and one line per oscillator
 // period to the column file, in a long (38 columns) or a short (14 columns) layout.
+#include <array>
 #include <ostream>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "common/command_line.h"
 #include "common/run_options.h"
 #include "util/console.h"
+#include "util/fortran_format.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -52,14 +54,24 @@ std::string td_column_labels(bool short_col, std::string_view col_tag);
 void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCase& p,
                          const TdResults& r, std::span<const float> per, bool short_col);
 
-// The loops over kappa, stress, magnitude and distance, one simulated case per distance.
+// The values of the long-layout columns of those lines (PGV, PGA, then one per period), in column
+// order (numsource an integer, every other value a float).
+inline constexpr int kTdColumnCount = 38;
+std::vector<std::array<FmtValue, kTdColumnCount>> td_case_values(const Model& model,
+                                                                const PreparedCase& p,
+                                                                const TdResults& r,
+                                                                std::span<const float> per);
+
+// The loops over kappa, stress, magnitude and distance, one simulated case per distance. With
+// --records (frame.options.records_dir) every simulation's acceleration is written there
+// (tracesweep/records.h).
 void run_td_loops(Frame& frame, const TracesweepControl& c);
 
 // What --help and --version say, and the control file's default name and date.
 inline constexpr ProgramInfo kTracesweepInfo{
     "tracesweep",
     "time-domain simulations: means of PGA, PGV, PSA, Arias intensity and significant durations",
-    "tracesweep.ctl", "03/03/23"};
+    "tracesweep.ctl", "03/03/23", true, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

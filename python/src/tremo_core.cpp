@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "model/banner.h"
+#include "py_model.h"
 #include "model/model.h"
 #include "model/params_reader.h"
 #include "util/fortran_format.h"
@@ -30,15 +31,6 @@ namespace py = pybind11;
 
 namespace tremo::python {
 namespace {
-
-// The model the Python object holds: one parameter set, never changed once made (replace()
-// makes another).
-struct PyModel {
-  std::shared_ptr<const Model> ps;
-  std::string path;
-  bool time_domain = false;
-  std::vector<std::string> notices;  // console notices of the reader (nslope adjusted)
-};
 
 // Which values derived by the reader follow a field; replace() recomputes them when one of their
 // inputs changed.
@@ -672,6 +664,7 @@ finite-fault hinge, mag4eps1, xi_gsprd, the Trms4osc tables) follow the changed 
 reader's checks apply (TremoError with its message).)doc";
   model.def("replace", replace, replace_doc);
   model.def("with_", replace, replace_doc);
+  add_engine_methods(m, model);
   model.def("__repr__", [](const PyModel& self) {
     const std::string& t = self.ps->title.title;
     const auto end = t.find_last_not_of(' ');

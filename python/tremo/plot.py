@@ -5,9 +5,11 @@
     tremo-plot specsweep.col                      Fourier spectra
     tremo-plot tracesweep.col peaksweep.col       TD against RV for the cases both hold
     tremo-plot SD_sims.out | sitecurve.out | sweepcompare.out
+    tremo-plot records/case0001_sim0001.txt       a simulated record and its response spectrum
 
 From Python, figure(paths, kind=..., ...) returns the matplotlib Figure and plot_files(...) writes
-it; main(argv) is the command line. Kinds: spectrum, distance, fas, td-rv, sims, site, ratio.
+it; main(argv) is the command line. Kinds: spectrum, distance, fas, td-rv, sims, site, ratio,
+record.
 """
 import argparse
 import math
@@ -21,7 +23,7 @@ from .columns import read_columns
 
 __all__ = ["KINDS", "figure", "plot_files", "main"]
 
-KINDS = ("spectrum", "distance", "fas", "td-rv", "sims", "site", "ratio")
+KINDS = ("spectrum", "distance", "fas", "td-rv", "sims", "site", "ratio", "record")
 
 _MOTION = {"rv_long", "rv_short", "qdraw_long", "qdraw_short", "td_long", "td_short"}
 _RV = {"rv_long", "rv_short", "qdraw_long", "qdraw_short"}
@@ -156,7 +158,7 @@ def _constant_note(table, names=("S", "k0")):
 _LEFT, _BOTTOM, _TOP, _RIGHT_LEGEND, _RIGHT = 0.95, 0.6, 0.8, 1.9, 0.3
 
 
-def _new_figure(npanels, width=4.3, height=3.5, sharey=True, legend="auto"):
+def _new_figure(npanels, width=4.3, height=3.5, sharey=True, legend="auto", sharex=True):
     """A figure of npanels panels in a balanced grid. legend "auto" puts the legend into a spare
     panel when the grid has one and right of the panels otherwise; "right" always right of the
     panels; "inside" leaves it to the caller (a legend inside a panel)."""
@@ -168,7 +170,7 @@ def _new_figure(npanels, width=4.3, height=3.5, sharey=True, legend="auto"):
     right_legend = legend == "right" or (legend == "auto" and spare == 0)
     fig = Figure(figsize=(width * ncols + _LEFT + (_RIGHT_LEGEND if right_legend else _RIGHT),
                           height * rows + _TOP + _BOTTOM), dpi=100)
-    axes = fig.subplots(rows, ncols, squeeze=False, sharex=True, sharey=sharey)
+    axes = fig.subplots(rows, ncols, squeeze=False, sharex=sharex, sharey=sharey)
     flat = list(axes.ravel())
     for ax in flat[npanels:]:
         ax.set_axis_off()  # a spare panel: the legend goes there
@@ -600,8 +602,63 @@ def _ratio(tables, opts):
                    files)
 
 
+RECORD_FIRST_LINE = "# tremo simulated ground acceleration"
+_RECORD_PERIODS = np.geomspace(0.01, 10.0, 61)
+
+
+def _is_record(path):
+    try:
+        with open(path, "r", encoding="latin-1") as f:
+            return f.readline().rstrip("\r\n") == RECORD_FIRST_LINE
+    except OSError:
+        return False
+
+
+def _record(records, opts):
+    """A simulated record (tracesweep --records) and its response spectrum."""
+    from .engine import read_record
+
+    if len(records) != 1:
+        raise PlotError("--kind record draws one record file, given %d" % len(records))
+    try:
+        from ._core import response_sd
+    except ImportError as error:
+        raise PlotError("the response spectrum of a record needs the extension tremo._core (%s)"
+                        % error)
+    rec = read_record(records[0])
+    damping = 0.05
+    sd = np.asarray(response_sd(rec.acc, rec.dt, _RECORD_PERIODS, damping), dtype=float)
+    omega = 2.0 * np.pi / _RECORD_PERIODS
+    psa_g = omega * omega * sd / 981.0
+    fig, axes, _ = _new_figure(2, width=5.0, height=3.6, sharey=False, legend="inside",
+                               sharex=False)
+    fig.tremo_layout["wspace"] = 0.32
+    a, b = axes
+    a.plot(rec.time, rec.acc, color="C0", linewidth=0.6)
+    a.set_xlabel("Time (s)")
+    a.set_ylabel("Acceleration (cm/s²)")
+    a.tick_params(labelbottom=True)
+    peak = int(np.argmax(np.abs(rec.acc)))
+    a.plot([rec.time[peak]], [rec.acc[peak]], marker="o", color="C3", markersize=4,
+           label="PGA %.3g cm/s²" % abs(rec.acc[peak]))
+    a.legend(fontsize="small", frameon=False)
+    x, y = _positive(_RECORD_PERIODS, psa_g)
+    b.plot(x, y, color="C3", linewidth=1.6)
+    _log_axes(b)
+    b.set_xlabel("Period (s)")
+    b.set_ylabel("PSA (g), %g%% damping" % (100 * damping))
+    b.tick_params(labelbottom=True)
+    h = rec.header
+    units = {"M": "", "Rjb": " km", "stress": " bars", "kappa": " s"}
+    what = ", ".join("%s %s%s" % (k, h[k], u) for k, u in units.items() if k in h)
+    sim = h.get("simulation", "")
+    return _finish(fig, "%s: simulated record%s%s" % (
+        os.path.basename(rec.path), (" (" + what + ")") if what else "",
+        (", simulation " + str(sim)) if sim else ""))
+
+
 _DRAW = {"spectrum": _spectrum, "distance": _distance, "fas": _fas, "td-rv": _td_rv,
-         "sims": _sims, "site": _site, "ratio": _ratio}
+         "sims": _sims, "site": _site, "ratio": _ratio, "record": _record}
 
 
 def _motion_imt(opts):
@@ -641,6 +698,11 @@ def figure(paths, kind=None, **opts):
     FAS "fas" or "fds"), units ("g" or "cgs")."""
     if isinstance(paths, (str, os.PathLike)):
         paths = [paths]
+    paths = [os.fspath(p) for p in paths]
+    if kind == "record" or (kind is None and paths and all(_is_record(p) for p in paths)):
+        fig = _record(paths, opts)
+        fig.tremo_kind = "record"
+        return fig
     tables = [read_columns(p, nan_missing=True) for p in paths]
     for t in tables:
         if t.kind == "unknown":
@@ -684,14 +746,14 @@ def main(argv=None):
         prog="tremo-plot",
         description="Draws a column file of the TREMO suite (peaksweep, peakpairs, "
                     "peaksweep_qdraw, tracesweep, specsweep, sweepcompare, sitecurve, "
-                    "SD_sims.out) to PNG or SVG.")
+                    "SD_sims.out, the records of tracesweep --records) to PNG or SVG.")
     parser.add_argument("files", nargs="+", metavar="FILE",
                         help="a column file; for --kind td-rv a tracesweep file and an RV file")
     parser.add_argument("-o", "--output", help="image to write (.png or .svg); default: "
                         "FILE without extension + _KIND.png, next to FILE")
     parser.add_argument("--kind", choices=KINDS, help="the figure (default by the file: spectrum "
                         "for RV and TD files, fas for specsweep, td-rv for a TD and an RV file, "
-                        "sims, site, ratio)")
+                        "sims, site, ratio, record for a record of tracesweep --records)")
     parser.add_argument("--imt", choices=("psa", "psv", "sd", "fas", "fds"),
                         help="spectral quantity (default psa; fas for specsweep files)")
     parser.add_argument("--units", choices=("g", "cgs"), help="PSA and PGA in g (default) or "

@@ -107,6 +107,30 @@ TEST(CommandLine, BadCommandLines) {
   }
 }
 
+TEST(CommandLine, RecordsOnlyWhereTheProgramTakesThem) {
+  ProgramInfo td;
+  td.name = "tracesweep";
+  td.takes_records = true;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--records", "out/recs", "a.ctl"},
+        std::vector<std::string>{"--records=out/recs", "a.ctl"}}) {
+    const CommandLine cl = parse_command_line(args, nullptr, td);
+    ASSERT_EQ(cl.action, CommandLine::Action::run) << cl.error;
+    EXPECT_EQ(cl.options.records_dir, "out/recs");
+    EXPECT_EQ(cl.options.control_file, "a.ctl");
+  }
+  EXPECT_EQ(parse_command_line(std::vector<std::string>{"--records"}, nullptr, td).error,
+            "option '--records' needs a directory");
+  EXPECT_EQ(parse_command_line(std::vector<std::string>{"--records="}, nullptr, td).error,
+            "option '--records' needs a directory");
+  EXPECT_EQ(parse({"--records", "recs"}).error, "unknown option '--records'");
+  EXPECT_TRUE(parse({}).options.records_dir.empty());
+  EXPECT_NE(usage_text(td).find("      --records DIR\n"), std::string::npos);
+  ProgramInfo rv = td;
+  rv.takes_records = false;
+  EXPECT_EQ(usage_text(rv).find("--records"), std::string::npos);
+}
+
 // The date line of an example control or params file: its first line that is no "!" label.
 std::string example_date(const std::string& name) {
   std::ifstream in(std::string(TREMO_SOURCE_DIR) + "/examples/" + name);
@@ -392,6 +416,27 @@ TEST(CommandLineBinaries, ThreadsAreAcceptedAndLeaveTheRunAsItIs) {
     EXPECT_EQ(plain.read(f), option.read(f)) << f;
     EXPECT_EQ(plain.read(f), env.read(f)) << f;
   }
+}
+
+TEST(CommandLineBinaries, RecordsOfTracesweepAndOnlyOfIt) {
+  ProgramFolder plain, recs;
+  for (const ProgramFolder* d : {&plain, &recs}) {
+    copy_examples(*d);
+    std::string params = d->read("wna.params");
+    const std::string timing = " 1.3  0.005  20.0  123.0  200  0";  // two simulations a case
+    params.replace(params.find(timing), timing.size(), " 1.3  0.005  20.0  123.0  2  0");
+    d->write("wna.params", params);
+  }
+  ASSERT_EQ(run_binary(plain, "tracesweep", "tracesweep.ctl").exit_code, 0);
+  ASSERT_EQ(run_binary(recs, "tracesweep", "--records out tracesweep.ctl").exit_code, 0);
+  for (const char* f : {"tracesweep.col", "SD_sims.out"}) EXPECT_EQ(plain.read(f), recs.read(f));
+  EXPECT_FALSE(plain.exists("out"));
+  // The example's 4 cases of two simulations each.
+  EXPECT_TRUE(recs.exists("out/case0001_sim0001.txt"));
+  EXPECT_TRUE(recs.exists("out/case0004_sim0002.txt"));
+  EXPECT_FALSE(recs.exists("out/case0005_sim0001.txt"));
+  EXPECT_FALSE(recs.exists("out/case0004_sim0003.txt"));
+  EXPECT_EQ(run_binary(recs, "peaksweep", "--records out peaksweep.ctl").exit_code, 2);
 }
 
 // Exit status 1 for every stop of a program: bad input, a missing file named inside the control

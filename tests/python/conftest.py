@@ -57,6 +57,22 @@ RUNS = {
         ("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.5  6.5"),
         ("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  40.0")), "peaksweep.col"),
     "specsweep": ("specsweep", "specsweep.ctl", (), "specsweep.col"),
+    # Frequencies as a list, so that model.fas can be given the same float values.
+    "fas_list": ("specsweep", "specsweep.ctl", (
+        ("list (any other value):\n0\n", "list (any other value):\n1\n"),
+        ("\n 50 0.1 50.0\n", "\n 7 0.1 0.5 1.0 2.0 10.0 33.3 50.0\n")), "specsweep.col"),
+    # An RV grid in the loop order SKTMR with a kappa, a stress and a depth term of its own.
+    "rv_grid": ("peaksweep", "peaksweep.ctl", (
+        ("\nSKMRT\n", "\nSKTMR\n"),
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "7  0.05 -1.0 0.2 0.0 1.0 3.0 -2.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "3  5.0  6.0  7.5"),
+        ("-1\n!nk0, k0_start", "1\n!nk0, k0_start"), ("\n1  0.04\n", "\n1  0.03\n"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "3  2.0  20.0  150.0"),
+        ("\n0\n!fault_code", "\n1\n!fault_code"),
+        ("4.0  10.0  0.0  0.0  0.0  8.0  10.0", "4.0  5.0  1.5  0.5  0.0  8.0  12.0"),
+        ("-1\n!nstress", "1\n!nstress"), ("\n1  100.0", "\n1  60.0")), "peaksweep.col"),
     "sweepcompare": ("sweepcompare", "sweepcompare.ctl", (), "sweepcompare.out"),
     "sitecurve": ("sitecurve", "sitecurve.ctl", (), "sitecurve.out"),
 }
@@ -76,10 +92,29 @@ def run_program(name, folder, ctl_name=""):
     return done.stdout + done.stderr
 
 
+RECORDS_NSIMS = 3
+
+
+def _records_run(root):
+    """tracesweep --records recs on the tracesweep example with RECORDS_NSIMS simulations a
+    case; the folder of the run."""
+    folder = root / "records"
+    shutil.copytree(EXAMPLES, folder)
+    params = edit((folder / "wna.params").read_text(), (
+        " 1.3  0.005  20.0  123.0  200  0", " 1.3  0.005  20.0  123.0  %d  0" % RECORDS_NSIMS))
+    (folder / "wna.params").write_text(params)
+    done = subprocess.run([program("tracesweep"), "--records", "recs", "tracesweep.ctl"],
+                          cwd=folder, capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stdout[-2000:] + done.stderr
+    return folder
+
+
 @pytest.fixture(scope="session")
 def runs(tmp_path_factory):
     """name -> path of the column file of each run of RUNS, plus "sd_sims" (SD_sims.out of the
-    tracesweep example) and "compare_input" (an input of the sweepcompare example)."""
+    tracesweep example), "compare_input" (an input of the sweepcompare example), "records" (the
+    folder of tracesweep --records on the tracesweep example with RECORDS_NSIMS simulations,
+    whose params file is "records_params") and "record" (its first file)."""
     root = tmp_path_factory.mktemp("runs")
     for program_name, _, _, _ in RUNS.values():
         program(program_name)
@@ -100,6 +135,10 @@ def runs(tmp_path_factory):
     with ThreadPoolExecutor(max_workers=min(len(RUNS), os.cpu_count() or 2)) as pool:
         paths = dict(pool.map(one, RUNS.items()))
     paths["sd_sims"] = str(root / "tracesweep" / "SD_sims.out")
+    records = _records_run(root)
+    paths["records"] = str(records / "recs")
+    paths["records_params"] = str(records / "wna.params")
+    paths["record"] = str(records / "recs" / "case0001_sim0001.txt")
     paths["compare_input"] = os.path.join(EXAMPLES, "sweepcompare_inputs",
                                           "rv_short_k0.040.col")
     return paths

@@ -30,6 +30,7 @@ DRAWINGS = {
     "sweepcompare": (["sweepcompare"], [], None),
     "sitecurve": (["sitecurve"], [], None),
     "sd_sims": (["sd_sims"], [], None),
+    "record": (["record"], [], None),
 }
 
 
@@ -139,3 +140,18 @@ def test_figure_values_are_the_file_values(runs):
     assert np.array_equal(line.get_xdata(), rows["T"])
     assert np.array_equal(line.get_ydata(), rows["gmim_V76(useDK80eq2)(g)"])
     assert np.allclose(line.get_ydata(), rows["psa(g)_V76(useDK80eq2)"], rtol=6e-4)
+
+
+def test_record_and_its_response_spectrum(runs, core):
+    import tremo
+
+    fig = plot.figure(runs["record"])
+    assert fig.tremo_kind == "record"
+    record, spectrum = fig.axes[:2]
+    (acc,) = [line for line in record.get_lines() if len(line.get_xdata()) > 3]
+    rec = tremo.read_record(runs["record"])
+    assert np.array_equal(acc.get_ydata(), rec.acc)
+    assert record.get_xlabel() == "Time (s)" and spectrum.get_xscale() == "log"
+    (psa,) = lines_with_data(fig)[1:]
+    # A very short period follows the ground: PSA -> PGA.
+    assert psa.get_ydata()[0] == pytest.approx(np.abs(rec.acc).max() / 981.0, rel=0.02)

@@ -1,0 +1,570 @@
+// The evaluations of tremo._core: the Fourier spectrum (specsweep's line), random-vibration peaks
+// over a grid of cases (peaksweep's case steps and columns, on many threads) and time-domain
+// simulations (tracesweep's case steps and columns, with the simulated records).
+//
+// Each call makes its cases with the steps of the program's loops (kappa, stress, magnitude,
+// Rjb with the depth term, the finite-fault distance) and evaluates them with the programs'
+// library calls, so the values are the programs' values. The tables come back as one numpy array
+// per column, in the order of the program's long column layout; the Python layer names them.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <span>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "common/depth_term.h"
+#include "common/rv_core.h"
+#include "common/rv_loops.h"
+#include "model/case.h"
+#include "model/model_math.h"
+#include "py_model.h"
+#include "rv/gm_rv.h"
+#include "rv/moments.h"
+#include "specsweep/specsweep.h"
+#include "td/gm_td.h"
+#include "td/oscillator.h"
+#include "td/series.h"
+#include "tracesweep/records.h"
+#include "tracesweep/tracesweep.h"
+#include "util/fortran_format.h"
+#include "util/stop.h"
+
+namespace py = pybind11;
+
+namespace tremo::python {
+namespace {
+
+using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+// A stream that swallows what is written to it: the engine's console notices in a call.
+struct NullStream : std::ostream {
+  NullStream() : std::ostream(nullptr) {}
+};
+
+std::vector<float> values_of(const py::handle& v, const char* what) {
+  FloatArray a = FloatArray::ensure(v);
+  if (!a) throw py::type_error(std::string(what) + " must be numbers");
+  if (a.ndim() > 1) throw py::value_error(std::string(what) + " must be a number or a 1-d array");
+  std::vector<float> out(a.data(), a.data() + a.size());
+  if (out.empty()) throw py::value_error(std::string(what) + " must hold at least one value");
+  return out;
+}
+
+// The settings every evaluation shares: kappa, stress and the depth term, as the programs'
+// control files give them.
+struct CaseSettings {
+  std::optional<float> kappa, stress;
+  DepthTerm depth;
+};
+
+float number_of(const py::handle& v, const char* what) {
+  if (py::isinstance<py::bool_>(v) || !py::hasattr(v, "__float__")) {
+    throw py::type_error(std::string(what) + " must be a number");
+  }
+  return static_cast<float>(v.cast<double>());
+}
+
+CaseSettings settings_of(const Model& model, const py::object& kappa, const py::object& stress,
+                         const py::object& depth) {
+  CaseSettings s;
+  if (!kappa.is_none()) s.kappa = number_of(kappa, "kappa");
+  if (!stress.is_none()) {
+    s.stress = number_of(stress, "stress");
+    const int numsource = model.source_shape_params.numsource;
+    if (numsource >= 3 && numsource <= 10) {
+      std::string line = format_line("A,1X,I2,A", " Cannot specify stress for source number ",
+                                     numsource, "; QUITTING");
+      while (!line.empty() && line.back() == '\n') line.pop_back();
+      throw ProgramStop(line);
+    }
+  }
+  if (!depth.is_none()) {
+    if (!py::isinstance<py::dict>(depth)) {
+      throw py::type_error("depth must be None or a dict of case_h4rjb2rrup, fault_code, m1, "
+                           "h1, c1, c2, c3, m2, h2");
+    }
+    s.depth.fault_code = 1.0f;
+    for (auto item : depth.cast<py::dict>()) {
+      const std::string k = item.first.cast<std::string>();
+      DepthTerm& d = s.depth;
+      if (k == "case_h4rjb2rrup") {
+        if (py::isinstance<py::bool_>(item.second) || !py::hasattr(item.second, "__index__")) {
+          throw py::type_error("depth: case_h4rjb2rrup must be an integer");
+        }
+        d.case_h4rjb2rrup = item.second.cast<int>();
+      } else {
+        float* slot = k == "fault_code" ? &d.fault_code
+                      : k == "m1"       ? &d.m1
+                      : k == "h1"       ? &d.h1
+                      : k == "c1"       ? &d.c1
+                      : k == "c2"       ? &d.c2
+                      : k == "c3"       ? &d.c3
+                      : k == "m2"       ? &d.m2
+                      : k == "h2"       ? &d.h2
+                                        : nullptr;
+        if (slot == nullptr) throw py::type_error("depth: unknown entry '" + k + "'");
+        *slot = number_of(item.second, ("depth " + k).c_str());
+      }
+    }
+    if (s.depth.case_h4rjb2rrup < 0 || s.depth.case_h4rjb2rrup > 2) {
+      throw ProgramStop("! Invalid value of case_h4rjb2rrup; QUITTING");
+    }
+  }
+  return s;
+}
+
+// The case and run state of a program's loops after its kappa and stress levels.
+struct Start {
+  Case cs;
+  RunState run;
+};
+
+Start start_of(const Model& model, const CaseSettings& s) {
+  Start st{make_case(model), start_run(model)};
+  st.cs.akappa = s.kappa ? *s.kappa : model.site_dimin_params.akappa;
+  st.cs.dkappadmag = 0.0f;
+  st.cs.amagkref = 0.0f;
+  if (s.stress) {
+    st.run.stress.istress_model = 1;
+    st.run.stress.stressc = *s.stress;
+    st.run.stress.stress_slope = 0.0f;
+  }
+  return st;
+}
+
+// The magnitude and distance steps of the loops: magnitude, Rjb, the depth term, rmod.
+void set_magnitude_distance(const Model& model, const CaseSettings& s, Case& c, float amag,
+                            float rjb) {
+  set_magnitude(c, amag);
+  c.magdist.rjb = rjb;
+  set_rrup(c.magdist, s.depth);
+  set_finite_fault(model, c);
+}
+
+// Columns of FmtValue rows as numpy arrays: int64 for the integer columns, float32 otherwise.
+template <std::size_t N>
+py::list columns_of(const std::vector<std::array<FmtValue, N>>& rows) {
+  py::list out;
+  const std::size_t n = rows.size();
+  for (std::size_t j = 0; j < N; ++j) {
+    const bool integer = n > 0 && std::holds_alternative<int>(rows[0][j]);
+    if (integer) {
+      py::array_t<std::int64_t> a(static_cast<py::ssize_t>(n));
+      auto* d = a.mutable_data();
+      for (std::size_t i = 0; i < n; ++i) d[i] = std::get<int>(rows[i][j]);
+      out.append(a);
+    } else {
+      py::array_t<float> a(static_cast<py::ssize_t>(n));
+      auto* d = a.mutable_data();
+      for (std::size_t i = 0; i < n; ++i) d[i] = std::get<float>(rows[i][j]);
+      out.append(a);
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fourier spectrum: specsweep's loops (magnitude, distance, frequency) with one kappa and stress.
+
+py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
+             const py::object& r, const py::object& kappa, const py::object& stress,
+             const py::object& depth) {
+  const Model& model = *self.ps;
+  const std::vector<float> fs = values_of(freq, "freq"), ms = values_of(m, "m"),
+                           rs = values_of(r, "r");
+  const CaseSettings s = settings_of(model, kappa, stress, depth);
+  std::vector<std::array<FmtValue, 17>> rows;
+  rows.reserve(fs.size() * ms.size() * rs.size());
+  {
+    py::gil_scoped_release release;
+    Start st = start_of(model, s);
+    const int numsource = model.source_shape_params.numsource;
+    for (float amag : ms) {
+      for (float rjb : rs) {
+        set_magnitude_distance(model, s, st.cs, amag, rjb);
+        const MagDist& md = st.cs.magdist;
+        for (float f : fs) {
+          const FasLine l = evaluate_fas(model, st.cs, st.run, f);
+          rows.push_back({l.f, l.period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
+                          md.rmod, st.cs.akappa, numsource, l.stress_shown, l.fds, l.fas,
+                          l.fas_g, l.gsprd, l.q, l.gsprd_qop});
+        }
+      }
+    }
+  }
+  return columns_of(rows);
+}
+
+// ---------------------------------------------------------------------------------------------
+// RV grid.
+//
+// A peaksweep run passes one run state from case to case in loop order. After the first case,
+// the stress specification, the Q transition values and the reference distance it carries are
+// those every later case leaves behind (the source scaling writes back the same specification,
+// Q and option 2 fix theirs once), so every later case is prepared alike from the state the
+// first case left. What differs from case to case is the RV result of the case before, which a
+// case shows where it does not compute a value of its own: PGA and PGV rows show the
+// oscillator-correction factors of the case before, and a case without a Trms4osc value shows
+// the values of the case before where it stopped. So: the first case in loop order is evaluated
+// alone; the others, on all threads, each from a copy of the state it left; then the
+// ground-motion cases and those without a table value take the rest of their result from the
+// case before them in loop order (the evaluation after the moments, from the moments they
+// computed), chain by chain.
+
+// Grid indices (period, magnitude, distance: row (t*nm + m)*nr + r) in the loop order.
+std::vector<std::size_t> loop_sequence(const std::string& order, std::size_t nt, std::size_t nm,
+                                       std::size_t nr) {
+  std::vector<std::size_t> seq;
+  seq.reserve(nt * nm * nr);
+  auto at = [&](std::size_t t, std::size_t m, std::size_t r) { return (t * nm + m) * nr + r; };
+  if (order == "SKTMR" || order == "KTMRS" || order == "STKMR") {
+    for (std::size_t t = 0; t < nt; ++t)
+      for (std::size_t m = 0; m < nm; ++m)
+        for (std::size_t r = 0; r < nr; ++r) seq.push_back(at(t, m, r));
+  } else if (order == "SKTRM") {
+    for (std::size_t t = 0; t < nt; ++t)
+      for (std::size_t r = 0; r < nr; ++r)
+        for (std::size_t m = 0; m < nm; ++m) seq.push_back(at(t, m, r));
+  } else if (order == "SKMRT") {
+    for (std::size_t m = 0; m < nm; ++m)
+      for (std::size_t r = 0; r < nr; ++r)
+        for (std::size_t t = 0; t < nt; ++t) seq.push_back(at(t, m, r));
+  } else {
+    throw py::value_error("loop_order must be one of SKTMR, KTMRS, STKMR, SKTRM, SKMRT; got '" +
+                          order + "'");
+  }
+  return seq;
+}
+
+// Runs work(k) for k in [begin, end) on `threads` threads; the first exception stops the
+// others and is rethrown here.
+template <class Work>
+void run_parallel(std::size_t begin, std::size_t end, unsigned threads, Work&& work) {
+  std::atomic<std::size_t> next{begin};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex error_mutex;
+  auto worker = [&](unsigned id) {
+    try {
+      for (;;) {
+        if (failed.load(std::memory_order_relaxed)) return;
+        const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= end) return;
+        work(id, k);
+      }
+    } catch (...) {
+      std::lock_guard<std::mutex> lock(error_mutex);
+      if (!error) error = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned id = 1; id < threads; ++id) pool.emplace_back(worker, id);
+  worker(0);
+  for (std::thread& t : pool) t.join();
+  if (error) std::rethrow_exception(error);
+}
+
+unsigned threads_of(const py::object& threads, std::size_t work) {
+  unsigned n = std::max(1u, std::thread::hardware_concurrency());
+  if (!threads.is_none()) {
+    if (py::isinstance<py::bool_>(threads) || !py::hasattr(threads, "__index__")) {
+      throw py::type_error("threads must be None or a positive integer");
+    }
+    const long t = threads.cast<long>();
+    if (t < 1) throw py::value_error("threads must be None or a positive integer");
+    n = static_cast<unsigned>(std::min<long>(t, 4096));
+  }
+  return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(n, work)));
+}
+
+py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
+            const py::object& r, float damping, const py::object& kappa,
+            const py::object& stress, const py::object& depth, const py::object& duration_rms,
+            const std::string& loop_order, const py::object& threads) {
+  const Model& model = *self.ps;
+  const std::vector<float> ts = values_of(periods, "periods"), ms = values_of(m, "m"),
+                           rs = values_of(r, "r");
+  const CaseSettings s = settings_of(model, kappa, stress, depth);
+  for (float t : ts) check_rv_period(t);
+  const std::size_t nt = ts.size(), nm = ms.size(), nr = rs.size(), n = nt * nm * nr;
+  const std::vector<std::size_t> seq = loop_sequence(loop_order, nt, nm, nr);
+
+  std::vector<float> imposed;  // per grid row; 0: the model's rule
+  if (!duration_rms.is_none()) {
+    FloatArray d = FloatArray::ensure(duration_rms);
+    if (!d) throw py::type_error("duration_rms must be None or numbers");
+    py::module_ np = py::module_::import("numpy");
+    py::object full;
+    try {
+      full = np.attr("broadcast_to")(d, py::make_tuple(nt, nm, nr));
+    } catch (py::error_already_set&) {
+      throw py::value_error("duration_rms cannot be broadcast to the grid shape (" +
+                            std::to_string(nt) + ", " + std::to_string(nm) + ", " +
+                            std::to_string(nr) + ")");
+    }
+    FloatArray flat = FloatArray::ensure(np.attr("ascontiguousarray")(full));
+    imposed.assign(flat.data(), flat.data() + flat.size());
+    for (float& v : imposed) {
+      if (!(v > 0.0f) || !std::isfinite(v)) v = 0.0f;
+    }
+  }
+  const unsigned nthreads = threads_of(threads, n);
+
+  std::vector<RvEvaluation> out(n);
+  {
+    py::gil_scoped_release release;
+    Start st = start_of(model, s);
+    st.cs.damp = damping;
+    NullStream null;
+    get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff, null, st.cs.fup);
+    auto case_at = [&](std::size_t i) {
+      Case c = st.cs;
+      const std::size_t t = i / (nm * nr), mi = (i / nr) % nm, ri = i % nr;
+      c.perosc = ts[t];
+      set_magnitude_distance(model, s, c, ms[mi], rs[ri]);
+      if (!imposed.empty()) c.durrms_imposed = imposed[i];
+      return c;
+    };
+
+    RvScratch first_scratch(MessageSink(null, null));
+    RunState warm = st.run;
+    out[seq[0]] = evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch);
+
+    std::vector<NullStream> sinks(nthreads);
+    std::vector<std::unique_ptr<RvScratch>> scratch;
+    for (unsigned k = 0; k < nthreads; ++k) {
+      scratch.push_back(std::make_unique<RvScratch>(MessageSink(sinks[k], sinks[k])));
+    }
+    run_parallel(1, n, nthreads, [&](unsigned id, std::size_t k) {
+      RunState run = warm;
+      out[seq[k]] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id]);
+    });
+
+    // What each case takes from the one before it in loop order: the ground-motion cases and
+    // those without a table value are evaluated again after their moments, from the final
+    // result of the case before. A run of such cases in a row is one chain, done in order;
+    // the chains start after a case whose result is final already and go on the threads.
+    std::vector<char> takes(n, 0);
+    for (std::size_t k = 1; k < n; ++k) {
+      const RvEvaluation& e = out[seq[k]];
+      takes[k] = e.p.iaorins == 1 || e.rv.gmim == kRvMissing;
+    }
+    std::vector<std::size_t> chains;
+    for (std::size_t k = 1; k < n; ++k) {
+      if (takes[k] && !takes[k - 1]) chains.push_back(k);
+    }
+    run_parallel(0, chains.size(), nthreads, [&](unsigned id, std::size_t c) {
+      for (std::size_t k = chains[c]; k < n && takes[k]; ++k) {
+        RvEvaluation& e = out[seq[k]];
+        const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
+        e.rv = motion_from_moments(model, e.p, mom, out[seq[k - 1]].rv, *scratch[id]);
+        derive_rv_case_values(model, e);
+      }
+    });
+  }
+
+  std::vector<std::array<FmtValue, kRvColumnCount + 2>> rows(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::array<FmtValue, kRvColumnCount> v = rv_column_values(model, out[i]);
+    std::copy(v.begin(), v.end(), rows[i].begin());
+    rows[i][kRvColumnCount] = out[i].rv.durex;
+    rows[i][kRvColumnCount + 1] = out[i].rv.durrms;
+  }
+  return columns_of(rows);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Time-domain simulations: tracesweep's loops (magnitude, distance) with one kappa and stress.
+
+struct Collect : TdSimulationObserver {
+  bool records = false;
+  std::vector<float> sd;   // this case: nsims x nper
+  std::vector<float> acc;  // this case: nsims x npts
+  std::size_t npts = 0;
+  void simulation(int, std::span<const float> a, float, std::span<const float> s) override {
+    sd.insert(sd.end(), s.begin(), s.end());
+    npts = a.size();
+    if (records) acc.insert(acc.end(), a.begin(), a.end());
+  }
+};
+
+py::dict td(const PyModel& self, const py::object& m, const py::object& r,
+            const py::object& periods, const py::object& nsims, const py::object& seed,
+            float damping, const py::object& kappa, const py::object& stress,
+            const py::object& depth, bool records) {
+  if (!self.time_domain) {
+    throw py::value_error("model.td needs a model read with Model.read(path, td=True)");
+  }
+  Model model = *self.ps;  // a copy: nsims and seed of the call
+  if (!nsims.is_none()) {
+    if (py::isinstance<py::bool_>(nsims) || !py::hasattr(nsims, "__index__")) {
+      throw py::type_error("nsims must be None or a positive integer");
+    }
+    const long ns = nsims.cast<long>();
+    if (ns < 1 || ns > 1000000) throw py::value_error("nsims must be a positive integer");
+    model.tdsim_params.nsims = static_cast<int>(ns);
+  }
+  if (!seed.is_none()) model.tdsim_params.seed = number_of(seed, "seed");
+  if (model.tdsim_params.nsims < 1) throw py::value_error("the model's nsims is not positive");
+  const std::vector<float> ms = values_of(m, "m"), rs = values_of(r, "r");
+  std::vector<float> per;
+  if (!periods.is_none()) {
+    FloatArray a = FloatArray::ensure(periods);
+    if (!a || a.ndim() > 1) throw py::type_error("periods must be None or a 1-d array");
+    per.assign(a.data(), a.data() + a.size());
+    for (float p : per) {
+      if (!(p > 0.0f)) throw py::value_error("periods must be oscillator periods > 0 (s)");
+    }
+  }
+  const CaseSettings s = settings_of(model, kappa, stress, depth);
+  const std::size_t ncases = ms.size() * rs.size(), nper = per.size();
+  const auto nsim = static_cast<std::size_t>(model.tdsim_params.nsims);
+
+  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
+  std::vector<float> sd_all, case_m, case_rjb, case_rrup, case_stress, case_kappa;
+  std::vector<std::vector<float>> acc_all;
+  std::vector<std::size_t> npts_all;
+  {
+    py::gil_scoped_release release;
+    Start st = start_of(model, s);
+    st.cs.iaorins = 1;
+    st.cs.idva = 2;
+    st.cs.damp = damping;
+    NullStream null;
+    TdScratch scratch(MessageSink(null, null));
+    Collect collect;
+    collect.records = records;
+    scratch.observer = &collect;
+    const char flag = nper > 0 ? 'Y' : 'N';
+    for (float amag : ms) {
+      for (float rjb : rs) {
+        set_magnitude_distance(model, s, st.cs, amag, rjb);
+        st.cs.stress = st.run.stress;
+        const PreparedCase p = prepare(model, st.cs, st.run);
+        const TdLayout layout = get_npts_for_td_calcs(model, p, st.run);
+        collect.sd.clear();
+        collect.acc.clear();
+        const TdResults res = gm_td(model, p, layout, st.run, scratch, per,
+                                    static_cast<int>(nper), flag, std::string());
+        for (auto& row : td_case_values(model, p, res, per)) rows.push_back(row);
+        sd_all.insert(sd_all.end(), collect.sd.begin(), collect.sd.end());
+        if (records) acc_all.push_back(std::move(collect.acc));
+        npts_all.push_back(collect.npts);
+        const MagDist& md = p.c.magdist;
+        case_m.push_back(md.amag);
+        case_rjb.push_back(md.rjb);
+        case_rrup.push_back(md.rrup);
+        case_stress.push_back(p.source.stress.stress);
+        case_kappa.push_back(p.c.akappa);
+      }
+    }
+  }
+
+  py::dict d;
+  d["columns"] = columns_of(rows);
+  auto floats = [](const std::vector<float>& v, std::vector<py::ssize_t> shape) {
+    py::array_t<float> a(shape);
+    std::copy(v.begin(), v.end(), a.mutable_data());
+    return a;
+  };
+  d["sd"] = floats(sd_all, {static_cast<py::ssize_t>(ncases), static_cast<py::ssize_t>(nsim),
+                            static_cast<py::ssize_t>(nper)});
+  py::dict cases;
+  cases["M"] = floats(case_m, {static_cast<py::ssize_t>(ncases)});
+  cases["Rjb"] = floats(case_rjb, {static_cast<py::ssize_t>(ncases)});
+  cases["Rrup"] = floats(case_rrup, {static_cast<py::ssize_t>(ncases)});
+  cases["stress"] = floats(case_stress, {static_cast<py::ssize_t>(ncases)});
+  cases["kappa"] = floats(case_kappa, {static_cast<py::ssize_t>(ncases)});
+  d["cases"] = cases;
+  py::list npts;
+  for (std::size_t v : npts_all) npts.append(v);
+  d["npts"] = npts;
+  if (records) {
+    py::list recs;
+    for (std::size_t k = 0; k < ncases; ++k) {
+      recs.append(floats(acc_all[k], {static_cast<py::ssize_t>(nsim),
+                                      static_cast<py::ssize_t>(npts_all[k])}));
+    }
+    d["records"] = recs;
+  } else {
+    d["records"] = py::none();
+  }
+  d["dt"] = model.tdsim_params.dt;
+  d["nsims"] = model.tdsim_params.nsims;
+  d["seed"] = model.tdsim_params.seed;
+  return d;
+}
+
+// Displacement response (cm) of damped oscillators of the periods to an acceleration series.
+py::array_t<float> response_sd(const py::object& acc, float dt, const py::object& periods,
+                               float damping) {
+  const std::vector<float> a = values_of(acc, "acc"), per = values_of(periods, "periods");
+  if (!(dt > 0.0f)) throw py::value_error("dt must be > 0");
+  std::vector<float> omega(per.size()), sd(per.size());
+  for (std::size_t j = 0; j < per.size(); ++j) {
+    if (!(per[j] > 0.0f)) throw py::value_error("periods must be > 0");
+    omega[j] = static_cast<float>(kTwoPi / per[j]);
+  }
+  {
+    py::gil_scoped_release release;
+    rs_calc_many(a.data(), static_cast<int>(a.size()), omega.data(),
+                 static_cast<int>(omega.size()), damping, dt, sd.data());
+  }
+  py::array_t<float> out(static_cast<py::ssize_t>(sd.size()));
+  std::copy(sd.begin(), sd.end(), out.mutable_data());
+  return out;
+}
+
+std::string record_file_text(int number, float amag, float rjb, float rrup, float stress,
+                             float kappa, int nsims, float seed, int isim, const py::object& acc,
+                             float dt) {
+  const std::vector<float> a = values_of(acc, "acc");
+  RecordCase c;
+  c.number = number;
+  c.amag = amag;
+  c.rjb = rjb;
+  c.rrup = rrup;
+  c.stress = stress;
+  c.kappa = kappa;
+  c.nsims = nsims;
+  c.seed = seed;
+  return record_text(c, isim, a, dt);
+}
+
+}  // namespace
+
+void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
+  model.def("_fas", &fas, py::arg("freq"), py::arg("m"), py::arg("r"), py::arg("kappa"),
+            py::arg("stress"), py::arg("depth"));
+  model.def("_rv", &rv, py::arg("periods"), py::arg("m"), py::arg("r"), py::arg("damping"),
+            py::arg("kappa"), py::arg("stress"), py::arg("depth"), py::arg("duration_rms"),
+            py::arg("loop_order"), py::arg("threads"));
+  model.def("_td", &td, py::arg("m"), py::arg("r"), py::arg("periods"), py::arg("nsims"),
+            py::arg("seed"), py::arg("damping"), py::arg("kappa"), py::arg("stress"),
+            py::arg("depth"), py::arg("records"));
+  m.def("response_sd", &response_sd, py::arg("acc"), py::arg("dt"), py::arg("periods"),
+        py::arg("damping") = 0.05f,
+        "Displacement (cm) of damped oscillators of the periods (s) to the acceleration series "
+        "acc (cm/s^2) at step dt (s): the oscillator of the time-domain programs.");
+  m.def("record_file_name", &record_file_name, py::arg("case"), py::arg("isim"),
+        "The name tracesweep --records gives the file of simulation isim of a case.");
+  m.def("record_text", &record_file_text, py::arg("case"), py::arg("M"), py::arg("Rjb"),
+        py::arg("Rrup"), py::arg("stress"), py::arg("kappa"), py::arg("nsims"), py::arg("seed"),
+        py::arg("isim"), py::arg("acc"), py::arg("dt"),
+        "The text tracesweep --records writes for one simulation.");
+}
+
+}  // namespace tremo::python

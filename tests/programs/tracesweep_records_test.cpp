@@ -1,0 +1,176 @@
+// tracesweep's simulated records: the text of one record file, and a run that writes them (one
+// file per simulation, the header of its case, the series whose peaks the column file averages)
+// beside a run without them that writes the same files otherwise.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_fixture.h"
+#include "tracesweep/records.h"
+#include "tracesweep/tracesweep.h"
+
+namespace tremo {
+namespace {
+
+using testing::ProgramFolder;
+
+TEST(RecordText, HeaderOfTheCaseThenTimeAndValue) {
+  RecordCase c;
+  c.number = 3;
+  c.amag = 6.5f;
+  c.rjb = 10.0f;
+  c.rrup = 14.142136f;
+  c.stress = 100.0f;
+  c.kappa = 0.04f;
+  c.nsims = 4;
+  c.seed = 123.0f;
+  const std::vector<float> acc{0.0f, -0.012345678f, 3.0f};
+  EXPECT_EQ(record_file_name(3, 2), "case0003_sim0002.txt");
+  EXPECT_EQ(record_text(c, 2, acc, 0.005f),
+            "# tremo simulated ground acceleration\n"
+            "# program: tracesweep\n"
+            "# case: 3\n"
+            "# M: 6.5\n"
+            "# Rjb: 10\n"
+            "# Rrup: 14.142136\n"
+            "# stress: 100\n"
+            "# kappa: 0.04\n"
+            "# simulation: 2 of 4\n"
+            "# seed: 123\n"
+            "# dt: 0.005\n"
+            "# npts: 3\n"
+            "# units: cm/s^2\n"
+            "# columns: time(s) acceleration(cm/s^2)\n"
+            "0.000000 0.00000000e+00\n"
+            "0.005000 -1.23456782e-02\n"
+            "0.010000 3.00000000e+00\n");
+}
+
+TEST(RecordText, ValuesReadBackAsTheSameFloats) {
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<float> acc(2000);
+  for (float& v : acc) v = std::ldexp(mantissa(gen), exponent(gen));
+  acc[0] = std::nextafter(1.0f, 2.0f);
+  acc[1] = -std::numeric_limits<float>::denorm_min();
+  const std::string text = record_text(RecordCase{}, 1, acc, 0.01f);
+  std::istringstream in(text);
+  std::string line;
+  std::size_t i = 0;
+  while (std::getline(in, line)) {
+    if (line[0] == '#') continue;
+    ASSERT_LT(i, acc.size());
+    const float back = std::strtof(line.substr(line.find(' ') + 1).c_str(), nullptr);
+    EXPECT_EQ(back, acc[i]) << line;
+    ++i;
+  }
+  EXPECT_EQ(i, acc.size());
+}
+
+// A control file of two magnitudes at one distance and two periods, in the program's order.
+std::string control_text() {
+  std::string t;
+  int k = 0;
+  for (const char* v :
+       {"03/03/23", "ts.sum", "records", "td.params", "ts.col", "N", "", "0.05", "1", "2 0.2 1.0",
+        "1", "2 5.5 6.5", "-1", "not read", "1", "1 20.0", "0", "1.0",
+        "4.0 10.0 0.0 0.0 0.0 8.0 10.0", "-1", "1 100.0"}) {
+    t += "!label " + std::to_string(++k) + "\n" + v + "\n";
+  }
+  return t;
+}
+
+class TracesweepRecords : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (ProgramFolder* d : {&with, &without}) {
+      d->copy_example("wna.params");
+      std::string text = d->read("wna.params");
+      const std::string from = " 1.3  0.005  20.0  123.0  200  0";
+      text.replace(text.find(from), from.size(), " 1.3  0.005  20.0  123.0  3  0");
+      d->write("td.params", text);
+      d->write("tracesweep.ctl", control_text());
+    }
+  }
+  ProgramFolder with, without;
+};
+
+TEST_F(TracesweepRecords, OneFilePerSimulationWithItsCaseAndTheMeasuredSeries) {
+  RunOptions options;
+  options.records_dir = "recs";
+  ASSERT_EQ(with.run([&](Console& con) { run_tracesweep(con, options); }, "\n"), 0)
+      << with.console_out;
+  ASSERT_EQ(without.run([](Console& con) { run_tracesweep(con); }, "\n"), 0);
+  EXPECT_FALSE(without.exists("recs"));
+  // Everything but the records is as without them.
+  EXPECT_EQ(with.read("ts.col"), without.read("ts.col"));
+  EXPECT_EQ(with.read("SD_sims.out"), without.read("SD_sims.out"));
+
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(with.path() / "recs")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"case0001_sim0001.txt", "case0001_sim0002.txt",
+                                             "case0001_sim0003.txt", "case0002_sim0001.txt",
+                                             "case0002_sim0002.txt", "case0002_sim0003.txt"}));
+
+  // The PGA line of each case is the mean of the peaks of its three records (ES10.3).
+  const std::vector<std::string> col = with.lines("ts.col");
+  for (int c = 1; c <= 2; ++c) {
+    double sum_peaks = 0;
+    for (int s = 1; s <= 3; ++s) {
+      const std::vector<std::string> lines = with.lines("recs/" + record_file_name(c, s));
+      ASSERT_GT(lines.size(), 14u);
+      EXPECT_EQ(lines[2], "# case: " + std::to_string(c));
+      EXPECT_EQ(lines[3], c == 1 ? "# M: 5.5" : "# M: 6.5");
+      EXPECT_EQ(lines[4], "# Rjb: 20");
+      EXPECT_EQ(lines[5], "# Rrup: 20");
+      EXPECT_EQ(lines[6], "# stress: 100");
+      EXPECT_EQ(lines[7], "# kappa: 0.04");
+      EXPECT_EQ(lines[8], "# simulation: " + std::to_string(s) + " of 3");
+      EXPECT_EQ(lines[9], "# seed: 123");
+      EXPECT_EQ(lines[10], "# dt: 0.005");
+      const std::size_t npts = std::stoul(lines[11].substr(8));
+      EXPECT_EQ(lines.size(), 14 + npts);
+      EXPECT_EQ(npts & (npts - 1), 0u) << "the whole series, a power of two";
+      double peak = 0;
+      for (std::size_t i = 14; i < lines.size(); ++i) {
+        std::istringstream in(lines[i]);
+        double t = 0, a = 0;
+        in >> t >> a;
+        ASSERT_NEAR(t, static_cast<double>(i - 14) * 0.005, 1e-9) << lines[i];
+        peak = std::max(peak, std::fabs(a));
+      }
+      sum_peaks += peak;
+    }
+    // Line 3 + 4 per case (PGV, PGA, two periods): the PGA line, column 13.
+    std::istringstream pga(col[static_cast<std::size_t>(3 + 4 * (c - 1) + 1)]);
+    std::vector<std::string> f;
+    for (std::string t; pga >> t;) f.push_back(t);
+    char want[32];
+    std::snprintf(want, sizeof want, "%.3E", sum_peaks / 3);
+    EXPECT_EQ(f[12], want) << "case " << c;
+  }
+}
+
+TEST_F(TracesweepRecords, AFolderThatCannotBeMadeStopsTheRun) {
+  with.write("recs", "a file where the folder should be\n");
+  RunOptions options;
+  options.records_dir = "recs/inner";
+  const testing::ConsoleRun r =
+      with.run_console([&](Console& con) { run_tracesweep(con, options); }, "\n");
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.out.find(" Cannot create the records directory recs/inner"), std::string::npos)
+      << r.out;
+}
+
+}  // namespace
+}  // namespace tremo
