@@ -375,7 +375,8 @@ class ListReader {
         return fail(quoted(token) + " is not a logical value (T or F)");
       }
     } else {
-      const RealForm form = scan_.token_quoted() ? RealForm::not_a_number : parse_real(token, target);
+      const RealForm form =
+          scan_.token_quoted() ? RealForm::not_a_number : parse_real(token, target);
       switch (form) {
         case RealForm::finite:
           break;

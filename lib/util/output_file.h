@@ -55,8 +55,8 @@ class OutputFile : public std::ostream {
   OutputFile& operator=(const OutputFile&) = delete;
 
   // Creates the file `name` (its `role`, e.g. "summary file", names it in messages) and takes an
-  // exclusive advisory lock on it (a regular file; a device such as /dev/null is not locked). Mode::write empties it at once; Mode::hold leaves its content
-  // until release(). Returns false (the stream failed) when the file cannot be created, for the
+  // exclusive advisory lock on it (a regular file; a device such as /dev/null is not locked).
+  // Mode::write empties it at once; Mode::hold leaves its content until release(). Returns false (the stream failed) when the file cannot be created, for the
   // caller's message; a file locked by another run stops the program:
   //   " The summary file "NAME" is being written by another run (it is locked); QUITTING"
   // After a successful open any failed write stops the program:

@@ -70,7 +70,7 @@ std::string quote_token(std::string_view token) {
       text += kHex[c & 0xF];
     }
   }
-  if (shown.size() < token.size()) text += "\xE2\x80\xA6";  // an ellipsis (UTF-8): the token goes on
+  if (shown.size() < token.size()) text += "\xE2\x80\xA6";  // an ellipsis (UTF-8): it goes on
   text += '"';
   return text;
 }

@@ -23,8 +23,8 @@ void WarningSink::finish() {
     const std::size_t first = text.find_first_not_of(' ');
     const std::string_view shown =
         first == std::string::npos ? std::string_view() : std::string_view(text).substr(first);
-    out_ << " The warning \"" << shown << "\" came " << n << " times in all; " << n - shown_per_kind_
-         << " were not shown\n";
+    out_ << " The warning \"" << shown << "\" came " << n << " times in all; "
+         << n - shown_per_kind_ << " were not shown\n";
   }
   out_.flush();
   counts_.clear();
