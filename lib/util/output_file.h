@@ -56,8 +56,9 @@ class OutputFile : public std::ostream {
 
   // Creates the file `name` (its `role`, e.g. "summary file", names it in messages) and takes an
   // exclusive advisory lock on it (a regular file; a device such as /dev/null is not locked).
-  // Mode::write empties it at once; Mode::hold leaves its content until release(). Returns false (the stream failed) when the file cannot be created, for the
-  // caller's message; a file locked by another run stops the program:
+  // Mode::write empties it at once; Mode::hold leaves its content until release(). Returns
+  // false (the stream failed) when the file cannot be created, for the caller's message; a file
+  // locked by another run stops the program:
   //   " The summary file "NAME" is being written by another run (it is locked); QUITTING"
   // After a successful open any failed write stops the program:
   //   " Cannot write the summary file "NAME" (No space left on device); QUITTING"
