@@ -59,8 +59,8 @@ float avgsq_realft(const float* work, int n) {
   return static_cast<float>(sum / nharm);
 }
 
-void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layout,
-            const ShapingTables& tables) {
+void draw_noise(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+                const ShapingTables& tables) {
   const int npw2 = layout.npw2;
   const int nstart = layout.nstart;
   const int nstop = layout.nstop;
@@ -77,7 +77,21 @@ void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layou
   }
   const float* window = tables.window.data();
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
+}
 
+void windowed_noise(const GaussianDraw& gauss, float* acc, const TdLayout& layout,
+                    const ShapingTables& tables) {
+  const int npw2 = layout.npw2;
+  std::fill(acc, acc + npw2, 0.0f);
+  float* segment = acc + (layout.nstart - 1);
+  const int nnoise = layout.nstop - layout.nstart + 1;
+  gauss.deviates(0, static_cast<std::size_t>(nnoise), segment);
+  const float* window = tables.window.data();
+  for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
+}
+
+void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt_f) {
+  const int npw2 = layout.npw2;
   realft(acc, npw2, 1, tables.fft);
 
   // Keep the phase of the noise, give each harmonic the model amplitude.
@@ -96,10 +110,16 @@ void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layou
 
   // The inverse returns npw2/2 times the series: 2*df*s is df times the sum over all positive
   // and negative harmonics, the discrete inverse Fourier integral of a spectrum in cm/s.
-  const double dt = td.dt;
+  const double dt = dt_f;
   const float df = static_cast<float>(1.0 / (npw2 * dt));
   const float scale = 2.0f * df;
   for (int i = 0; i < npw2; ++i) acc[i] *= scale;
+}
+
+void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+            const ShapingTables& tables) {
+  draw_noise(model, run, acc, layout, tables);
+  shape_noise(acc, layout, tables, model.tdsim_params.dt);
 }
 
 }  // namespace tremo

@@ -9,6 +9,7 @@
 #include "model/model.h"
 #include "td/series.h"
 #include "util/fft.h"
+#include "util/random.h"
 
 namespace tremo {
 
@@ -32,6 +33,21 @@ void prepare_shaping(const Model& model, const PreparedCase& p, const TdLayout& 
 // Mean squared amplitude of the harmonics 1..n/2-1 of a packed real transform work[0..n-1]
 // (the zero-frequency and Nyquist terms excluded).
 float avgsq_realft(const float* work, int n);
+
+// The two halves of acc_ts. draw_noise fills acc[0..npw2-1] with the windowed noise segment
+// (zero outside it), drawing nstop-nstart+1 deviates from run.iseed and run.random;
+// shape_noise turns that series into the accelerogram, reading nothing but its arguments, so
+// the accelerograms of one case may be shaped on several threads at once once their noise has
+// been drawn in order.
+void draw_noise(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+                const ShapingTables& tables);
+void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt);
+
+// draw_noise of Gaussian noise (iran_type 0) in two steps: the deviates drawn (in order, cheap)
+// by gauss.draw(run.iseed, run.random, nstop-nstart+1), then the series made from them here,
+// on any thread; the same series as draw_noise gives.
+void windowed_noise(const GaussianDraw& gauss, float* acc, const TdLayout& layout,
+                    const ShapingTables& tables);
 
 // One accelerogram acc[0..npw2-1] (cm/s^2) from the shaping tables of the case. Draws
 // nstop-nstart+1 deviates from run.iseed and run.random (Gaussian when iran_type is 0, uniform

@@ -9,6 +9,7 @@
 #include "td/measures.h"
 #include "td/oscillator.h"
 #include "util/fortran_format.h"
+#include "util/ordered_runner.h"
 #include "util/output_file.h"
 #include "util/stats.h"
 #include "util/stop.h"
@@ -45,7 +46,7 @@ std::string sd_sims_label(float per) {
 
 TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layout,
                 RunState& run, TdScratch& scratch, std::span<const float> per, int nper,
-                char sd_sims_flag, const std::string& sd_sims_path) {
+                char sd_sims_flag, const std::string& sd_sims_path, int threads) {
   TdResults results;
   results.dur_source = layout.dur_source;
   results.dur_path = layout.dur_path;
@@ -96,43 +97,129 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
   row.reserve(static_cast<std::size_t>(nper_used) + 1);
 
   console << '\n';
-  for (int isim = 1; isim <= nsims; ++isim) {
-    // The progress line overwrites the previous one.
-    std::string progress = format_line("3(A,I4),A", "+ Compute accelerogram # ", isim, " of ",
-                                       nsims, " and rs at ", nper, " periods.");
-    progress.front() = '\r';
-    progress.pop_back();
-    console << progress << std::flush;
+  if (threads > 1 && nsims > 1) {
+    // One simulation per slot: its series (the noise, then the accelerogram), its measures and
+    // its row of the file.
+    struct Simulation {
+      int isim = 0;
+      GaussianDraw gauss;  // Gaussian noise: the deviates drawn, the series made by a worker
+      std::vector<float> acc, sd;
+      float pga = 0, pgv = 0, asqint = 0, dur75 = 0, dur95 = 0;
+      std::vector<FmtValue> row;
+      std::string row_text;
+    };
+    // The velocity and squared-acceleration integral of each thread.
+    struct Work {
+      std::vector<float> vel, sq_int;
+    };
+    std::vector<Work> work(static_cast<std::size_t>(threads));
+    int next = 1;
+    const bool gaussian = td.iran_type == 0;
+    const auto nnoise = static_cast<std::size_t>(layout.nstop - layout.nstart + 1);
+    run_in_order<Simulation>(
+        threads, default_window(threads),
+        [&](Simulation& s) {
+          if (next > nsims) return false;
+          s.isim = next++;
+          s.acc.resize(n_series);
+          if (gaussian) {
+            s.gauss.draw(run.iseed, run.random, nnoise);
+          } else {
+            draw_noise(model, run, s.acc.data(), layout, shaping);
+          }
+          return true;
+        },
+        [&](Simulation& s, int w) {
+          Work& t = work[static_cast<std::size_t>(w)];
+          t.vel.resize(n_series);
+          t.sq_int.resize(n_series);
+          float* a = s.acc.data();
+          if (gaussian) windowed_noise(s.gauss, a, layout, shaping);
+          shape_noise(a, layout, shaping, dt);
+          acc2vd(a, npw2, dt, 0.0f, t.vel.data());
+          accsqint(a, npw2, dt, t.sq_int.data());
+          const SignificantDurations d = significant_durations(t.sq_int.data(), npw2, dt);
+          s.dur75 = d.dur_75_05;
+          s.dur95 = d.dur_95_05;
+          float lo = 0.0f, hi = 0.0f;
+          mnmax(a, 1, npw2, 1, lo, hi);
+          s.pga = std::max(std::fabs(lo), std::fabs(hi));
+          mnmax(t.vel.data(), 1, npw2, 1, lo, hi);
+          s.pgv = std::max(std::fabs(lo), std::fabs(hi));
+          s.asqint = t.sq_int[n_series - 1];
+          if (with_oscillators) {
+            s.sd.resize(static_cast<std::size_t>(nper_used));
+            rs_calc_many(a, npw2, omega.data(), nper_used, damp, dt, s.sd.data());
+            s.row.clear();
+            s.row.emplace_back(s.isim);
+            for (float v : s.sd) s.row.emplace_back(v);
+            s.row_text = format_fmt(row_layout, s.row);
+          }
+        },
+        [&](Simulation& s) {
+          std::string progress = format_line("3(A,I4),A", "+ Compute accelerogram # ", s.isim,
+                                             " of ", nsims, " and rs at ", nper, " periods.");
+          progress.front() = '\r';
+          progress.pop_back();
+          console << progress << std::flush;
+          const auto k = static_cast<std::size_t>(s.isim - 1);
+          dur75_5array[k] = s.dur75;
+          dur95_5array[k] = s.dur95;
+          pga4avg[k] = s.pga;
+          pgv4avg[k] = s.pgv;
+          asqint4avg[k] = s.asqint;
+          if (with_oscillators) {
+            for (int j = 0; j < nper_used; ++j) {
+              const auto jj = static_cast<std::size_t>(j);
+              psv4avg[k + n_sims * jj] =
+                  static_cast<float>(static_cast<double>(s.sd[jj]) * omega[jj]);
+            }
+            if (sd_sims_file) sd_sims << s.row_text;
+          }
+          if (scratch.observer != nullptr) {
+            scratch.observer->simulation(s.isim, std::span<const float>(s.acc), dt,
+                                         std::span<const float>(s.sd));
+          }
+        });
+  } else {
+    for (int isim = 1; isim <= nsims; ++isim) {
+      // The progress line overwrites the previous one.
+      std::string progress = format_line("3(A,I4),A", "+ Compute accelerogram # ", isim, " of ",
+                                         nsims, " and rs at ", nper, " periods.");
+      progress.front() = '\r';
+      progress.pop_back();
+      console << progress << std::flush;
 
-    acc_ts(model, run, acc.data(), layout, shaping);
-    acc2vd(acc.data(), npw2, dt, 0.0f, vel.data());
-    accsqint(acc.data(), npw2, dt, sq_int.data());
+      acc_ts(model, run, acc.data(), layout, shaping);
+      acc2vd(acc.data(), npw2, dt, 0.0f, vel.data());
+      accsqint(acc.data(), npw2, dt, sq_int.data());
 
-    const auto k = static_cast<std::size_t>(isim - 1);
-    const SignificantDurations dur = significant_durations(sq_int.data(), npw2, dt);
-    dur75_5array[k] = dur.dur_75_05;
-    dur95_5array[k] = dur.dur_95_05;
-    float vmin = 0.0f, vmax = 0.0f;
-    mnmax(acc.data(), 1, npw2, 1, vmin, vmax);
-    pga4avg[k] = std::max(std::fabs(vmin), std::fabs(vmax));
-    mnmax(vel.data(), 1, npw2, 1, vmin, vmax);
-    pgv4avg[k] = std::max(std::fabs(vmin), std::fabs(vmax));
-    asqint4avg[k] = sq_int[n_series - 1];
+      const auto k = static_cast<std::size_t>(isim - 1);
+      const SignificantDurations dur = significant_durations(sq_int.data(), npw2, dt);
+      dur75_5array[k] = dur.dur_75_05;
+      dur95_5array[k] = dur.dur_95_05;
+      float vmin = 0.0f, vmax = 0.0f;
+      mnmax(acc.data(), 1, npw2, 1, vmin, vmax);
+      pga4avg[k] = std::max(std::fabs(vmin), std::fabs(vmax));
+      mnmax(vel.data(), 1, npw2, 1, vmin, vmax);
+      pgv4avg[k] = std::max(std::fabs(vmin), std::fabs(vmax));
+      asqint4avg[k] = sq_int[n_series - 1];
 
-    if (with_oscillators) {
-      rs_calc_many(acc.data(), npw2, omega.data(), nper_used, damp, dt, sd.data());
-      row.clear();
-      row.emplace_back(isim);
-      for (int j = 0; j < nper_used; ++j) {
-        const auto jj = static_cast<std::size_t>(j);
-        psv4avg[k + n_sims * jj] = static_cast<float>(static_cast<double>(sd[jj]) * omega[jj]);
-        row.emplace_back(sd[jj]);
+      if (with_oscillators) {
+        rs_calc_many(acc.data(), npw2, omega.data(), nper_used, damp, dt, sd.data());
+        row.clear();
+        row.emplace_back(isim);
+        for (int j = 0; j < nper_used; ++j) {
+          const auto jj = static_cast<std::size_t>(j);
+          psv4avg[k + n_sims * jj] = static_cast<float>(static_cast<double>(sd[jj]) * omega[jj]);
+          row.emplace_back(sd[jj]);
+        }
+        if (sd_sims_file) sd_sims << format_fmt(row_layout, row);
       }
-      if (sd_sims_file) sd_sims << format_fmt(row_layout, row);
-    }
-    if (scratch.observer != nullptr) {
-      scratch.observer->simulation(isim, std::span<const float>(acc), dt,
-                                   std::span<const float>(sd));
+      if (scratch.observer != nullptr) {
+        scratch.observer->simulation(isim, std::span<const float>(acc), dt,
+                                     std::span<const float>(sd));
+      }
     }
   }
   console << '\n';

@@ -28,7 +28,8 @@ struct TdResults {
 
 // What a caller sees of each simulation of a case as it is computed: its number (from 1), the
 // ground acceleration (the whole series, npw2 samples at dt, cm/s^2) and, when the oscillators
-// are computed, their displacement (cm) at each period. Called on the thread evaluating the case.
+// are computed, their displacement (cm) at each period. Called for one simulation at a time, in
+// their order (with threads > 1, on whichever thread takes the simulations in turn).
 class TdSimulationObserver {
  public:
   virtual ~TdSimulationObserver() = default;
@@ -53,9 +54,16 @@ struct TdScratch {
 // nsims and rs at nper periods." rewritten in place (a carriage return before it) for every
 // simulation, ended by one line end. Each line of the file holds one simulation, however many
 // periods there are.
+//
+// With threads > 1 the simulations are shared among that many threads: the noise of each is
+// drawn in turn, in the order of the simulations (one random sequence, as on one thread), the
+// shaping, transforms, measures and oscillators of different simulations run at once, and the
+// progress lines, the rows of the file and the averages take the simulations in order. Every
+// result, line and byte is that of the one-thread run.
 TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layout,
                 RunState& run, TdScratch& scratch, std::span<const float> per, int nper,
-                char sd_sims_flag, const std::string& sd_sims_path = "SD_sims.out");
+                char sd_sims_flag, const std::string& sd_sims_path = "SD_sims.out",
+                int threads = 1);
 
 // Nine-character column label of a period in "SD_sims.out": SD__0.100, SD_10.000, SD100.000;
 // asterisks in the number for periods of 1000 s or more.

@@ -43,6 +43,7 @@ OutputFileBuf::OpenResult OutputFileBuf::open(const std::string& name, const std
   hold_ = hold;
   quiet_ = false;
   held_.clear();
+  written_ = 0;
   buffer_.assign(kBufferSize, '\0');
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   if (!hold_ && regular_file(fd_) && ::ftruncate(fd_, 0) != 0) fail(errno, "write");
@@ -69,6 +70,7 @@ void OutputFileBuf::write_all(const char* p, std::size_t n) {
     }
     p += done;
     n -= static_cast<std::size_t>(done);
+    written_ += done;
   }
 }
 
@@ -97,6 +99,14 @@ int OutputFileBuf::sync() {
   if (fd_ < 0) return -1;
   drain();
   return 0;
+}
+
+OutputFileBuf::pos_type OutputFileBuf::seekoff(off_type off, std::ios_base::seekdir dir,
+                                               std::ios_base::openmode which) {
+  if (fd_ < 0 || off != 0 || dir != std::ios_base::cur || !(which & std::ios_base::out)) {
+    return pos_type(off_type(-1));
+  }
+  return pos_type(off_type(written_ + static_cast<long long>(held_.size()) + (pptr() - pbase())));
 }
 
 void OutputFileBuf::release() {

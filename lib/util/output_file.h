@@ -30,6 +30,9 @@ class OutputFileBuf : public std::streambuf {
  protected:
   int_type overflow(int_type c) override;
   int sync() override;
+  // The position of the next character (tellp): the only seek an output file answers.
+  pos_type seekoff(off_type off, std::ios_base::seekdir dir,
+                   std::ios_base::openmode which) override;
 
  private:
   void drain();                           // the put area to the file (or to the held text)
@@ -43,6 +46,7 @@ class OutputFileBuf : public std::streambuf {
   std::string name_, role_;
   std::vector<char> buffer_;
   std::string held_;
+  long long written_ = 0;  // characters written to the file since it was emptied
 };
 
 class OutputFile : public std::ostream {

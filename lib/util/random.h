@@ -3,6 +3,8 @@
 // deviates. The shuffle table, its last output and the Gaussian spare live in a RandomState object
 // owned by the caller (the run state of model/case.h), never in statics.
 #include <array>
+#include <cstddef>
+#include <vector>
 
 namespace tremo {
 
@@ -17,5 +19,30 @@ struct RandomState {
 float ran1(int& seed_state, RandomState& state);
 // Standard normal deviate; a negative seed_state discards a held spare.
 float gasdev(int& seed_state, RandomState& state);
+
+// An accepted point of the polar method: gasdev turns it into the deviates y*fac and then (the
+// spare) x*fac, fac = sqrt(-2 ln(rsq)/rsq).
+struct PolarPoint {
+  float x = 0, y = 0, rsq = 0;
+};
+
+// The next `count` deviates of gasdev in two steps, so that the costly second can run on
+// several threads. draw() takes, in order, the uniform deviates those count calls of gasdev take
+// and keeps their accepted polar points (no logarithm), leaving seed_state and state exactly as
+// the calls leave them; deviates() then gives any run of the count deviates, the same to the
+// last bit as the calls return them.
+class GaussianDraw {
+ public:
+  void draw(int& seed_state, RandomState& state, std::size_t count);
+  std::size_t size() const { return count_; }
+  // Deviates first .. first+n-1 (0-based, first+n <= size()) into out[0..n-1].
+  void deviates(std::size_t first, std::size_t n, float* out) const;
+
+ private:
+  std::size_t count_ = 0;
+  bool starts_with_spare_ = false;  // the first deviate is the spare gasdev held
+  float spare_ = 0;
+  std::vector<PolarPoint> points_;
+};
 
 }  // namespace tremo

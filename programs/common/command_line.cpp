@@ -125,6 +125,10 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
       // Like make and tar: a relative DIR is taken from the previous -C.
       cl.options.directory =
           cl.options.directory.empty() ? dir : (fs::path(cl.options.directory) / dir).string();
+    } else if (is_option("--shard")) {
+      std::string spec, error;
+      if (!value_of("--shard", spec)) return fail("option '--shard' needs K/N");
+      if (!parse_shard_spec(spec, cl.options.shard, error)) return fail(error);
     } else if (is_option("--threads")) {
       std::string n;
       if (!value_of("--threads", n)) return fail("option '--threads' needs a number");
@@ -172,12 +176,18 @@ std::string usage_text(const ProgramInfo& info) {
   t += "                   then found in DIR, and the outputs written there)\n";
   t += "  -q, --quiet      no per-case progress lines on the console (messages, warnings and\n";
   t += "                   stops still appear)\n";
-  t += "      --threads N  worker threads, N >= 1 (or TREMO_THREADS=N; the option wins);\n";
-  t += "                   accepted, but every run works on one thread for now\n";
+  t += "      --threads N  threads the cases (in tracesweep, the simulations) share, N >= 1\n";
+  t += "                   (or TREMO_THREADS=N; the option wins); default: every core the\n";
+  t += "                   process may use. The outputs are the same for every N\n";
   if (info.takes_records) {
     t += "      --records DIR\n";
     t += "                   write the acceleration of every simulation into DIR, one text\n";
     t += "                   file per simulation (DIR/case0001_sim0001.txt, ...)\n";
+  }
+  if (info.takes_shard) {
+    t += "      --shard K/N  only the K-th of N equal slices of the cases, in loop order; the\n";
+    t += "                   outputs are NAME.shard-K-of-N.EXT with a NAME.shard-K-of-N.manifest,\n";
+    t += "                   and tremo-merge joins the N shards into the files of one run\n";
   }
   t += "\n";
   t += "Exit status: 0 normal end, 1 a stop of the program (bad input, a missing file),\n";
@@ -216,6 +226,11 @@ int program_main(int argc, char** argv, const ProgramInfo& info,
       return kBadCommandLine;
     case CommandLine::Action::run:
       break;
+  }
+  if (cl.options.shard.active() && !info.takes_shard) {
+    std::cerr << command_line_error_text(info, "option '--shard' is not one of this program's")
+              << std::flush;
+    return kBadCommandLine;
   }
   Console con = standard_console();
   return run_program(con, [&](Console& c) {

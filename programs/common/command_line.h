@@ -22,7 +22,8 @@
 
 namespace tremo {
 
-// What the help and version texts say about a program.
+// What the help and version texts say about a program, and which of the options that only some
+// programs have it takes (each program's table gives the flags in this order).
 struct ProgramInfo {
   std::string_view name;         // "peaksweep"
   std::string_view summary;      // one line: what the program computes
@@ -30,6 +31,7 @@ struct ProgramInfo {
   std::string_view ctl_date;     // the date its control files must carry
   bool reads_params = true;      // the program reads a params file (dated kParamsFileDate)
   bool takes_records = false;    // the program takes --records DIR (tracesweep)
+  bool takes_shard = false;      // the program runs a slice of its cases with --shard K/N
 };
 
 // Exit status of a command line the program cannot run with.

@@ -3,6 +3,7 @@
 #include "common/command_line.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "model/banner.h"
 #include "model/params_echo.h"
@@ -13,10 +14,15 @@
 #include "util/output_file.h"
 #include "util/stats.h"
 #include "util/stop.h"
+#include "util/thread_count.h"
 #include "util/text.h"
 #include "util/warning_sink.h"
 
 namespace tremo {
+
+int Frame::threads() const {
+  return resolve_thread_count(options.threads, std::getenv(kThreadsVariable));
+}
 namespace {
 
 // The trimmed content of a buffer of `capacity` characters filled from `text`.
@@ -76,7 +82,8 @@ std::vector<Frame::NamedFile> Frame::input_files() const {
 
 std::string Frame::name_clash() const {
   const std::vector<NamedFile> in = input_files();
-  std::vector<NamedFile> out{{"summary file", f_sum}, {"column file", f_col}};
+  std::vector<NamedFile> out{{"summary file", shard.file(f_sum)},
+                             {"column file", f_col.empty() ? f_col : shard.file(f_col)}};
   out.insert(out.end(), outputs_.begin(), outputs_.end());
   auto text = [](const NamedFile& a, const NamedFile& b, const char* why) {
     return " The " + a.role + " \"" + a.name + "\" is the " + b.role + " \"" + b.name + "\": " +
@@ -101,12 +108,13 @@ std::string Frame::name_clash() const {
 bool Frame::summary_is_an_input() const {
   if (f_sum.empty()) return false;
   for (const NamedFile& f : input_files()) {
-    if (!f.name.empty() && same_file(f_sum, f.name)) return true;
+    if (!f.name.empty() && same_file(shard.file(f_sum), f.name)) return true;
   }
   return false;
 }
 
 void Frame::run(FrameSteps& steps) {
+  shard.spec = options.shard;
   using M = FrameConfig::Messages;
   const M msgs = config.messages;
   const std::size_t cap = config.name_capacity;
@@ -189,7 +197,7 @@ void Frame::run(FrameSteps& steps) {
   //    run are known and checked; a stop before that writes what it has, unless the name is one
   //    of an input file.
   const int nu_sum = get_lun(channels);
-  if (!sum.open(f_sum, "summary file", OutputFile::Mode::hold)) {
+  if (!sum.open(shard.file(f_sum), "summary file", OutputFile::Mode::hold)) {
     stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
   }
   channels.mark_open(nu_sum);
@@ -245,12 +253,13 @@ void Frame::run(FrameSteps& steps) {
 
   // 16-17. Column file, its head, the loops.
   const int nu_col = get_lun(channels);
-  if (!col.open(f_col, "column file")) {
+  if (!col.open(shard.file(f_col), "column file")) {
     stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
   }
   channels.mark_open(nu_col);
   steps.write_column_head(*this);
   steps.run_loops(*this);
+  shard.end_cases();
 
   // 18. Elapsed time.
   float elapsed = 0.0f;
@@ -261,11 +270,18 @@ void Frame::run(FrameSteps& steps) {
     elapsed = time_stop - time_start;
   }
   sum << '\n';
+  shard.mark_elapsed(sum);
   write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
   col.finish();
   sum.finish();
   channels.mark_closed(nu_col);
   channels.mark_closed(nu_sum);
+  if (shard.active()) {
+    const double second = start.second + start.millisecond / 1000.0;
+    shard.write_manifest(*this, {start.year, start.month, start.day, start.hour, start.minute,
+                                 second, elapsed,
+                                 config.timing == FrameConfig::Timing::wall_clock});
+  }
 }
 
 }  // namespace tremo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/run_options.h"
+#include "common/shard.h"
 #include "model/model.h"
 #include "util/message_sink.h"
 #include "util/console.h"
@@ -65,6 +66,12 @@ class Frame {
 
   // Where the per-case progress lines go: the console, or nowhere with --quiet.
   std::ostream& progress() { return options.quiet ? discard_ : con.out; }
+  // The threads the run's cases share: --threads or TREMO_THREADS, else every core the process
+  // may use (util/thread_count.h); 1 is the one-thread run.
+  int threads() const;
+  // The threads the cases share: threads(), but 1 in a shard run (whose replay of the cases
+  // before its slice and whose discarded output work on one thread).
+  int case_threads() const { return shard.active() ? 1 : threads(); }
 
   // The model of the run, read from the params file (after before_params); const from then on.
   const Model& model() const { return *model_; }
@@ -79,6 +86,7 @@ class Frame {
   OutputFile col;  // column file, open from its head to the end
   ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
+  ShardRun shard;               // --shard K/N: the slice of the cases this run does
 
   // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
   void run(FrameSteps& steps);

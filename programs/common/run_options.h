@@ -4,6 +4,8 @@
 // that uses it.
 #include <string>
 
+#include "common/shard.h"
+
 namespace tremo {
 
 struct RunOptions {
@@ -17,12 +19,17 @@ struct RunOptions {
   // appear.
   bool quiet = false;
   // --threads N, or the environment variable TREMO_THREADS (the option wins): the number of
-  // worker threads asked for, at least 1; 0 when neither gave one. Accepted and checked; every
-  // run works on one thread for now.
+  // threads asked for, at least 1; 0 when neither gave one (then every core the process may
+  // use: Frame::threads). peaksweep, peakpairs, peaksweep_qdraw and specsweep share their cases
+  // among the threads, tracesweep the simulations of each case; every output is the same for any count.
   int threads = 0;
   // --records DIR (tracesweep): the folder that receives every simulation's acceleration, one
   // text file per simulation (tracesweep/records.h); empty: no records are written.
   std::string records_dir;
+  // --shard K/N (peaksweep, peakpairs, peaksweep_qdraw, tracesweep, specsweep): only the K-th
+  // of N contiguous slices of the cases, written as shard files with a manifest
+  // (common/shard.h); not active when not given.
+  ShardSpec shard;
 };
 
 }  // namespace tremo

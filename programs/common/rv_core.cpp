@@ -320,6 +320,12 @@ void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run)
              run.stress.stress);
 }
 
+void carry_rv_state(const Model& model, const Case& cs, RunState& run) {
+  Case c = cs;
+  c.stress = run.stress;
+  carry_forward(model, prepare(model, c, run), run);
+}
+
 void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col) {
   const RvEvaluation e = evaluate_rv_case(sweep.model, sweep.cs, sweep.run, sweep.scratch);
   ColumnLine line;

@@ -101,6 +101,11 @@ void write_rv_column_preamble(std::ostream& col, const std::string& f_params,
 // run.
 void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run);
 
+// The run state a case hands on to the next one (stress specification, r_ref, Q transition
+// values) without evaluating it: the case prepared and carried forward, as its evaluation
+// would. The values of the evaluation itself (run.rv) are left as they are.
+void carry_rv_state(const Model& model, const Case& cs, RunState& run);
+
 // One case: evaluate, write its column line on `col` and its core lines on `sum`.
 void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col);
 

@@ -1,5 +1,6 @@
 #include "common/rv_loops.h"
 
+#include "common/rv_core.h"
 #include "model/distance.h"
 #include "model/model_math.h"
 #include "model/model_messages.h"
@@ -57,6 +58,29 @@ void write_skmrt_case_line(std::ostream& sum, const char* when, const Case& cs,
              cs.akappa, cs.fup);
 }
 
+// A shard's slice of the nest and the cases before it that are evaluated again.
+void begin_sweep_cases(Frame& frame, const SweepControl& c, const Model& model) {
+  if (!frame.shard.active()) return;
+  auto count = [&](char level) {
+    switch (level) {
+      case 'T': return c.nper;
+      case 'M': return c.nmag;
+      case 'R': return c.nr;
+      case 'S': return c.stresses.nstress;
+      default: return c.kappas.nk0;
+    }
+  };
+  const std::int64_t total = static_cast<std::int64_t>(c.nper) * c.nmag * c.nr *
+                             c.stresses.nstress * c.kappas.nk0;
+  const std::int64_t first = shard_cases(total, frame.shard.spec).first;
+  const std::string& order = c.loop_order;
+  const ReplayPlan plan = rv_replay_plan(first, model.rv.osc_crrctn, [&](std::int64_t i) {
+    const float per = c.per_in[static_cast<std::size_t>(nested_index(i, order, 'T', count))];
+    return per != 0.0f && per != -1.0f;
+  });
+  frame.shard.begin_cases(frame, total, plan);
+}
+
 }  // namespace
 
 void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
@@ -73,6 +97,14 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
 
   sum << '\n' << "nper, nmag, nr, nstress, nk0 =\n";
   write_free(sum, nper, nmag, nr, nstress, nk0);
+  begin_sweep_cases(frame, c, model);
+  auto carry = [&] {
+    if (options.carry_state) {
+      options.carry_state();
+    } else {
+      carry_rv_state(model, cs, run);
+    }
+  };
 
   // The work of each level as it takes value i.
   auto at_t = [&](int i) { cs.perosc = c.per_in[i]; };
@@ -83,9 +115,13 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   auto depth = [&] { set_depth_term(frame, md, c.depth); };
   auto finite_fault = [&] { set_finite_fault(model, cs); };
   auto innermost = [&] {
-    write_case_line(sum, cs, run);
-    write_compute_line(con, cs, run);
-    core();
+    frame.shard.run_case(
+        [&] {
+          write_case_line(sum, cs, run);
+          write_compute_line(con, cs, run);
+          core();
+        },
+        carry);
   };
 
   const std::string& order = c.loop_order;
@@ -186,10 +222,14 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
             finite_fault();
             for (int t = 0; t < nper; ++t) {
               at_t(t);
-              write_skmrt_case_line(sum, "Before", cs, run, stress_in);
-              write_compute_line(con, cs, run);
-              core();
-              write_skmrt_case_line(sum, "After", cs, run, stress_in);
+              frame.shard.run_case(
+                  [&] {
+                    write_skmrt_case_line(sum, "Before", cs, run, stress_in);
+                    write_compute_line(con, cs, run);
+                    core();
+                    write_skmrt_case_line(sum, "After", cs, run, stress_in);
+                  },
+                  carry);
             }
           }
         }

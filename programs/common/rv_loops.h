@@ -46,6 +46,9 @@ void write_compute_line(std::ostream& out, const Case& cs, const RunState& run);
 struct SweepLoopOptions {
   // peaksweep_qdraw also shows the case line on the console in the SKTRM order.
   bool case_line_on_console_in_sktrm = false;
+  // --shard: what a case before the slice hands on to the next one without being evaluated
+  // (default: carry_rv_state of the sweep's case).
+  std::function<void()> carry_state;
 };
 
 // The counts line, then the loops in the order c.loop_order names (outermost first; one of

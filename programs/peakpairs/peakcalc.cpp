@@ -1,5 +1,6 @@
 #include "peakpairs/peakcalc.h"
 
+#include <functional>
 #include <algorithm>
 #include <array>
 #include <string>
@@ -11,6 +12,7 @@
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
 #include "peakpairs/mr_pairs.h"
@@ -73,6 +75,9 @@ class PairLoops {
   PairLoops(Frame& frame, const PairsControl& c, RvSweep& sweep)
       : frame_(frame), c_(c), sweep_(sweep) {}
 
+  // The core of each case in place of peaksweep_core (the cases on several threads).
+  const std::function<void()>* core_ = nullptr;
+
   void run() {
     const std::string_view o = c_.loop_order;
     for (int i = 0; i < count(o[0]); ++i) {
@@ -117,15 +122,47 @@ class PairLoops {
   }
 
   void innermost() {
-    write_case_line(frame_.sum, sweep_.cs, sweep_.run);
-    write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
-    peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+    frame_.shard.run_case(
+        [&] {
+          write_case_line(frame_.sum, sweep_.cs, sweep_.run);
+          write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
+          if (core_ != nullptr) {
+            (*core_)();
+          } else {
+            peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+          }
+        },
+        [&] { carry_rv_state(sweep_.model, sweep_.cs, sweep_.run); });
   }
 
   Frame& frame_;
   const PairsControl& c_;
   RvSweep& sweep_;
 };
+
+// A shard's slice: the pairs are counted by a second reading of the MR file; within a pair the
+// period is the digit of T in the nest of the loop order.
+void begin_pair_cases(Frame& frame, const PairsControl& c) {
+  if (!frame.shard.active()) return;
+  MrPairs counter;
+  counter.open(c.mr_file);
+  std::int64_t npairs = 0;
+  float amag = 0, rjb = 0;
+  while (counter.next(amag, rjb)) ++npairs;
+  auto count = [&](char level) {
+    return level == 'K' ? c.kappas.nk0 : level == 'S' ? c.stresses.nstress : c.nper;
+  };
+  const std::int64_t per_pair =
+      static_cast<std::int64_t>(c.kappas.nk0) * c.stresses.nstress * c.nper;
+  const std::int64_t total = npairs * per_pair;
+  const std::int64_t first = shard_cases(total, frame.shard.spec).first;
+  const ReplayPlan plan = rv_replay_plan(first, frame.model().rv.osc_crrctn, [&](std::int64_t i) {
+    const int t = nested_index(i % per_pair, c.loop_order, 'T', count);
+    const float per = c.per_in[static_cast<std::size_t>(t)];
+    return per != 0.0f && per != -1.0f;
+  });
+  frame.shard.begin_cases(frame, total, plan);
+}
 
 class PeakpairsSteps : public FrameSteps {
  public:
@@ -146,12 +183,27 @@ class PeakpairsSteps : public FrameSteps {
   }
 
   void run_loops(Frame& frame) override {
+    RvSweep sweep(frame.model(), frame.sink());
+    const int threads = frame.case_threads();
+    if (threads <= 1) {
+      run_pairs(frame, sweep, nullptr);
+      return;
+    }
+    run_rv_cases(frame, sweep, threads, c_.short_col, peaksweep_case_core(c_.short_col),
+                 [&](const std::function<void()>& core) { run_pairs(frame, sweep, &core); });
+  }
+
+ private:
+  // The pairs of the MR file, each through the three loops; `core` in place of peaksweep_core
+  // when not null.
+  void run_pairs(Frame& frame, RvSweep& sweep, const std::function<void()>* core) {
     frame.sum << '\n' << "nper, nstress, nk0 =\n";
     write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
-    RvSweep sweep(frame.model(), frame.sink());
     sweep.cs.damp = c_.damp;
+    begin_pair_cases(frame, c_);
     PairLoops loops(frame, c_, sweep);
+    loops.core_ = core;
     bool order_checked = false;
     float amag = 0, rjb = 0;
     while (pairs_.next(amag, rjb)) {

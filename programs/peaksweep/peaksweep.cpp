@@ -1,9 +1,12 @@
 #include "peaksweep/peaksweep.h"
 
+#include <functional>
+
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 
 namespace tremo {
 namespace {
@@ -25,8 +28,16 @@ class PeaksweepSteps : public FrameSteps {
 
   void run_loops(Frame& frame) override {
     RvSweep sweep(frame.model(), frame.sink());
-    run_sweep_loops(frame, c_, sweep,
-                    [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
+    const int threads = frame.case_threads();
+    if (threads <= 1) {
+      run_sweep_loops(frame, c_, sweep,
+                      [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
+      return;
+    }
+    run_rv_cases(frame, sweep, threads, c_.short_col, peaksweep_case_core(c_.short_col),
+                 [&](const std::function<void()>& core) {
+                   run_sweep_loops(frame, c_, sweep, core);
+                 });
   }
 
  private:

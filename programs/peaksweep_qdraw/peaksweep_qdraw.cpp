@@ -1,11 +1,13 @@
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
 
+#include <functional>
 #include <vector>
 
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "common/rv_core.h"
 #include "common/rv_loops.h"
+#include "common/rv_parallel.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "peaksweep_qdraw/qdraw_core.h"
 
@@ -32,10 +34,37 @@ class QdrawSteps : public FrameSteps {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
     RvSweep sweep(frame.model(), frame.sink());
-    run_sweep_loops(
-        frame, c_, sweep,
-        [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
-        options);
+    // A case before a shard's slice hands on what its samples would.
+    options.carry_state = [&] {
+      for (const QSample& s : samples_) {
+        Case c = sweep.cs;
+        c.q = sample_q(sweep.model.q_params, s);
+        carry_rv_state(sweep.model, c, sweep.run);
+      }
+    };
+    const int threads = frame.case_threads();
+    if (threads <= 1) {
+      run_sweep_loops(
+          frame, c_, sweep,
+          [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
+          options);
+      return;
+    }
+    RvCaseCore core;
+    core.evaluations = static_cast<int>(samples_.size());
+    core.shown = StressShown::without_model_13;
+    const QParams& model_q = frame.model().q_params;
+    core.vary = [&](Case& c, int i) {
+      c.q = sample_q(model_q, samples_[static_cast<std::size_t>(i)]);
+    };
+    core.line = [this](ColumnLine& line, const Model& model, const RvEvaluation& e,
+                       const Case& c, int i) {
+      add_qdraw_columns(line, model, e, c, c_.short_col, i);
+    };
+    run_rv_cases(frame, sweep, threads, c_.short_col, core,
+                 [&](const std::function<void()>& at_case) {
+                   run_sweep_loops(frame, c_, sweep, at_case, options);
+                 });
   }
 
  private:

@@ -21,6 +21,16 @@ QParams sample_q(const QParams& q, const QSample& s) {
   return out;
 }
 
+void add_qdraw_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
+                       const Case& c, bool short_col, int i) {
+  line.add("2X,I5", i + 1);
+  add_rv_columns(line, model, e, short_col);
+  if (short_col) {
+    const QParams& q = c.q;
+    for (float x : {q.Qr1, q.s1, q.ft1, q.ft2, q.c_q}) line.add("1X,ES10.3", x);
+  }
+}
+
 void peaksweep_qdraw_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col,
                           std::span<const QSample> samples) {
   ColumnLine line;
@@ -31,12 +41,7 @@ void peaksweep_qdraw_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, 
                                             StressShown::without_model_13);
 
     line.clear();
-    line.add("2X,I5", static_cast<int>(i + 1));
-    add_rv_columns(line, sweep.model, e, short_col);
-    if (short_col) {
-      const QParams& q = c.q;
-      for (float x : {q.Qr1, q.s1, q.ft1, q.ft2, q.c_q}) line.add("1X,ES10.3", x);
-    }
+    add_qdraw_columns(line, sweep.model, e, c, short_col, static_cast<int>(i));
     line.write(col);
   }
   write_rv_core_lines(sum, sweep.cs, sweep.run);

@@ -2,6 +2,7 @@
 // specsweep: tables of the model Fourier amplitude spectrum with its path terms, for every
 // combination of kappa, stress parameter, magnitude, Rjb distance and frequency (kappa outermost,
 // frequency innermost), one column line per frequency.
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -52,8 +53,14 @@ void specsweep_after_params(Frame& frame, SpecsweepControl& c);
 void write_fas_column_head(std::ostream& col, const std::string& f_params,
                            const SpecsweepControl& c);
 
-// The loops over kappa, stress, magnitude, distance and frequency.
+// The loops over kappa, stress, magnitude, distance and frequency; the distances (each with its
+// frequencies) on the threads of the run (Frame::threads), the lines written in loop order.
 void run_fas_loops(Frame& frame, const SpecsweepControl& c);
+
+// The same loops over the case cs and the run state `run`; at_distance, when not null, takes the
+// place of the frequency loop.
+void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& run,
+                   const std::function<void()>* at_distance);
 
 // The values of one specsweep line: the displacement and acceleration spectra of the case at f
 // with the path terms behind them.
@@ -78,7 +85,7 @@ void compute_write_fas(const Model& model, const Case& cs, RunState& run, float 
 inline constexpr ProgramInfo kSpecsweepInfo{
     "specsweep",
     "Fourier amplitude spectra of the model with their path terms",
-    "specsweep.ctl", "01/24/21"};
+    "specsweep.ctl", "01/24/21", true, false, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

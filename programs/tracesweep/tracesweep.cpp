@@ -45,10 +45,34 @@ class TracesweepSteps : public FrameSteps {
   TracesweepControl c_;
 };
 
+constexpr const char* kSdSimsName = "SD_sims.out";
+
+// A shard's slice. The cases before it only pass their run state on: the stress after the
+// source scaling, r_ref, the Q transition values and the raised tshift, by preparing the case
+// and working out its layout as its simulation would, without simulating. The random state
+// needs no replay: every case restarts the generators from the params-file seed, which refills
+// the shuffle table and drops a held Gaussian deviate. "SD_sims.out", rewritten by every case,
+// is the shard's own file.
+void begin_td_cases(Frame& frame, const TracesweepControl& c) {
+  if (!frame.shard.active()) return;
+  const std::int64_t total = static_cast<std::int64_t>(c.kappas.k0_in.size()) *
+                             c.stresses.stress_in.size() * c.amag_in.size() * c.r_in.size();
+  frame.shard.begin_cases(frame, total);
+  if (c.nper > 0) frame.shard.add_last_case_file(kSdSimsName, frame.shard.file(kSdSimsName));
+}
+
+void carry_td_state(const Model& model, Case& cs, RunState& run) {
+  cs.stress = run.stress;
+  const PreparedCase p = prepare(model, cs, run);
+  get_npts_for_td_calcs(model, p, run);
+  carry_forward(model, p, run);
+}
+
 }  // namespace
 
 void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const Model& model = frame.model();
+  const int threads = frame.threads();  // share the simulations of each case
   Case cs = make_case(model);
   RunState run = start_run(model);
   // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
@@ -70,6 +94,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   cs.iaorins = 1;
   cs.idva = 2;
   cs.damp = c.damp;
+  const std::string sd_sims_path = frame.shard.file(kSdSimsName);
+  begin_td_cases(frame, c);
 
   for (float k0 : c.kappas.k0_in) {
     // Kappa as given, without the magnitude dependence of the params file.
@@ -81,10 +107,16 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
       for (float amag : c.amag_in) {
         set_magnitude(cs, amag);
         for (float rjb : c.r_in) {
+          const auto shard_case = frame.shard.enter_case();  // to the end of the case
+          if (!shard_case && !shard_case.carry_state()) continue;
           const float time_start = static_cast<float>(processor_seconds());
           md.rjb = rjb;
           set_rrup(md, c.depth);
           set_finite_fault(model, cs);
+          if (shard_case.carry_state()) {
+            carry_td_state(model, cs, run);
+            continue;
+          }
           write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp,
                      md.amag, md.rjb, md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
 
@@ -97,7 +129,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
                                  cs.akappa, model.tdsim_params.nsims, model.tdsim_params.seed});
           }
           const TdResults results = gm_td(model, p, layout, run, scratch, c.per, c.nper,
-                                          sd_sims_flag);
+                                          sd_sims_flag, sd_sims_path, threads);
           write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
 
           sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";

@@ -71,7 +71,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c);
 inline constexpr ProgramInfo kTracesweepInfo{
     "tracesweep",
     "time-domain simulations: means of PGA, PGV, PSA, Arias intensity and significant durations",
-    "tracesweep.ctl", "03/03/23", true, true};
+    "tracesweep.ctl", "03/03/23", true, true, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

@@ -25,6 +25,13 @@
 #                        make the base build's configurations from the examples folder DIR
 #                        instead of this tree's (to show that a change of the example files,
 #                        their labels say, changes no output; input files are not compared)
+#   -T, --threads LIST   run the new build once per thread count of LIST (e.g. "1 2 7", given
+#                        as TREMO_THREADS) and compare each of these runs with the base
+#                        build's; the base build then runs with TREMO_THREADS=1 (unless
+#                        --base-threads says otherwise). BASE_BUILD and NEW_BUILD may be the
+#                        same folder: one build at several thread counts
+#       --base-threads N TREMO_THREADS of the base build's runs (with -T: 1 by default;
+#                        without -T both builds inherit the environment's)
 #   -l, --list           list the configurations and stop
 #   -h, --help           this text
 set -u
@@ -35,7 +42,7 @@ programs="peaksweep peakpairs peaksweep_qdraw tracesweep specsweep sweepcompare 
 
 usage() { sed -n '2,/^set -u/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; }
 
-keep=0 work="" jobs=4 filter="" limit=120 list=0 base_examples=""
+keep=0 work="" jobs=4 filter="" limit=120 list=0 base_examples="" thread_list="" base_threads=""
 args=()
 while [ $# -gt 0 ]; do
   case $1 in
@@ -45,6 +52,8 @@ while [ $# -gt 0 ]; do
     -f|--filter) filter=$2; shift ;;
     -t|--timeout) limit=$2; shift ;;
     -e|--base-examples) base_examples=$(cd "$2" && pwd) || exit 2; shift ;;
+    -T|--threads) thread_list=$2; shift ;;
+    --base-threads) base_threads=$2; shift ;;
     -l|--list) list=1 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "compare_builds.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -90,22 +99,67 @@ for b in "$base" "$new"; do
   done
 done
 
+for t in $thread_list $base_threads; do
+  [[ $t =~ ^[1-9][0-9]*$ ]] || { echo "compare_builds.sh: thread count $t is not a whole number of 1 or more" >&2; exit 2; }
+done
+[ -n "$thread_list" ] && [ -z "$base_threads" ] && base_threads=1
+
 start=$(date +%s.%N)
 mkdir -p "$work/base" "$work/new"
 n=$(wc -l <"$work/cases.list")
 echo "compare: $n configurations; base $base; new $new; $jobs in parallel; work folder $work"
 [ -n "$base_examples" ] && echo "compare: the base build runs on the examples of $base_examples"
-# Both builds' runs of one configuration are queued together, so a long run of one program
-# overlaps with the other build's. NUL-separated arguments keep folder names with blanks whole.
-while read -r id _; do
-  printf '%s\0' base "$base" "$base_cases" "$id" new "$new" cases "$id"
-done <"$work/cases.list" | xargs -0 -n 4 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
-end_runs=$(date +%s.%N)
-"$py" "$here/compare_runs.py" "$work"
-status=$?
+# TREMO_THREADS of one side's runs: unchanged from the environment when empty.
+run_side() {  # SIDE BUILD CASES THREADS
+  local side=$1 build=$2 cases=$3 threads=$4
+  while read -r id _; do
+    printf '%s\0' "$side" "$build" "$cases" "$id"
+  done <"$work/cases.list" |
+    if [ -n "$threads" ]; then
+      TREMO_THREADS=$threads xargs -0 -n 4 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
+    else
+      xargs -0 -n 4 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
+    fi
+}
+status=0
+if [ -z "$thread_list" ]; then
+  # Both builds' runs of one configuration are queued together, so a long run of one program
+  # overlaps with the other build's. NUL-separated arguments keep folder names with blanks whole.
+  while read -r id _; do
+    printf '%s\0' base "$base" "$base_cases" "$id" new "$new" cases "$id"
+  done <"$work/cases.list" |
+    if [ -n "$base_threads" ]; then
+      TREMO_THREADS=$base_threads xargs -0 -n 4 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
+    else
+      xargs -0 -n 4 -P "$jobs" "$here/run_case.sh" "$work" "$limit"
+    fi
+  end_runs=$(date +%s.%N)
+  "$py" "$here/compare_runs.py" "$work"
+  status=$?
+else
+  echo "compare: base runs with TREMO_THREADS=$base_threads; new runs with TREMO_THREADS = $thread_list"
+  run_side base "$base" "$base_cases" "$base_threads"
+  for t in $thread_list; do
+    rm -rf "$work/new"; mkdir -p "$work/new"
+    run_side new "$new" cases "$t"
+    echo "compare: new build with TREMO_THREADS=$t:"
+    "$py" "$here/compare_runs.py" "$work"
+    s=$?
+    [ -f "$work/differences.txt" ] && mv "$work/differences.txt" "$work/differences.threads$t.txt"
+    if [ $s -ne 0 ]; then
+      [ $s -gt $status ] && status=$s
+      mv "$work/new" "$work/new.threads$t"
+    fi
+  done
+  end_runs=$(date +%s.%N)
+fi
 [ $status -ne 0 ] && keep=1
 end=$(date +%s.%N)
-awk -v a="$start" -v b="$end_runs" -v c="$end" \
-  'BEGIN { printf "compare: %.1f s in all (%.1f s running the programs, %.1f s comparing)\n", c - a, b - a, c - b }'
+if [ -z "$thread_list" ]; then
+  awk -v a="$start" -v b="$end_runs" -v c="$end" \
+    'BEGIN { printf "compare: %.1f s in all (%.1f s running the programs, %.1f s comparing)\n", c - a, b - a, c - b }'
+else
+  awk -v a="$start" -v c="$end" 'BEGIN { printf "compare: %.1f s in all\n", c - a }'
+fi
 [ $keep -eq 1 ] && echo "compare: work folder kept: $work"
 exit $status

@@ -19,7 +19,8 @@ def test_installed_package_and_tremo_plot(tmp_path, runs):
                           capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stdout + done.stderr
     bin_dir = prefix / "bin"
-    for name in ("peaksweep", "tracesweep", "specsweep", "sitecurve", "tremo-plot"):
+    for name in ("peaksweep", "tracesweep", "specsweep", "sitecurve", "tremo-plot",
+                 "tremo-trmsfit"):
         assert os.access(bin_dir / name, os.X_OK), name
     packages = list(prefix.glob("lib/python*/dist-packages/tremo/__init__.py"))
     assert len(packages) == 1, packages
@@ -42,9 +43,15 @@ def test_installed_package_and_tremo_plot(tmp_path, runs):
     assert lines[0].startswith(site) and lines[1] == "25"
     assert not has_core or lines[2] == "3.5"
 
-    # The installed tremo-plot finds the installed package by itself (no PYTHONPATH).
-    pytest.importorskip("matplotlib")
+    # The installed tremo-plot and tremo-trmsfit find the installed package by themselves (no
+    # PYTHONPATH), and tremo-trmsfit the programs next to it.
     env.pop("PYTHONPATH")
+    done = subprocess.run([str(bin_dir / "tremo-trmsfit"), "--help"], capture_output=True,
+                          text=True, env=env, cwd=tmp_path, timeout=60)
+    assert done.returncode == 0 and "usage: tremo-trmsfit" in done.stdout, done.stderr
+    from tremo import trmsfit
+    assert trmsfit.find_programs(str(bin_dir)) == str(bin_dir)
+    pytest.importorskip("matplotlib")
     picture = tmp_path / "site.png"
     done = subprocess.run([str(bin_dir / "tremo-plot"), runs["sitecurve"],
                            "-o", str(picture), "--dpi", "40"],

@@ -32,6 +32,16 @@ DRAWINGS = {
     "sd_sims": (["sd_sims"], [], None),
     "record": (["record"], [], None),
 }
+# Drawings that need the extension (a record's response spectrum is computed by it).
+NEEDS_EXTENSION = {"record"}
+
+
+def extension_available():
+    try:
+        from tremo import _core  # noqa: F401
+    except ImportError:
+        return False
+    return True
 
 
 def tremo_plot(*args, env=None):
@@ -58,8 +68,11 @@ def drawings(runs, tmp_path_factory):
         written = done.stdout.strip()
         return name, written
 
-    with ThreadPoolExecutor(max_workers=min(len(DRAWINGS), os.cpu_count() or 2)) as pool:
-        return dict(pool.map(one, DRAWINGS.items()))
+    # Without the extension (a sanitized build does not make it) the others are still drawn.
+    wanted = {name: item for name, item in DRAWINGS.items()
+              if extension_available() or name not in NEEDS_EXTENSION}
+    with ThreadPoolExecutor(max_workers=min(len(wanted), os.cpu_count() or 2)) as pool:
+        return dict(pool.map(one, wanted.items()))
 
 
 def png_pixels(path):

@@ -1,0 +1,422 @@
+#pragma once
+// Evaluates a stream of work items on several threads and hands the results on strictly in the
+// order of the stream, with a bounded number of items in flight:
+//
+//   run_in_order<Slot>(threads, window, produce, evaluate, emit);
+//
+//   bool produce(Slot&)          fills a slot with the next item of the stream; false when the
+//                                stream has ended (the slot is then ignored). Called for one item
+//                                at a time and in stream order, so it may carry values from one
+//                                item to the next (the cheap sequential part of a run).
+//   void evaluate(Slot&, int w)  the expensive part; runs on any thread, for several slots at
+//                                once. w (0 .. threads-1) names the thread, so that each thread
+//                                can work in scratch space of its own.
+//   void emit(Slot&)             called for one item at a time and in stream order (writes what
+//                                the item holds).
+//
+// At most `window` items are produced and not yet emitted, so a stream of any length runs in the
+// memory of `window` slots. The slots are default-constructed once and reused from item to
+// item: a slot that keeps its buffers (cleared, not freed) makes the steady state allocate
+// nothing. The calling thread is one of the `threads` workers.
+//
+// A failure (an exception from produce or evaluate of item k) ends the run as a one-thread run
+// ends: every item before k is evaluated and emitted, item k is emitted with whatever it holds
+// (what it had written before the failure), no later item is emitted, and the exception of item
+// k is rethrown to the caller once every thread has finished. An exception from emit ends the
+// run at once and is rethrown likewise.
+//
+// threads <= 1 is the plain loop on the calling thread: produce, evaluate, emit, item by item.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace tremo {
+
+// Items in flight per worker thread by default: enough that a slow item does not keep the others
+// idle, few enough that memory stays small.
+inline constexpr std::size_t kItemsInFlightPerThread = 4;
+
+inline std::size_t default_window(int threads) {
+  return kItemsInFlightPerThread * static_cast<std::size_t>(threads < 1 ? 1 : threads);
+}
+
+namespace detail {
+
+template <class Slot, class Produce, class Evaluate, class Emit>
+class OrderedRun {
+ public:
+  OrderedRun(std::size_t window, Produce& produce, Evaluate& evaluate, Emit& emit)
+      : window_(window), slots_(window), state_(window, State::free), errors_(window),
+        produce_(produce), evaluate_(evaluate), emit_(emit) {}
+
+  void run(int threads) {
+    std::vector<std::thread> helpers;
+    helpers.reserve(static_cast<std::size_t>(threads - 1));
+    try {
+      for (int w = 1; w < threads; ++w) helpers.emplace_back([this, w] { work(w); });
+    } catch (const std::system_error&) {
+      // A thread the system would not start: the run goes on with those that did start.
+    }
+    work(0);
+    for (std::thread& t : helpers) t.join();
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  enum class State : unsigned char { free, busy, done, failed };
+
+  std::size_t index(std::uint64_t k) const { return static_cast<std::size_t>(k % window_); }
+
+  bool finished() const { return ended_ || (exhausted_ && next_emit_ == next_produce_); }
+
+  void work(int w) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!finished()) {
+      // Emitting first keeps the window moving.
+      if (!writing_ && next_emit_ < next_produce_) {
+        const std::size_t i = index(next_emit_);
+        if (state_[i] == State::done || state_[i] == State::failed) {
+          emit_next(lock, i);
+          continue;
+        }
+      }
+      if (!producing_ && !exhausted_ && next_produce_ - next_emit_ < window_) {
+        produce_and_evaluate(lock, w);
+        continue;
+      }
+      wake_.wait(lock);
+    }
+    wake_.notify_all();
+  }
+
+  void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
+    writing_ = true;
+    const bool failed = state_[i] == State::failed;
+    lock.unlock();
+    std::exception_ptr emit_error;
+    try {
+      emit_(slots_[i]);
+    } catch (...) {
+      emit_error = std::current_exception();
+    }
+    lock.lock();
+    writing_ = false;
+    if (emit_error || failed) {
+      failure_ = emit_error ? emit_error : errors_[i];
+      ended_ = true;
+    } else {
+      state_[i] = State::free;
+      ++next_emit_;
+      wake_.notify_one();  // a slot is free: the next item may be produced
+      if (exhausted_ && next_emit_ == next_produce_) wake_.notify_all();  // the end
+      return;
+    }
+    wake_.notify_all();
+  }
+
+  void produce_and_evaluate(std::unique_lock<std::mutex>& lock, int w) {
+    producing_ = true;
+    const std::size_t i = index(next_produce_);
+    state_[i] = State::busy;
+    lock.unlock();
+    bool more = true;
+    std::exception_ptr error;
+    try {
+      more = produce_(slots_[i]);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    producing_ = false;
+    if (!more) {
+      state_[i] = State::free;
+      exhausted_ = true;
+      wake_.notify_all();
+      return;
+    }
+    ++next_produce_;
+    if (error) {
+      fail(i, error);
+      return;
+    }
+    wake_.notify_one();  // the next item may be produced by another thread meanwhile
+    lock.unlock();
+    try {
+      evaluate_(slots_[i], w);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error) {
+      fail(i, error);
+    } else {
+      // No one to wake: this thread emits the item when it is next, or the one writing the
+      // item before it does once it is done.
+      state_[i] = State::done;
+    }
+  }
+
+  // Item in slot i failed: nothing after it is produced; it is emitted in its turn.
+  void fail(std::size_t i, std::exception_ptr error) {
+    errors_[i] = std::move(error);
+    state_[i] = State::failed;
+    exhausted_ = true;
+    wake_.notify_all();
+  }
+
+  const std::size_t window_;
+  std::vector<Slot> slots_;
+  std::vector<State> state_;
+  std::vector<std::exception_ptr> errors_;
+  Produce& produce_;
+  Evaluate& evaluate_;
+  Emit& emit_;
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::uint64_t next_produce_ = 0;  // items produced so far
+  std::uint64_t next_emit_ = 0;     // items emitted so far
+  bool producing_ = false, writing_ = false;
+  bool exhausted_ = false;  // nothing more will be produced
+  bool ended_ = false;      // a failure has been emitted (or emit failed)
+  std::exception_ptr failure_;
+};
+
+}  // namespace detail
+
+template <class Slot, class Produce, class Evaluate, class Emit>
+void run_in_order(int threads, std::size_t window, Produce&& produce, Evaluate&& evaluate,
+                  Emit&& emit) {
+  if (threads <= 1) {
+    Slot slot;
+    for (;;) {
+      try {
+        if (!produce(slot)) return;
+        evaluate(slot, 0);
+      } catch (...) {
+        emit(slot);
+        throw;
+      }
+      emit(slot);
+    }
+  }
+  if (window < 1) window = 1;
+  detail::OrderedRun<Slot, std::remove_reference_t<Produce>, std::remove_reference_t<Evaluate>,
+                     std::remove_reference_t<Emit>>
+      run(window, produce, evaluate, emit);
+  run.run(threads);
+}
+
+// The same pipeline driven from a loop that pushes its items (a loop nest that writes lines of
+// its own between the items keeps its shape):
+//
+//   feed_in_order<Slot>(threads, window, loop, evaluate, emit);
+//
+//   void loop(Feed<Slot>& feed)  runs on the calling thread. feed.current() is the slot being
+//                                filled (cleared with its clear() when first taken; taking one
+//                                waits while `window` slots are in flight); feed.submit() hands
+//                                it to the workers. What the loop puts into the slot after the
+//                                last submit is emitted at the end, without an evaluation.
+//   evaluate, emit               as for run_in_order; `threads` worker threads evaluate, and
+//                                emit in turn.
+//
+// A failure in the evaluation of item k: items before k are emitted, then k, and the loop's
+// next current() throws the failure, which reaches the caller. A failure in the loop itself
+// (it throws while filling item k): every submitted item is evaluated and emitted, then item k
+// with what the loop had put into it, and the loop's exception reaches the caller.
+template <class Slot>
+class Feed {
+ public:
+  virtual Slot& current() = 0;
+  virtual void submit() = 0;
+
+ protected:
+  ~Feed() = default;
+};
+
+namespace detail {
+
+template <class Slot, class Evaluate, class Emit>
+class FeedRun final : public Feed<Slot> {
+ public:
+  FeedRun(std::size_t window, Evaluate& evaluate, Emit& emit)
+      : window_(window), slots_(window), state_(window, State::free), errors_(window),
+        evaluate_(evaluate), emit_(emit) {}
+
+  ~FeedRun() { stop_workers(); }
+
+  template <class Loop>
+  void run(int threads, Loop& loop) {
+    workers_.reserve(static_cast<std::size_t>(threads));
+    try {
+      for (int w = 0; w < threads; ++w) workers_.emplace_back([this, w] { work(w); });
+    } catch (const std::system_error&) {
+      // Threads the system would not start: the run goes on with those that did start.
+    }
+    if (workers_.empty()) workers_.emplace_back([this] { work(0); });
+    std::exception_ptr loop_error;
+    try {
+      loop(static_cast<Feed<Slot>&>(*this));
+    } catch (...) {
+      loop_error = std::current_exception();
+    }
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (has_current_) {
+        // The lines the loop wrote after its last item, or the item it failed in.
+        state_[index(next_produce_)] = State::done;
+        if (loop_error && !ended_) {
+          errors_[index(next_produce_)] = loop_error;
+          state_[index(next_produce_)] = State::failed;
+        }
+        ++next_produce_;
+        has_current_ = false;
+      }
+      work_.notify_all();
+      space_.wait(lock, [this] { return ended_ || next_emit_ == next_produce_; });
+    }
+    stop_workers();
+    if (failure_) std::rethrow_exception(failure_);
+    if (loop_error) std::rethrow_exception(loop_error);
+  }
+
+  Slot& current() override {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!has_current_) {
+      space_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ < window_; });
+      if (ended_) std::rethrow_exception(failure_);
+      state_[index(next_produce_)] = State::filling;
+      has_current_ = true;
+      Slot& slot = slots_[index(next_produce_)];
+      lock.unlock();
+      slot.clear();
+      return slot;
+    }
+    return slots_[index(next_produce_)];
+  }
+
+  void submit() override {
+    current();
+    std::lock_guard<std::mutex> lock(mutex_);
+    state_[index(next_produce_)] = State::queued;
+    ++next_produce_;
+    has_current_ = false;
+    work_.notify_one();  // a waiting worker takes it (busy ones look when they are done)
+  }
+
+ private:
+  enum class State : unsigned char { free, filling, queued, busy, done, failed };
+
+  std::size_t index(std::uint64_t k) const { return static_cast<std::size_t>(k % window_); }
+
+  void stop_workers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+      work_.notify_all();
+    }
+    for (std::thread& t : workers_) {
+      if (t.joinable()) t.join();
+    }
+  }
+
+  void work(int w) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      if (!ended_ && !writing_ && next_emit_ < next_produce_) {
+        const std::size_t i = index(next_emit_);
+        if (state_[i] == State::done || state_[i] == State::failed) {
+          emit_next(lock, i);
+          continue;
+        }
+      }
+      if (!ended_ && next_evaluate_ < next_produce_) {
+        const std::size_t i = index(next_evaluate_);
+        if (state_[i] == State::queued) {
+          ++next_evaluate_;
+          state_[i] = State::busy;
+          lock.unlock();
+          std::exception_ptr error;
+          try {
+            evaluate_(slots_[i], w);
+          } catch (...) {
+            error = std::current_exception();
+          }
+          lock.lock();
+          // No one to wake: this worker emits the item when it is next, or the one writing
+          // the item before it does once it is done.
+          state_[i] = error ? State::failed : State::done;
+          if (error) errors_[i] = std::move(error);
+          continue;
+        }
+        if (state_[i] == State::done || state_[i] == State::failed) {
+          ++next_evaluate_;  // the closing slot: nothing to evaluate
+          continue;
+        }
+      }
+      work_.wait(lock);
+    }
+  }
+
+  void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
+    writing_ = true;
+    const bool failed = state_[i] == State::failed;
+    lock.unlock();
+    std::exception_ptr emit_error;
+    try {
+      emit_(slots_[i]);
+    } catch (...) {
+      emit_error = std::current_exception();
+    }
+    lock.lock();
+    writing_ = false;
+    if (emit_error || failed) {
+      failure_ = emit_error ? emit_error : errors_[i];
+      ended_ = true;
+    } else {
+      state_[i] = State::free;
+      ++next_emit_;
+    }
+    space_.notify_one();  // the loop, waiting for a free slot or for the end
+  }
+
+  const std::size_t window_;
+  std::vector<Slot> slots_;
+  std::vector<State> state_;
+  std::vector<std::exception_ptr> errors_;
+  Evaluate& evaluate_;
+  Emit& emit_;
+  std::vector<std::thread> workers_;
+
+  std::mutex mutex_;
+  std::condition_variable work_;   // the workers wait here
+  std::condition_variable space_;  // the loop waits here
+  std::uint64_t next_produce_ = 0;   // items submitted (or closed) so far
+  std::uint64_t next_evaluate_ = 0;  // items taken by a worker so far
+  std::uint64_t next_emit_ = 0;      // items emitted so far
+  bool has_current_ = false;         // the loop is filling slot next_produce_
+  bool writing_ = false;
+  bool ended_ = false;   // a failure has been emitted (or emit failed)
+  bool quit_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace detail
+
+template <class Slot, class Loop, class Evaluate, class Emit>
+void feed_in_order(int threads, std::size_t window, Loop&& loop, Evaluate&& evaluate,
+                   Emit&& emit) {
+  if (window < 1) window = 1;
+  if (threads < 1) threads = 1;
+  detail::FeedRun<Slot, std::remove_reference_t<Evaluate>, std::remove_reference_t<Emit>> run(
+      window, evaluate, emit);
+  run.run(threads, loop);
+}
+
+}  // namespace tremo

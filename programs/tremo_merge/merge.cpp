@@ -1,0 +1,409 @@
+#include "tremo_merge/merge.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+
+#include "util/fortran_format.h"
+#include "util/stop.h"
+
+#ifndef TREMO_VERSION
+#define TREMO_VERSION "unknown"
+#endif
+
+namespace tremo {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFormat = "tremo-shard 1";
+
+// The keys every shard of one run has alike.
+constexpr const char* kRunKeys[] = {"program",       "version",     "control_file",
+                                    "control_digest", "params_file", "params_digest",
+                                    "shards",        "total_cases", "summary",
+                                    "column",        "timing"};
+
+struct Shard {
+  std::string given;  // the manifest's path as given
+  std::map<std::string, std::string> kv;
+  std::vector<std::string> last_case_files;  // "NAME <- SHARD_NAME"
+  fs::path base;                             // the folder the run wrote its names in
+  int k = 0;
+  long long first = 0, last = 0;
+  std::string sum_bytes, col_bytes;
+
+  const std::string& at(const std::string& key) const {
+    const auto it = kv.find(key);
+    if (it == kv.end()) {
+      stop_program(" The shard manifest \"" + given + "\" has no line \"" + key +
+                   " = ...\"; QUITTING");
+    }
+    return it->second;
+  }
+  long long number(const std::string& key) const {
+    const std::string& v = at(key);
+    try {
+      std::size_t used = 0;
+      const long long n = std::stoll(v, &used);
+      if (used == v.size()) return n;
+    } catch (const std::exception&) {
+    }
+    stop_program(" The shard manifest \"" + given + "\": \"" + key + " = " + v +
+                 "\" is not a whole number; QUITTING");
+  }
+  fs::path resolve(const std::string& name) const {
+    const fs::path p(name);
+    return p.is_absolute() ? p : base / p;
+  }
+};
+
+std::string trim(const std::string& s) {
+  const std::size_t b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  const std::size_t e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+std::optional<std::string> read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return bytes;
+}
+
+Shard read_manifest(const std::string& given) {
+  Shard s;
+  s.given = given;
+  const auto text = read_file(given);
+  if (!text) stop_program(" Cannot read the shard manifest \"" + given + "\"; QUITTING");
+  std::istringstream lines(*text);
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (trim(line).empty()) continue;
+    const std::size_t eq = line.find(" = ");
+    if (eq == std::string::npos) {
+      stop_program(" The shard manifest \"" + given + "\", line " + std::to_string(number) +
+                   ": expected \"key = value\"; QUITTING");
+    }
+    const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 3));
+    if (key == "last_case_file") {
+      s.last_case_files.push_back(value);
+    } else {
+      s.kv[key] = value;
+    }
+  }
+  if (s.kv["format"] != kFormat) {
+    stop_program(" \"" + given + "\" is not a shard manifest (its format line is not \"format = " +
+                 kFormat + "\"); QUITTING");
+  }
+  s.k = static_cast<int>(s.number("shard"));
+  s.first = s.number("first_case");
+  s.last = s.number("last_case");
+  // The run's folder: the manifest's folder less the folders of the name the run gave it.
+  fs::path base = fs::path(given).parent_path();
+  const fs::path written = fs::path(s.at("manifest_file"));
+  if (written.is_absolute()) {
+    base.clear();
+  } else {
+    for (fs::path p = written.parent_path(); !p.empty(); p = p.parent_path()) {
+      base = base.parent_path();
+    }
+  }
+  s.base = base;
+  return s;
+}
+
+// The shard file behind a manifest key, checked against the size the manifest states.
+std::string read_shard_file(const Shard& s, const char* file_key, const char* size_key) {
+  const fs::path path = s.resolve(s.at(file_key));
+  const auto bytes = read_file(path);
+  if (!bytes) {
+    stop_program(" Cannot read the shard file \"" + path.string() + "\" of \"" + s.given +
+                 "\"; QUITTING");
+  }
+  if (static_cast<long long>(bytes->size()) != s.number(size_key)) {
+    stop_program(" The shard file \"" + path.string() + "\" has " + std::to_string(bytes->size()) +
+                 " bytes where \"" + s.given + "\" states " + s.at(size_key) +
+                 " (changed or incomplete); QUITTING");
+  }
+  return *bytes;
+}
+
+// Offsets [begin, end) inside a file of `size` bytes.
+void check_offsets(const Shard& s, long long begin, long long end, std::size_t size,
+                   const char* what) {
+  if (begin < 0 || end < begin || end > static_cast<long long>(size)) {
+    stop_program(" The shard manifest \"" + s.given + "\" states a " + what +
+                 " case part outside its file; QUITTING");
+  }
+}
+
+// Seconds since 1970-01-01 of "YYYY-MM-DD hh:mm:ss.sss" (the calendar as a count of days).
+double start_seconds(const Shard& s) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  double sec = 0;
+  const std::string& text = s.at("start");
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec) != 6) {
+    stop_program(" The shard manifest \"" + s.given + "\": \"start = " + text +
+                 "\" is not a date and time; QUITTING");
+  }
+  y -= mo <= 2;
+  const long long era = (y >= 0 ? y : y - 399) / 400;
+  const long long yoe = y - era * 400;
+  const long long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days = era * 146097 + doe - 719468;
+  return static_cast<double>(days) * 86400.0 + h * 3600.0 + mi * 60.0 + sec;
+}
+
+double elapsed_of(const Shard& s) {
+  try {
+    return std::stod(s.at("elapsed"));
+  } catch (const std::exception&) {
+    stop_program(" The shard manifest \"" + s.given + "\": \"elapsed = " + s.at("elapsed") +
+                 "\" is not a number; QUITTING");
+  }
+}
+
+std::string list_of(const std::vector<Shard>& shards) {
+  std::string out;
+  for (const Shard& s : shards) out += (out.empty() ? "" : ", ") + s.given;
+  return out;
+}
+
+void write_atomically(const fs::path& path, const std::string& bytes) {
+  const fs::path temp = path.string() + ".merging";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(temp, ec);
+      stop_program(" Cannot write \"" + path.string() + "\"; QUITTING");
+    }
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  if (ec) stop_program(" Cannot write \"" + path.string() + "\" (" + ec.message() + "); QUITTING");
+}
+
+}  // namespace
+
+MergeReport merge_shards(const MergeOptions& options) {
+  if (options.manifests.empty()) stop_program(" No shard manifests given; QUITTING");
+  std::vector<Shard> shards;
+  for (const std::string& m : options.manifests) shards.push_back(read_manifest(m));
+
+  // One run: every shard agrees with the first on the run's keys.
+  const Shard& one = shards.front();
+  for (const Shard& s : shards) {
+    for (const char* key : kRunKeys) {
+      if (s.at(key) != one.at(key)) {
+        stop_program(" \"" + one.given + "\" and \"" + s.given +
+                     "\" are shards of different runs (" + key + ": " + one.at(key) + " / " +
+                     s.at(key) + "); QUITTING");
+      }
+    }
+  }
+  const long long n = one.number("shards"), total = one.number("total_cases");
+
+  // Every K once.
+  std::vector<const Shard*> by_k(static_cast<std::size_t>(std::max(n, 0LL)) + 1, nullptr);
+  for (const Shard& s : shards) {
+    if (s.k < 1 || s.k > n) {
+      stop_program(" \"" + s.given + "\" is shard " + std::to_string(s.k) + " of " +
+                   std::to_string(n) + ", which cannot be; QUITTING");
+    }
+    const Shard*& slot = by_k[static_cast<std::size_t>(s.k)];
+    if (slot) {
+      stop_program(" Shard " + std::to_string(s.k) + " of " + std::to_string(n) +
+                   " is given twice: \"" + slot->given + "\" and \"" + s.given + "\"; QUITTING");
+    }
+    slot = &s;
+  }
+  std::string missing;
+  int n_missing = 0;
+  for (long long k = 1; k <= n; ++k) {
+    if (!by_k[static_cast<std::size_t>(k)]) {
+      missing += (missing.empty() ? "" : ", ") + std::to_string(k);
+      ++n_missing;
+    }
+  }
+  if (n_missing > 0) {
+    stop_program(std::string(n_missing == 1 ? " Shard " : " Shards ") + missing + " of " +
+                 std::to_string(n) + (n_missing == 1 ? " is" : " are") +
+                 " missing (given: " + list_of(shards) + "); QUITTING");
+  }
+  // Slices that follow one another and cover the run.
+  long long next = 1;
+  for (long long k = 1; k <= n; ++k) {
+    const Shard& s = *by_k[static_cast<std::size_t>(k)];
+    if (s.first != next || s.last < s.first - 1) {
+      stop_program(" \"" + s.given + "\" holds cases " + std::to_string(s.first) + " to " +
+                   std::to_string(s.last) + " where case " + std::to_string(next) +
+                   " comes next; QUITTING");
+    }
+    next = s.last + 1;
+  }
+  if (next != total + 1) {
+    stop_program(" The shards of \"" + one.given + "\" end at case " + std::to_string(next - 1) +
+                 " of " + std::to_string(total) + "; QUITTING");
+  }
+
+  // The shard files, checked before anything is written.
+  std::vector<Shard*> ordered;
+  for (long long k = 1; k <= n; ++k) {
+    Shard& s = const_cast<Shard&>(*by_k[static_cast<std::size_t>(k)]);
+    s.sum_bytes = read_shard_file(s, "summary_file", "summary_size");
+    s.col_bytes = read_shard_file(s, "column_file", "column_size");
+    check_offsets(s, s.number("summary_cases_begin"), s.number("summary_cases_end"),
+                  s.sum_bytes.size(), "summary");
+    check_offsets(s, s.number("column_cases_begin"), s.number("column_cases_end"),
+                  s.col_bytes.size(), "column");
+    ordered.push_back(&s);
+  }
+  const Shard& last = *ordered.back();
+  const long long elapsed_at = last.number("summary_elapsed_at");
+  check_offsets(last, last.number("summary_cases_end"), elapsed_at, last.sum_bytes.size(),
+                "summary");
+
+  // The clock: the head of the shard that started first; the sum of processor times, or the
+  // span of wall-clock times.
+  const Shard* earliest = ordered.front();
+  for (const Shard* s : ordered) {
+    if (start_seconds(*s) < start_seconds(*earliest)) earliest = s;
+  }
+  double elapsed = 0;
+  if (one.at("timing") == "wall_clock") {
+    double end = start_seconds(*earliest);
+    for (const Shard* s : ordered) end = std::max(end, start_seconds(*s) + elapsed_of(*s));
+    elapsed = end - start_seconds(*earliest);
+  } else {
+    for (const Shard* s : ordered) elapsed += elapsed_of(*s);
+  }
+
+  auto piece = [](const std::string& bytes, long long b, long long e) {
+    return bytes.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b));
+  };
+  std::string sum = piece(earliest->sum_bytes, 0, earliest->number("summary_cases_begin"));
+  std::string col = piece(earliest->col_bytes, 0, earliest->number("column_cases_begin"));
+  for (const Shard* s : ordered) {
+    sum += piece(s->sum_bytes, s->number("summary_cases_begin"), s->number("summary_cases_end"));
+    col += piece(s->col_bytes, s->number("column_cases_begin"), s->number("column_cases_end"));
+  }
+  sum += piece(last.sum_bytes, last.number("summary_cases_end"), elapsed_at);
+  sum += format_line("A,1X,ES10.3", " Total elapsed time (sec): ", static_cast<float>(elapsed));
+  const std::size_t line_end = last.sum_bytes.find('\n', static_cast<std::size_t>(elapsed_at));
+  if (line_end != std::string::npos) sum += last.sum_bytes.substr(line_end + 1);
+  col += piece(last.col_bytes, last.number("column_cases_end"),
+               static_cast<long long>(last.col_bytes.size()));
+
+  // Where the outputs go.
+  auto output = [&](const std::string& option, const std::string& run_name) {
+    fs::path name = option.empty() ? fs::path(run_name) : fs::path(option);
+    if (!options.output_dir.empty()) return fs::path(options.output_dir) / name.filename();
+    return option.empty() ? one.resolve(run_name) : name;
+  };
+  std::vector<std::pair<fs::path, std::string>> outputs;
+  outputs.emplace_back(output(options.summary_name, one.at("summary")), std::move(sum));
+  outputs.emplace_back(output(options.column_name, one.at("column")), std::move(col));
+  // Files every case rewrites: those of the shard with the last case.
+  for (const Shard* s : ordered) {
+    if (s->last != total || s->last < s->first) continue;
+    for (const std::string& entry : s->last_case_files) {
+      const std::size_t arrow = entry.find(" <- ");
+      if (arrow == std::string::npos) {
+        stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + entry +
+                     "\" is not NAME <- SHARD_NAME; QUITTING");
+      }
+      const std::string name = entry.substr(0, arrow), shard_name = entry.substr(arrow + 4);
+      const auto bytes = read_file(s->resolve(shard_name));
+      if (!bytes) {
+        stop_program(" Cannot read the shard file \"" + s->resolve(shard_name).string() +
+                     "\" of \"" + s->given + "\"; QUITTING");
+      }
+      outputs.emplace_back(output("", name), *bytes);
+    }
+  }
+
+  MergeReport report;
+  for (const auto& [path, bytes] : outputs) {
+    write_atomically(path, bytes);
+    report.written.push_back(path.string());
+  }
+  report.cases = total;
+  report.shards = static_cast<int>(n);
+  return report;
+}
+
+int merge_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
+  MergeOptions options;
+  auto usage = [&](std::ostream& o) {
+    o << "Usage: tremo-merge [-o DIR] [--summary NAME] [--column NAME] MANIFEST...\n"
+      << "Joins the shards of one sweep (runs with --shard K/N) into the summary and column\n"
+      << "files of the run without --shard, byte for byte apart from the clock lines.\n"
+      << "  MANIFEST        the NAME.shard-K-of-N.manifest files of the N shards\n"
+      << "  -o DIR          write the merged files in DIR (default: the run's folder)\n"
+      << "  --summary NAME  the merged summary file (default: the run's summary name)\n"
+      << "  --column NAME   the merged column file (default: the run's column name)\n"
+      << "  -h, --help      this text;  --version  the version\n"
+      << "Exit status: 0 merged, 1 the shards do not make one run (or a file is unreadable),\n"
+      << "2 a bad command line.\n";
+  };
+  for (int a = 1; a < argc; ++a) {
+    const std::string arg = argv[a];
+    auto value = [&](std::string& into) {
+      if (a + 1 >= argc) {
+        err << "tremo-merge: " << arg << " needs a value (try --help)\n";
+        return false;
+      }
+      into = argv[++a];
+      return true;
+    };
+    if (arg == "-h" || arg == "--help") {
+      usage(out);
+      return 0;
+    } else if (arg == "--version") {
+      out << "tremo-merge, TREMO version " << TREMO_VERSION << "\nshard format: " << kFormat
+          << '\n';
+      return 0;
+    } else if (arg == "-o") {
+      if (!value(options.output_dir)) return 2;
+    } else if (arg == "--summary") {
+      if (!value(options.summary_name)) return 2;
+    } else if (arg == "--column") {
+      if (!value(options.column_name)) return 2;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      err << "tremo-merge: unknown option \"" << arg << "\" (try --help)\n";
+      return 2;
+    } else {
+      options.manifests.push_back(arg);
+    }
+  }
+  if (options.manifests.empty()) {
+    usage(err);
+    return 2;
+  }
+  try {
+    const MergeReport r = merge_shards(options);
+    out << " Merged " << r.shards << " shards (" << r.cases << " cases) into";
+    for (const std::string& w : r.written) out << ' ' << w;
+    out << '\n';
+    return 0;
+  } catch (const ProgramStop& stop) {
+    err << stop.text() << '\n';
+    return stop.exit_code();
+  }
+}
+
+}  // namespace tremo
