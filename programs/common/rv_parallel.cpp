@@ -105,9 +105,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
   std::streambuf& sum_file = *frame.sum.rdbuf();
   std::streambuf& col_file = *frame.col.rdbuf();
   std::streambuf& con_out = *frame.con.out.rdbuf();
-  // The error output of the cases goes through the frame's warning sink, which counts repeated
-  // warnings; emit hands it on one case at a time, in loop order.
-  std::streambuf& con_err = *frame.sink().warnings().rdbuf();
+  std::streambuf& con_err = *frame.con.err.rdbuf();
 
   // The scratch space of each thread; its sink is pointed at the case in hand.
   std::vector<std::unique_ptr<RvScratch>> scratch;
