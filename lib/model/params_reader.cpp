@@ -18,6 +18,7 @@ namespace {
 constexpr int kMaxSegments = static_cast<int>(GsprdParams{}.rlow.size());
 constexpr int kMaxKnots = static_cast<int>(PathDurParams{}.rdur.size());
 constexpr int kMaxAmps = static_cast<int>(SiteAmpParams{}.famp.size());
+constexpr float kMaxZup = 1000.0f;
 
 // The content of a text buffer after trim_c: leading blanks removed, tabs turned into blanks.
 std::string trimmed_content(std::string buf) {
@@ -111,6 +112,12 @@ void read_spreading(Model& model, RecordReader& reader) {
   auto& g = model.gsprd_params;
   skipcmnt(reader);
   read_list(reader, "an integer: i_gsprd_option", {g.i_gsprd_option});
+  if (g.i_gsprd_option < 0 || g.i_gsprd_option > 7) {
+    stop_input_error(reader, reader.line_number(),
+                     "i_gsprd_option from 0 to 7 (0 segmented, 1 to 5 frequency-dependent, 6 "
+                     "and 7 the Stafford forms)",
+                     "found " + std::to_string(g.i_gsprd_option));
+  }
 
   auto& k = model.kzt_gsprd_params;
   skipcmnt(reader);
@@ -175,6 +182,23 @@ void read_site_and_filters(Model& model, RecordReader& reader, std::ostream& not
   for (int i = 0; i < sa.namps; ++i) {
     read_list(reader, row_expectation("2 numbers", "point", i + 1, sa.namps, "famp, amp"),
               {sa.famp[i], sa.amp[i]});
+    // The spectrum interpolates the table linearly in f and in log10 amp: the frequencies
+    // must rise and the amplifications be positive.
+    if (sa.namps < 2) continue;
+    const std::string point = "point " + std::to_string(i + 1) + " of " +
+                              std::to_string(sa.namps);
+    if (i > 0 && !(sa.famp[i] > sa.famp[i - 1])) {
+      stop_input_error(reader, reader.line_number(),
+                       "ascending frequencies: famp of " + point + " above the " +
+                           shortest_float(sa.famp[i - 1]) + " Hz of the point before",
+                       "found " + shortest_float(sa.famp[i]));
+    }
+    if (!(sa.amp[i] > 0.0f)) {
+      stop_input_error(reader, reader.line_number(),
+                       "a positive amplification (amp of " + point +
+                           "; the table is interpolated in log10 amp)",
+                       "found " + shortest_float(sa.amp[i]));
+    }
   }
 
   auto& dm = model.site_dimin_params;
@@ -221,6 +245,20 @@ void read_rv_settings(Model& model, RecordReader& reader, bool td_flag) {
   if (!td_flag && (rv.osc_crrctn < 0 || rv.osc_crrctn > 5)) {
     stop_input_error(reader, reader.line_number(), "osc_crrctn from 0 to 5",
                      "found " + std::to_string(rv.osc_crrctn));
+  }
+  // The peak-factor integral lowers zup in steps of 0.1 while its integrand vanishes there
+  // (beyond z of about 6): a far larger zup only costs steps, and from about 2e6 on a step no
+  // longer changes it.
+  if (!td_flag && !(rv.eps_int > 0.0f)) {
+    stop_input_error(reader, reader.line_number(),
+                     "eps_int, the relative accuracy of the moment integrals, above 0",
+                     "found " + shortest_float(rv.eps_int));
+  }
+  if (!td_flag && rv.zup > kMaxZup) {
+    stop_input_error(reader, reader.line_number(),
+                     "zup, the upper limit of the peak-factor integral, at most " +
+                         shortest_float(kMaxZup),
+                     "found " + shortest_float(rv.zup));
   }
 
   auto& t = model.trms4osc_files;
@@ -387,8 +425,11 @@ void get_params(Model& model, const std::string& params_file_name, bool td_flag,
     stop_program(" Error opening file \"" + file_name +
                  "\": the params file does not exist or cannot be read; QUITTING");
   }
+  read_params(model, reader, td_flag, notices);
+}
 
-  check_date(reader, file_name);
+void read_params(Model& model, RecordReader& reader, bool td_flag, std::ostream& notices) {
+  check_date(reader, reader.name());
   skipcmnt(reader);
   read_text_line(reader, model.title.title, 70, "the title line");
   read_source(model, reader);

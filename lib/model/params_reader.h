@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "model/model.h"
+#include "util/records.h"
 
 namespace tremo {
 
@@ -23,6 +24,9 @@ inline constexpr std::string_view kParamsFileDate = "02/25/21";
 // is complete when it returns: nothing afterwards changes it.
 void get_params(Model& model, const std::string& params_file_name, bool td_flag,
                 std::ostream& notices);
+
+// The same from a params file already open (or text in memory), named by the reader.
+void read_params(Model& model, RecordReader& reader, bool td_flag, std::ostream& notices);
 
 // The values the reader derives from the fields it has just read, each recomputed from the fields
 // as they stand. The reader calls them at their places in the file; a model derived from another

@@ -41,7 +41,7 @@ int amp_segment(float f, int namps, std::span<const float> famp, AmpTableCursor&
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int itype, AmpTableCursor& cursor) {
   if (namps <= 0) return 1.0f;  // no amplification table: no site amplification
-  if (f <= famp[0]) return amp[0];
+  if (!(f > famp[0])) return amp[0];  // not a number too: outside the table
   if (f >= famp[namps - 1]) return amp[namps - 1];
   const int j = amp_segment(f, namps, famp, cursor);  // famp(j) <= f < famp(j+1), 1-based
   const double f0 = famp[j - 1], f1 = famp[j];

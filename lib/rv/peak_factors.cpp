@@ -20,8 +20,13 @@ float cl68_numrcl_int(float ne, float xi, float& zup, std::ostream& warn) {
   clint.clint_xi = xi;
   // Where e^(-z^2) no longer changes 1 - xi e^(-z^2) the integrand is exactly 0; integrating far
   // beyond that point only costs Romberg stages. The limit ends one step above the last zero.
-  // An integrand that is 0 everywhere (xi = 0 or ne = 0) stops the descent at z = 0.
-  while (zup > 0.0f && cl68_integrand(clint, zup) == 0.0f) zup -= 0.1f;
+  // An integrand that is 0 everywhere (xi = 0 or ne = 0) stops the descent at z = 0; so does a
+  // limit so large that a step of 0.1 no longer changes it.
+  while (zup > 0.0f && cl68_integrand(clint, zup) == 0.0f) {
+    const float lower = zup - 0.1f;
+    if (lower == zup) break;
+    zup = lower;
+  }
   zup += 0.1f;
   float ss = 0.0f;
   qromb([&clint](float z) { return cl68_integrand(clint, z); }, 0.0f, zup, ss, warn);

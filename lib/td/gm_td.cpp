@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "model/model_math.h"
@@ -11,6 +10,7 @@
 #include "td/oscillator.h"
 #include "util/fortran_format.h"
 #include "util/ordered_runner.h"
+#include "util/output_file.h"
 #include "util/stats.h"
 #include "util/stop.h"
 
@@ -62,11 +62,12 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
   const float damp = p.c.damp;
   std::ostream& console = scratch.sink.notices();
 
-  std::ofstream sd_sims;
+  OutputFile sd_sims;
   const bool sd_sims_file = with_oscillators && !sd_sims_path.empty();
   if (sd_sims_file) {
-    sd_sims.open(sd_sims_path, std::ios::out | std::ios::trunc);
-    if (!sd_sims) stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
+    if (!sd_sims.open(sd_sims_path, "spectral-displacement file")) {
+      stop_program(" Cannot open " + sd_sims_path + " for writing; QUITTING");
+    }
     std::vector<FmtValue> head{std::string_view("isim")};
     std::vector<std::string> labels;
     labels.reserve(static_cast<std::size_t>(nper_used));
@@ -215,7 +216,7 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
     }
   }
   console << '\n';
-  if (sd_sims_file) sd_sims.close();
+  if (sd_sims_file) sd_sims.finish();
 
   float sdev = 0.0f;
   avg_std(pga4avg.data(), nsims, results.pga_am, sdev, 1);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 
@@ -17,6 +18,20 @@ namespace {
 // Stops with one free-format console line: text, value, text, value, text.
 [[noreturn]] void stop_duration_below_dt(const char* what, float duration, float dt) {
   stop_program(free_line(what, duration, ") < dt (= ", dt, "); QUIT!!!"));
+}
+
+// A count of samples of the case as an integer, once it is known to be a finite count within
+// the cap.
+int series_count(const PreparedCase& p, float durex, float dt, double n) {
+  if (n >= 0.0 && n <= kMaxSeriesPoints) return static_cast<int>(n);
+  char count[40] = "no finite number of";
+  if (std::isfinite(n)) std::snprintf(count, sizeof count, "%.6g", n);
+  auto v = [](float x) { return shortest_float(x); };
+  stop_program(" The series of the case amag = " + v(p.c.magdist.amag) + ", rjb = " +
+               v(p.c.magdist.rjb) + ", stress = " + v(p.source.stress.stress) + ", k0 = " +
+               v(p.c.akappa) + " would need " + count + " points (durex = " + v(durex) +
+               " s, dt = " + v(dt) + " s), more than the " + std::to_string(kMaxSeriesPoints) +
+               " a series may hold; QUITTING");
 }
 
 }  // namespace
@@ -49,18 +64,19 @@ TdLayout get_npts_for_td_calcs(const Model& model, const PreparedCase& p, RunSta
   const WindParams& w = model.wind_params;
   const TdsimParams& td = model.tdsim_params;
   const double dt = td.dt;
+  auto count = [&](double n) { return series_count(p, durex, td.dt, n); };
   int nwindow = 0;
   if (w.indxwind == 0) {
     if (td.dt > durex) stop_duration_below_dt(" durex (= ", durex, td.dt);
-    const int nbox = static_cast<int>(durex / dt);
-    layout.ntaper = static_cast<int>(static_cast<double>(w.taper) * nbox);
+    const int nbox = count(durex / dt);
+    layout.ntaper = count(static_cast<double>(w.taper) * nbox);
     nwindow = nbox + layout.ntaper;
     layout.te = 0.0f;
   } else {
     layout.te = static_cast<float>(static_cast<double>(w.f_tb2te) * durex);
     const float tw = static_cast<float>(static_cast<double>(layout.te) * w.f_te_xtnd);
     if (td.dt > tw) stop_duration_below_dt(" tw (= ", tw, td.dt);
-    nwindow = static_cast<int>(tw / dt);
+    nwindow = count(tw / dt);
   }
 
   // Time for the low-cut filter to act before the motion arrives.
@@ -69,14 +85,16 @@ TdLayout get_npts_for_td_calcs(const Model& model, const PreparedCase& p, RunSta
       lc.fcut == 0.0f ? 0.0f : static_cast<float>(1.5 * (lc.norder / 2) / lc.fcut);
   run.tshift = std::max(run.tshift, tlc);
 
-  layout.nstart = static_cast<int>(run.tshift / dt + 1.0);
+  layout.nstart = count(run.tshift / dt + 1.0);
   layout.nstop = layout.nstart + nwindow;
   const float t_total = static_cast<float>(tlc + dt * layout.nstart +
                                            static_cast<double>(td.dur_fctr) * dt * nwindow);
+  count(static_cast<double>(t_total) / dt + 1.0);
   layout.npw2 = npw2_for_duration(t_total, td.dt);
   // A series shorter than the window (dur_fctr < 1) is doubled until the whole noise segment
   // lies inside it.
   while (layout.npw2 < layout.nstop) layout.npw2 *= 2;
+  count(layout.npw2);
   return layout;
 }
 

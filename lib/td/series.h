@@ -17,10 +17,18 @@ struct TdLayout {
   float dur_source = 0, dur_path = 0, durex = 0;  // durations (s) of the case
 };
 
+// Most samples a series may hold (2^25: about 400 MB of work arrays, 47 hours at dt = 0.005 s).
+inline constexpr int kMaxSeriesPoints = 1 << 25;
+
 // Lays out the series of the prepared case: its source, path and excitation durations, and the
 // layout. Raises run.tshift to the low-cut filter allowance when that is longer. Stops the
 // program when dt is longer than the box (durex) or than the exponential window. With
-// dur_fctr < 1 the series is lengthened (doubled) until it holds the whole noise segment.
+// dur_fctr < 1 the series is lengthened (doubled) until it holds the whole noise segment. A case
+// whose series would need more than kMaxSeriesPoints samples (or no finite number of them: a
+// magnitude or distance beyond the model's range) stops:
+//   " The series of the case amag = 16.0, rjb = 10.0, stress = 100.0, k0 = 0.04 would need no
+//     finite number of points (durex = NaN s, dt = 0.005 s), more than the 33554432 a series
+//     may hold; QUITTING"
 TdLayout get_npts_for_td_calcs(const Model& model, const PreparedCase& p, RunState& run);
 
 // Number of samples of a series of total duration t_total at step dt: the smallest power of two

@@ -1,5 +1,7 @@
 #include "util/console.h"
 
+#include <exception>
+
 #include "util/stop.h"
 
 namespace tremo {
@@ -14,15 +16,25 @@ std::string read_console_line(Console& con) {
 }
 
 int run_program(Console& con, const std::function<void(Console&)>& body) {
+  int exit_code = 0;
   try {
     body(con);
   } catch (const ProgramStop& stop) {
     con.out << stop.text() << '\n';
-    con.out.flush();
-    return stop.exit_code();
+    exit_code = stop.exit_code();
+  } catch (const std::exception& error) {
+    // Whatever else ends the run (no memory for a table, a size beyond the library's limits)
+    // is a stop too, with its own words.
+    con.out << " The run cannot go on: " << error.what() << "; QUITTING\n";
+    exit_code = 1;
   }
   con.out.flush();
-  return 0;
+  if (!con.out && exit_code == 0) {
+    con.err << " Cannot write the console output; QUITTING\n";
+    con.err.flush();
+    exit_code = 1;
+  }
+  return exit_code;
 }
 
 }  // namespace tremo

@@ -20,7 +20,9 @@ inline Console standard_console() { return Console{std::cin, std::cout, std::cer
 std::string read_console_line(Console& con);
 
 // Runs a program body: a ProgramStop is written as one console line and gives its exit code;
-// a normal end gives 0.
+// any other exception is written the same way (" The run cannot go on: WHAT; QUITTING") and
+// gives 1; a normal end gives 0, unless the console output could not be written (then a line on
+// the error output and 1).
 int run_program(Console& con, const std::function<void(Console&)>& body);
 
 }  // namespace tremo

@@ -26,12 +26,7 @@ bool equals_nocase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string quoted(std::string_view token) {
-  std::string text;
-  text.reserve(token.size() + 2);
-  text.append(1, '"').append(token).append(1, '"');
-  return text;
-}
+std::string quoted(std::string_view token) { return quote_token(token); }
 
 // What the scanner hands to the next item of the list.
 enum class Kind { value, null, slash, end_of_file, error };
@@ -193,25 +188,25 @@ bool parse_integer(std::string_view s, int& out, std::string& error) {
   return true;
 }
 
+// How a real constant was read: a finite value, not a number at all, or the forms of a number
+// that no model value may take (infinity, not-a-number, beyond the range of T).
+enum class RealForm { finite, not_a_number, non_finite, out_of_range };
+
 // A real constant: optional sign; digits with an optional decimal point (at least one digit);
 // an optional exponent "e", "d" or "q" (either case) with optional sign and digits, or a signed
-// exponent without a letter ("1.5-3"). Also "inf", "infinity" and "nan" (either case).
-// Values beyond the range of T become infinite; values below its smallest become zero.
+// exponent without a letter ("1.5-3"). "inf", "infinity" and "nan" (either case) are recognised
+// and refused, as are values beyond the range of T; values below its smallest become zero.
 template <class T>
-bool parse_real(std::string_view s, T& out) {
+RealForm parse_real(std::string_view s, T& out) {
   std::size_t k = 0;
   bool negative = false;
   if (k < s.size() && (s[k] == '+' || s[k] == '-')) negative = s[k++] == '-';
 
   const std::string_view rest = s.substr(k);
-  if (equals_nocase(rest, "inf") || equals_nocase(rest, "infinity")) {
-    out = negative ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity();
-    return true;
-  }
+  if (equals_nocase(rest, "inf") || equals_nocase(rest, "infinity")) return RealForm::non_finite;
   if (equals_nocase(rest.substr(0, 3), "nan") &&
       (rest.size() == 3 || (rest[3] == '(' && rest.back() == ')'))) {
-    out = std::numeric_limits<T>::quiet_NaN();
-    return true;
+    return RealForm::non_finite;
   }
 
   const std::size_t int_begin = k;
@@ -223,19 +218,19 @@ bool parse_real(std::string_view s, T& out) {
     while (k < s.size() && is_digit(s[k])) ++k;
     frac_digits = s.substr(frac_begin, k - frac_begin);
   }
-  if (int_digits.empty() && frac_digits.empty()) return false;
+  if (int_digits.empty() && frac_digits.empty()) return RealForm::not_a_number;
 
   bool exp_negative = false;
   std::string_view exp_digits;
   if (k < s.size()) {
     const char c = lower(s[k]);
     if (c == 'e' || c == 'd' || c == 'q') ++k;
-    else if (c != '+' && c != '-') return false;
+    else if (c != '+' && c != '-') return RealForm::not_a_number;
     if (k < s.size() && (s[k] == '+' || s[k] == '-')) exp_negative = s[k++] == '-';
     const std::size_t exp_begin = k;
     while (k < s.size() && is_digit(s[k])) ++k;
     exp_digits = s.substr(exp_begin, k - exp_begin);
-    if (exp_digits.empty() || k != s.size()) return false;
+    if (exp_digits.empty() || k != s.size()) return RealForm::not_a_number;
   }
 
   // The exponent, capped far beyond any range so that it cannot overflow.
@@ -264,13 +259,13 @@ bool parse_real(std::string_view s, T& out) {
       const std::size_t frac_lead = frac_digits.find_first_not_of('0');
       magnitude -= static_cast<long long>(frac_lead == std::string_view::npos ? 0 : frac_lead);
     }
-    value = magnitude > 0 ? std::numeric_limits<T>::infinity() : T(0);
-    if (negative) value = -value;
+    if (magnitude > 0) return RealForm::out_of_range;
+    value = negative ? -T(0) : T(0);
   } else if (result.ec != std::errc() || result.ptr != text.data() + text.size()) {
-    return false;
+    return RealForm::not_a_number;
   }
   out = value;
-  return true;
+  return RealForm::finite;
 }
 
 // A logical constant: an optional period, then T or F (either case), then anything.
@@ -302,7 +297,7 @@ int Scanner::values_left() const {
       token = token.substr(star + 1);
     }
     float value = 0;
-    if (!parse_real(token, value)) return n;
+    if (parse_real(token, value) == RealForm::not_a_number) return n;  // inf, 1e39: numbers too
     n += count;
   }
 }
@@ -380,8 +375,18 @@ class ListReader {
         return fail(quoted(token) + " is not a logical value (T or F)");
       }
     } else {
-      if (scan_.token_quoted() || !parse_real(token, target)) {
-        return fail(quoted(token) + " is not a number");
+      const RealForm form =
+          scan_.token_quoted() ? RealForm::not_a_number : parse_real(token, target);
+      switch (form) {
+        case RealForm::finite:
+          break;
+        case RealForm::not_a_number:
+          return fail(quoted(token) + " is not a number");
+        case RealForm::non_finite:
+          return fail(quoted(token) + " is not a finite number");
+        case RealForm::out_of_range:
+          return fail(quoted(token) + " is beyond the range of a " +
+                      (std::is_same_v<T, float> ? "single" : "double") + "-precision number");
       }
     }
     return Step::more;

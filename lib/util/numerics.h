@@ -180,6 +180,8 @@ void rkqs(float* y, const float* dydx, int n, float& x, float htry, float eps,
     h = static_cast<float>(std::copysign(hmag, hd));
     const float xnew = static_cast<float>(static_cast<double>(x) + h);
     if (xnew == x) warn << " stepsize underflow in rkqs\n";
+    // No smaller step is left (an error estimate that is not a number never passes): take it.
+    if (h == 0.0f) break;
   }
   const double hd = h;
   if (errmax > kErrcon) {

@@ -56,4 +56,23 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, last - first + 1));
 }
 
+std::string quote_token(std::string_view token) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const std::string_view shown = token.substr(0, kQuotedTokenChars);
+  std::string text = "\"";
+  for (const char ch : shown) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F) {
+      text += ch;
+    } else {
+      text += "\\x";
+      text += kHex[c >> 4];
+      text += kHex[c & 0xF];
+    }
+  }
+  if (shown.size() < token.size()) text += "\xE2\x80\xA6";  // an ellipsis (UTF-8): it goes on
+  text += '"';
+  return text;
+}
+
 }  // namespace tremo

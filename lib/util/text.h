@@ -25,4 +25,10 @@ void tabs_rmv(std::string& buf, int n);
 // The content of a buffer without leading and trailing blanks (a convenience for messages).
 std::string trimmed(std::string_view text);
 
+// A token as a message quotes it: in double quotes, at most its first kQuotedTokenChars
+// characters (then "…"), each byte outside the printable ASCII range shown as \xNN, so that any
+// input gives one readable line.
+inline constexpr std::size_t kQuotedTokenChars = 40;
+std::string quote_token(std::string_view token);
+
 }  // namespace tremo

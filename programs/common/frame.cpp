@@ -11,10 +11,12 @@
 #include "util/clock.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
+#include "util/output_file.h"
 #include "util/stats.h"
 #include "util/stop.h"
 #include "util/thread_count.h"
 #include "util/text.h"
+#include "util/warning_sink.h"
 
 namespace tremo {
 
@@ -72,10 +74,68 @@ std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const 
   return buf.substr(0, static_cast<std::size_t>(n));
 }
 
+void Frame::note_input(std::string role, std::string name) {
+  inputs_.push_back({std::move(role), std::move(name)});
+}
+
+void Frame::note_output(std::string role, std::string name) {
+  outputs_.push_back({std::move(role), std::move(name)});
+}
+
+std::vector<Frame::NamedFile> Frame::input_files() const {
+  std::vector<NamedFile> in{{"control file", f_ctl}, {"params file", f_params}};
+  in.insert(in.end(), inputs_.begin(), inputs_.end());
+  const Model& m = *model_;
+  if (!config.td_flag && m.rv.osc_crrctn >= 3 && m.rv.osc_crrctn <= 5) {
+    in.push_back({"WNA Trms4osc coefficient file", trimmed(m.trms4osc_files.trms4osc_wna_file)});
+    in.push_back({"ENA Trms4osc coefficient file", trimmed(m.trms4osc_files.trms4osc_ena_file)});
+  }
+  return in;
+}
+
+std::string Frame::name_clash() const {
+  const std::vector<NamedFile> in = input_files();
+  std::vector<NamedFile> out{{"summary file", shard.file(f_sum)},
+                             {"column file", f_col.empty() ? f_col : shard.file(f_col)}};
+  out.insert(out.end(), outputs_.begin(), outputs_.end());
+  auto text = [](const NamedFile& a, const NamedFile& b, const char* why) {
+    return " The " + a.role + " \"" + a.name + "\" is the " + b.role + " \"" + b.name + "\": " +
+           why + "; QUITTING";
+  };
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    if (out[k].name.empty()) continue;
+    for (const NamedFile& i : in) {
+      if (!i.name.empty() && same_file(out[k].name, i.name)) {
+        return text(out[k], i, "an output may not replace an input");
+      }
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (!out[j].name.empty() && same_file(out[k].name, out[j].name)) {
+        return text(out[k], out[j], "two outputs may not share one file");
+      }
+    }
+  }
+  return {};
+}
+
+bool Frame::summary_is_an_input() const {
+  if (f_sum.empty()) return false;
+  for (const NamedFile& f : input_files()) {
+    if (!f.name.empty() && same_file(shard.file(f_sum), f.name)) return true;
+  }
+  return false;
+}
+
 void Frame::run(FrameSteps& steps) {
   shard.spec = options.shard;
   const FrameWording& words = config.wording;
   const std::size_t cap = config.name_capacity;
+
+  // The numerical routines' warnings: the count lines at the end of the run, also at a stop.
+  struct WarningsEnd {
+    WarningSink& sink;
+    ~WarningsEnd() { sink.finish(); }
+  } warnings_end{*warnings_};
 
   // The banner on the console.
   banner(con.out);
@@ -130,11 +190,20 @@ void Frame::run(FrameSteps& steps) {
   };
   rename_rule(f_sum, ".sum", "summary");
 
-  // Summary file and its head.
+  // Summary file and its head. Its old content stays until the names of all the files of the
+  // run are known and checked; a stop before that writes what it has, unless the name is one of
+  // an input file.
   const int nu_sum = get_lun(channels);
-  sum.open(shard.file(f_sum), std::ios::out | std::ios::trunc);
-  if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  if (!sum.open(shard.file(f_sum), "summary file", OutputFile::Mode::hold)) {
+    stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  }
   channels.mark_open(nu_sum);
+  struct HeldSummary {
+    Frame& frame;
+    ~HeldSummary() {
+      if (frame.sum.held() && frame.summary_is_an_input()) frame.sum.discard();
+    }
+  } held_summary{*this};
   banner(sum);
   for (const FrameWording::HeadLine& line : words.head) {
     using Item = FrameWording::Item;
@@ -173,10 +242,16 @@ void Frame::run(FrameSteps& steps) {
   write_params(*model_, sum, config.td_flag);
   steps.after_params(*this);
 
+  // No output may be an input or another output; then the summary's old content goes.
+  const std::string clash = name_clash();
+  if (!clash.empty()) stop_program(clash);
+  sum.release();
+
   // Column file, its head, the loops.
   const int nu_col = get_lun(channels);
-  col.open(shard.file(f_col), std::ios::out | std::ios::trunc);
-  if (!col) stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
+  if (!col.open(shard.file(f_col), "column file")) {
+    stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
+  }
   channels.mark_open(nu_col);
   steps.write_column_head(*this);
   steps.run_loops(*this);
@@ -193,8 +268,8 @@ void Frame::run(FrameSteps& steps) {
   sum << '\n';
   shard.mark_elapsed(sum);
   write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
-  col.close();
-  sum.close();
+  col.finish();
+  sum.finish();
   channels.mark_closed(nu_col);
   channels.mark_closed(nu_sum);
   if (shard.active()) {

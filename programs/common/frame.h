@@ -4,10 +4,10 @@
 // A program describes how its frame differs in a FrameConfig and supplies its own steps
 // (control values, post-params steps, column head, loops) through FrameSteps.
 #include <cstddef>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/run_options.h"
 #include "common/shard.h"
@@ -15,6 +15,8 @@
 #include "util/message_sink.h"
 #include "util/console.h"
 #include "util/list_directed.h"
+#include "util/output_file.h"
+#include "util/warning_sink.h"
 #include "util/records.h"
 
 namespace tremo {
@@ -110,18 +112,27 @@ class Frame {
   // The model of the run, read from the params file (after before_params); const from then on.
   const Model& model() const { return *model_; }
   // Where the engine's notices and warnings go: the console's output and error streams.
-  MessageSink sink() const { return MessageSink(con.out, con.err); }
+  // Warnings pass through a counting sink: after the first 20 of a kind only their number is
+  // kept, written in one line at the end of the run.
+  MessageSink sink() const { return MessageSink(con.out, warnings_->stream()); }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
   CommentList ctl_cmmnts{100, {}, 0};
-  std::ofstream sum;  // summary file, open from the summary head to the end
-  std::ofstream col;  // column file, open from its head to the end
+  OutputFile sum;  // summary file, open from the summary head to the end
+  OutputFile col;  // column file, open from its head to the end
   ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
   ShardRun shard;               // --shard K/N: the slice of the cases this run does
 
   // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
   void run(FrameSteps& steps);
+
+  // The files a program reads or writes besides the frame's own (the control, params, summary
+  // and column files and the Trms4osc files): no output may be one of the inputs or another
+  // output. The summary file keeps its old content until these are checked, after the
+  // program's own steps before the column file opens.
+  void note_input(std::string role, std::string name);
+  void note_output(std::string role, std::string name);
 
   // Reads one whole control-file line as text (after skipping comment lines), trimmed.
   std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
@@ -139,6 +150,17 @@ class Frame {
  private:
   std::unique_ptr<Model> model_ = std::make_unique<Model>();
   std::ostream discard_{nullptr};  // writes nothing
+
+  struct NamedFile {
+    std::string role, name;
+  };
+  std::vector<NamedFile> inputs_, outputs_;
+  std::vector<NamedFile> input_files() const;  // the frame's inputs, then the program's
+  // The text of the stop for the first output that is an input or an earlier output, or "".
+  std::string name_clash() const;
+  bool summary_is_an_input() const;
+  // The numerical routines' warnings of the run, counted after the first 20 of a kind.
+  std::unique_ptr<WarningSink> warnings_ = std::make_unique<WarningSink>(con.err);
 };
 
 // Runs a whole program: its frame `config` around its `steps`.

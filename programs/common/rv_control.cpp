@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "common/damping.h"
 #include "common/sweep_lists.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
@@ -119,7 +120,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  c.damp = frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
+  c.damp = read_damping(frame, ctl);
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/damping.h"
 #include "common/frame.h"
 #include "common/loop_nest.h"
 #include "common/rv_control.h"
@@ -54,8 +55,7 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   PairsControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  c.damp =
-      frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
+  c.damp = read_damping(frame, ctl);
   c.mr_file = frame.read_ctl_text(ctl, 200, "the MR-file name");
   sum << " MRfile: " << c.mr_file << '\n';
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
@@ -168,6 +168,7 @@ class PeakpairsSteps : public RvSteps<PairsControl> {
 
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_pairs_control(frame, ctl);
+    frame.note_input("MR file", c_.mr_file);
   }
 
   void before_params(Frame&) override { pairs_.open(c_.mr_file); }
@@ -220,6 +221,8 @@ class PeakpairsSteps : public RvSteps<PairsControl> {
 };
 
 }  // namespace
+
+std::unique_ptr<FrameSteps> make_peakpairs_steps() { return std::make_unique<PeakpairsSteps>(); }
 
 void run_peakpairs(Console& con, const RunOptions& options) {
   run_frame_program<PeakpairsSteps>(con, kFrame, options);

@@ -2,7 +2,10 @@
 // peakpairs: random-vibration ground motions (PGA, PGV, PSA of damped oscillators, instrument
 // peaks) for magnitude-distance pairs read one by one from a file, each pair run over the
 // period, stress-parameter and kappa lists of the control file in the nesting it names.
+#include <memory>
+
 #include "common/command_line.h"
+#include "common/frame.h"
 #include "common/run_options.h"
 #include "util/console.h"
 
@@ -14,6 +17,9 @@ inline constexpr ProgramInfo kPeakpairsInfo{
     "random-vibration peak motions for the magnitude-distance pairs of a file, over "
     "periods, stresses and kappas",
     "peakpairs.ctl", "03/02/23", true, false, true};
+
+// The program's steps in the frame (its control values, MR file, loops).
+std::unique_ptr<FrameSteps> make_peakpairs_steps();
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

@@ -72,6 +72,8 @@ class QdrawSteps : public RvSteps<SweepControl> {
 
 }  // namespace
 
+std::unique_ptr<FrameSteps> make_peaksweep_qdraw_steps() { return std::make_unique<QdrawSteps>(); }
+
 void run_peaksweep_qdraw(Console& con, const RunOptions& options) {
   run_frame_program<QdrawSteps>(con, kFrame, options);
 }

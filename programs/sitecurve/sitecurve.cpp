@@ -2,15 +2,16 @@
 
 #include <cmath>
 #include <cstddef>
-#include <fstream>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sitecurve/amp_columns.h"
 #include "sitecurve/sitecurve_function.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
+#include "util/output_file.h"
 #include "util/records.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -56,12 +57,7 @@ std::string prompt_control_file(Console& con) {
   }
 }
 
-// The input curve, with the line of the amplification file on which each point was read.
-struct AmpCurve {
-  RecordReader file;  // kept for the file name in messages
-  std::vector<float> famp, amp;
-  std::vector<int> line;
-};
+}  // namespace
 
 AmpCurve read_amp_file(Console& con, const std::string& name, const RecordReader& ctl,
                        int ctl_line, CommentList& comments) {
@@ -97,6 +93,8 @@ AmpCurve read_amp_file(Console& con, const std::string& name, const RecordReader
   }
   return curve;
 }
+
+namespace {
 
 // Rules 2 to 4 take logarithms of the table's amplifications (2, 4) or frequencies (3, 4).
 void check_curve_for_rule(const AmpCurve& curve, int interp_type) {
@@ -151,13 +149,9 @@ const char* rule_text(int interp_type) {
 
 }  // namespace
 
-void run_sitecurve(Console& con, const RunOptions& options) {
-  const std::string f_ctl =
-      options.control_file.empty() ? prompt_control_file(con) : control_file_argument(options, 80);
-  RecordReader ctl;
-  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
-  ctl.set_warnings(&con.err);
+SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
   CommentList ctl_cmmnts{100, {}, 0};
+  SitecurveControl c;
 
   // Date line.
   const std::string date_ctl_in =
@@ -168,34 +162,32 @@ void run_sitecurve(Console& con, const RunOptions& options) {
   }
 
   // The amplification file, read whole.
-  const std::string f_crustal_amps =
+  c.f_crustal_amps =
       read_ctl_text(ctl, ctl_cmmnts, 200, "the name of the crustal amplification file");
   const int amps_name_line = ctl.line_number();
-  con.out << " Working on file " << f_crustal_amps << '\n';
-  const AmpCurve curve = read_amp_file(con, f_crustal_amps, ctl, amps_name_line, ctl_cmmnts);
-  const int namps = static_cast<int>(curve.famp.size());
+  con.out << " Working on file " << c.f_crustal_amps << '\n';
+  c.curve = read_amp_file(con, c.f_crustal_amps, ctl, amps_name_line, ctl_cmmnts);
+  const AmpCurve& curve = c.curve;
 
   // Velocities and densities of the input and the rescaled curves.
-  float vel_in = 0, dens_in = 0, vel_out = 0, dens_out = 0;
   skipcmnt(ctl, ctl_cmmnts);
-  read_list(ctl, "vel_in, dens_in", {vel_in, dens_in});
-  if (!(vel_in > 0.0f && dens_in > 0.0f)) {
+  read_list(ctl, "vel_in, dens_in", {c.vel_in, c.dens_in});
+  if (!(c.vel_in > 0.0f && c.dens_in > 0.0f)) {
     stop_input_error(ctl, ctl.line_number(), "positive vel_in and dens_in",
-                     "found " + num(vel_in) + ", " + num(dens_in));
+                     "found " + num(c.vel_in) + ", " + num(c.dens_in));
   }
   skipcmnt(ctl, ctl_cmmnts);
-  read_list(ctl, "vel_out, dens_out", {vel_out, dens_out});
-  if (!(vel_out > 0.0f && dens_out > 0.0f)) {
+  read_list(ctl, "vel_out, dens_out", {c.vel_out, c.dens_out});
+  if (!(c.vel_out > 0.0f && c.dens_out > 0.0f)) {
     stop_input_error(ctl, ctl.line_number(), "positive vel_out and dens_out",
-                     "found " + num(vel_out) + ", " + num(dens_out));
+                     "found " + num(c.vel_out) + ", " + num(c.dens_out));
   }
 
   // Output frequencies: log-spaced (ifreqflag 0) or listed.
   int ifreqflag = 0;
   skipcmnt(ctl, ctl_cmmnts);
   read_list(ctl, "ifreqflag (0 for log-spaced frequencies, otherwise a list)", {ifreqflag});
-  int nfreqs = 0;
-  std::vector<float> freq_out;
+  int& nfreqs = c.nfreqs;
   skipcmnt(ctl, ctl_cmmnts);
   if (ifreqflag == 0) {
     float freq_start = 0, freq_stop = 0;
@@ -205,36 +197,70 @@ void run_sitecurve(Console& con, const RunOptions& options) {
       stop_program(
           " freq_start <= 0.0, which is not allowed for log-spaced frequencies. QUITTING");
     }
-    freq_out = log_spaced(nfreqs, freq_start, freq_stop);
+    // The frequencies go from freq_start to freq_stop in equal steps of log10 f.
+    if (!(freq_stop > 0.0f)) {
+      stop_input_error(ctl, ctl.line_number(),
+                       "freq_stop above 0 (the last of the log-spaced frequencies)",
+                       "found " + num(freq_stop));
+    }
+    c.freq_out = log_spaced(nfreqs, freq_start, freq_stop);
   } else {
     ListStatement read(ctl);
     read.read("nfreqs followed by nfreqs frequencies", {nfreqs});
     check_nfreqs(ctl, nfreqs);
-    freq_out.resize(static_cast<std::size_t>(nfreqs));
+    c.freq_out.resize(static_cast<std::size_t>(nfreqs));
     if (nfreqs > 0) {
-      read.read("nfreqs followed by nfreqs frequencies", {std::span<float>(freq_out)});
+      read.read("nfreqs followed by nfreqs frequencies", {std::span<float>(c.freq_out)});
     }
     warn_values_left(ctl, read, "nfreqs", nfreqs);
   }
 
-  int interp_type = 0;
   skipcmnt(ctl, ctl_cmmnts);
-  read_list(ctl, "interp_type (1 to 4)", {interp_type});
-  const int interp_line = ctl.line_number();
-  if (interp_type >= 2 && interp_type <= 4) check_curve_for_rule(curve, interp_type);
+  read_list(ctl, "interp_type (1 to 4)", {c.interp_type});
+  c.interp_line = ctl.line_number();
+  if (c.interp_type >= 2 && c.interp_type <= 4) check_curve_for_rule(curve, c.interp_type);
 
-  const std::string f_out = read_ctl_text(ctl, ctl_cmmnts, 200, "the name of the output file");
-  std::ofstream out(f_out, std::ios::out | std::ios::trunc);
-  if (!out) stop_program(" Cannot create the output file \"" + f_out + "\"; QUITTING");
+  c.f_out = read_ctl_text(ctl, ctl_cmmnts, 200, "the name of the output file");
+  return c;
+}
+
+void run_sitecurve(Console& con, const RunOptions& options) {
+  const std::string f_ctl =
+      options.control_file.empty() ? prompt_control_file(con) : control_file_argument(options, 80);
+  RecordReader ctl;
+  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
+  const SitecurveControl c = read_sitecurve_control(con, ctl);
+  const AmpCurve& curve = c.curve;
+  const int namps = static_cast<int>(curve.famp.size());
+  const int nfreqs = c.nfreqs;
+  const int interp_type = c.interp_type;
+  const std::string& f_out = c.f_out;
+
+  // The output may not replace an input.
+  const struct {
+    const char* role;
+    const std::string& name;
+  } inputs[] = {{"control file", f_ctl}, {"crustal amplification file", c.f_crustal_amps}};
+  for (const auto& input : inputs) {
+    if (same_file(f_out, input.name)) {
+      stop_program(" The output file \"" + f_out + "\" is the " + input.role + " \"" +
+                   input.name + "\": an output may not replace an input; QUITTING");
+    }
+  }
+  OutputFile out;
+  if (!out.open(f_out, "output file")) {
+    stop_program(" Cannot create the output file \"" + f_out + "\"; QUITTING");
+  }
 
   // Head.
-  out << "! Interpolating crustal amps file: " << f_crustal_amps << '\n';
-  write_fmt(out, "A,1X,F4.2,1X,F4.2", "! vel, dens for input amps = ", vel_in, dens_in);
-  write_fmt(out, "A,1X,F4.2,1X,F4.2", "! vel, dens for modified amps = ", vel_out, dens_out);
+  out << "! Interpolating crustal amps file: " << c.f_crustal_amps << '\n';
+  write_fmt(out, "A,1X,F4.2,1X,F4.2", "! vel, dens for input amps = ", c.vel_in, c.dens_in);
+  write_fmt(out, "A,1X,F4.2,1X,F4.2", "! vel, dens for modified amps = ", c.vel_out, c.dens_out);
   const char* rule = rule_text(interp_type);
   if (rule == nullptr) {
     write_fmt(out, "A,1X,I1,A", "!  interp_type =", interp_type, "; not valid--QUIT");
-    stop_input_error(ctl, interp_line, "interp_type 1, 2, 3 or 4",
+    stop_input_error(ctl, c.interp_line, "interp_type 1, 2, 3 or 4",
                      "found " + std::to_string(interp_type));
   }
   write_fmt(out, "A,1X,I1,A", "!  interp_type = ", interp_type, rule);
@@ -243,15 +269,16 @@ void run_sitecurve(Console& con, const RunOptions& options) {
 
   // Table. The amplification goes with the square root of the source-region impedance
   // (vel*dens), so a curve for another source region is scaled by sqrt(r).
-  const float r = static_cast<float>((static_cast<double>(vel_out) * dens_out) /
-                                     (static_cast<double>(vel_in) * dens_in));
+  const float r = static_cast<float>((static_cast<double>(c.vel_out) * c.dens_out) /
+                                     (static_cast<double>(c.vel_in) * c.dens_in));
   const double amp_scale = std::sqrt(static_cast<double>(r));
-  for (const float f : freq_out) {
+  for (const float f : c.freq_out) {
     const float crustal_amp_in = sitecurve_function(f, namps, curve.famp, curve.amp, interp_type);
     const float logf = static_cast<float>(std::log10(static_cast<double>(f)));
     const float amp_modified = static_cast<float>(crustal_amp_in * amp_scale);
     write_amp_line(out, {f, logf, crustal_amp_in, amp_modified});
   }
+  out.finish();
 }
 
 }  // namespace tremo

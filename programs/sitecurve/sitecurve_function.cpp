@@ -10,7 +10,7 @@ namespace tremo {
 float sitecurve_function(float f, int namps, std::span<const float> famp,
                          std::span<const float> amp, int interp_type) {
   const auto last = static_cast<std::size_t>(namps - 1);
-  if (f <= famp[0]) return amp[0];
+  if (!(f > famp[0])) return amp[0];  // not a number too: outside the table
   if (f >= famp[last]) return amp[last];
 
   // famp(j) <= f < famp(j+1), j 1-based; here x1 = famp[j-1], x2 = famp[j].

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace tremo {
 
@@ -20,6 +21,13 @@ constexpr CaseColumns kFasColumns{0, 2, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 // The damping shown for a layout without one.
 constexpr float kNoDamping = 9.999f;
 
+// The source-model number of a column as an integer; a value beyond the range of an integer
+// (it is written in two columns, so it shows as asterisks either way) becomes the nearest end.
+int source_number(float v) {
+  if (v >= -2147483648.0f && v < 2147483648.0f) return static_cast<int>(v);
+  return v > 0.0f ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
+}
+
 }  // namespace
 
 ColumnCase column_case(const ColumnValues& values, int which_program, int ncol4gmim) {
@@ -36,7 +44,7 @@ ColumnCase column_case(const ColumnValues& values, int which_program, int ncol4g
   c.fff = col(at.fff);
   c.rps = col(at.rps);
   c.k0 = col(at.k0);
-  c.numsrc = static_cast<int>(col(at.numsrc));
+  c.numsrc = source_number(col(at.numsrc));
   c.stress = col(at.stress);
   c.y = col(ncol4gmim);
   return c;

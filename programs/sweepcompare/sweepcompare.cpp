@@ -1,15 +1,17 @@
 #include "sweepcompare/sweepcompare.h"
 
 #include <cstddef>
-#include <fstream>
 #include <span>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sweepcompare/column_case.h"
 #include "sweepcompare/ratio_columns.h"
 #include "util/fortran_format.h"
 #include "util/list_directed.h"
+#include "util/output_file.h"
 #include "util/records.h"
 #include "util/stop.h"
 #include "util/text.h"
@@ -49,13 +51,6 @@ std::string prompt_control_file(Console& con) {
     con.out << " ******* FILE DOES NOT EXIST ******* \n";
   }
 }
-
-// Each data line is read as `ncols` values; the case columns take their places by layout.
-struct InputColumns {
-  std::string name;
-  RecordReader file;
-  int nskip = 0, ncols2read = 0, ncol4gmim = 0;
-};
 
 // Checks the column counts of one file on the control-file line just read.
 void check_columns(const RecordReader& ctl, const InputColumns& in, const char* which) {
@@ -107,7 +102,14 @@ void check_column_head(Console& con, InputColumns& in, const char* which) {
           << '\n';
 }
 
-// Reads the next data line of a column file; false at its end.
+// Stops after a failed case test: the console gets the error line and the case values.
+[[noreturn]] void stop_mismatch(const char* error_line, const char* values_label, int n_tmrs,
+                                float v2, float v1) {
+  stop_program(std::string(error_line) + "\n" + free_line(values_label, n_tmrs, v2, v1));
+}
+
+}  // namespace
+
 bool read_case(InputColumns& in, ColumnValues& values) {
   values.fill(0.0f);
   const ReadOutcome outcome = try_read_list(
@@ -120,53 +122,39 @@ bool read_case(InputColumns& in, ColumnValues& values) {
   return true;
 }
 
-// Stops after a failed case test: the console gets the error line and the case values.
-[[noreturn]] void stop_mismatch(const char* error_line, const char* values_label, int n_tmrs,
-                                float v2, float v1) {
-  stop_program(std::string(error_line) + "\n" + free_line(values_label, n_tmrs, v2, v1));
-}
-
-}  // namespace
-
-void run_sweepcompare(Console& con, const RunOptions& options) {
-  const std::string f_ctl = options.control_file.empty()
-                                ? prompt_control_file(con)
-                                : control_file_argument(options, kNameCapacity);
-  RecordReader ctl;
-  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
-
+SweepcompareControl read_sweepcompare_control(
+    RecordReader& ctl, const std::string& f_ctl,
+    const std::function<std::ostream&(SweepcompareOutput, const std::string&)>& open_output) {
+  SweepcompareControl c;
   const std::string date_ctl_in = read_ctl_text(ctl, 30, "the date line of the control file");
   if (date_ctl_in != kCtlDate) {
     stop_program(
         " The control file has the wrong date; update your control file and rerun the program!");
   }
 
-  const std::string f_sum = read_ctl_text(ctl, kNameCapacity, "the name of the summary file");
-  std::ofstream sum(f_sum, std::ios::out | std::ios::trunc);
-  if (!sum) stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  c.f_sum = read_ctl_text(ctl, kNameCapacity, "the name of the summary file");
+  std::ostream& sum = open_output(SweepcompareOutput::summary, c.f_sum);
   sum << " Output of program compareruns:\n";
   sum << "   Control file = " << f_ctl << '\n';
 
-  const std::string f_out = read_ctl_text(ctl, kNameCapacity, "the name of the output file");
-  std::ofstream out(f_out, std::ios::out | std::ios::trunc);
-  if (!out) stop_program(" Cannot create the output file \"" + f_out + "\"; QUITTING");
-  sum << "   Output file = " << f_out << '\n';
+  c.f_out = read_ctl_text(ctl, kNameCapacity, "the name of the output file");
+  std::ostream& out = open_output(SweepcompareOutput::ratios, c.f_out);
+  sum << "   Output file = " << c.f_out << '\n';
 
-  float per_epsilon = 0;
   skipcmnt(ctl);
-  read_list(ctl, "per_epsilon, the relative tolerance for equal cases", {per_epsilon});
-  if (!(per_epsilon >= 0.0f)) {
+  read_list(ctl, "per_epsilon, the relative tolerance for equal cases", {c.per_epsilon});
+  if (!(c.per_epsilon >= 0.0f)) {
     stop_input_error(ctl, ctl.line_number(), "a per_epsilon of 0 or more",
-                     "found " + shortest_float(per_epsilon));
+                     "found " + shortest_float(c.per_epsilon));
   }
-  write_fmt(sum, "A,1X,ES10.3", " Relative accuracy of periods for equality = ", per_epsilon);
+  write_fmt(sum, "A,1X,ES10.3", " Relative accuracy of periods for equality = ", c.per_epsilon);
 
-  int which_program = 0;
   skipcmnt(ctl);
   read_list(ctl, "which_program (1 or 2 for RV and TD column files, 3 for FAS tables)",
-            {which_program});
+            {c.which_program});
 
-  InputColumns f1, f2;
+  InputColumns& f1 = c.f1;
+  InputColumns& f2 = c.f2;
   skipcmnt(ctl);
   read_list(ctl, "nskip_f1, nskip_f2", {f1.nskip, f2.nskip});
   skipcmnt(ctl);
@@ -181,6 +169,74 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
   open_input(ctl, f2, "column file (input file 2)");
   sum << "   Input file 2 = " << f2.name << '\n';
   out << "   Input file 2 = " << f2.name << '\n';
+  return c;
+}
+
+void run_sweepcompare(Console& con, const RunOptions& options) {
+  const std::string f_ctl = options.control_file.empty()
+                                ? prompt_control_file(con)
+                                : control_file_argument(options, kNameCapacity);
+  RecordReader ctl;
+  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+
+  // Both outputs keep their old content until the names of the input files are known.
+  OutputFile sum, out;
+  auto open_output = [&](SweepcompareOutput which, const std::string& name) -> std::ostream& {
+    const bool summary = which == SweepcompareOutput::summary;
+    OutputFile& file = summary ? sum : out;
+    const char* role = summary ? "summary file" : "output file";
+    if (!summary && same_file(name, sum.name())) {
+      stop_program(" The output file \"" + name + "\" is the summary file \"" + sum.name() +
+                   "\": two outputs may not share one file; QUITTING");
+    }
+    if (!file.open(name, role, OutputFile::Mode::hold)) {
+      stop_program(" Cannot create the " + std::string(role) + " \"" + name + "\"; QUITTING");
+    }
+    return file;
+  };
+  struct Held {
+    OutputFile& file;
+    const std::vector<std::string>& inputs;
+    ~Held() {
+      if (!file.held()) return;
+      for (const std::string& name : inputs) {
+        if (same_file(file.name(), name)) file.discard();
+      }
+    }
+  };
+  std::vector<std::string> inputs{f_ctl};
+  const Held held_sum{sum, inputs}, held_out{out, inputs};
+  SweepcompareControl c = read_sweepcompare_control(ctl, f_ctl, open_output);
+  inputs.push_back(c.f1.name);
+  inputs.push_back(c.f2.name);
+
+  // No output may replace an input, nor the two outputs share one file.
+  const struct {
+    const char* role;
+    const std::string& name;
+  } named_inputs[] = {{"control file", f_ctl},
+                      {"column file (input file 1)", c.f1.name},
+                      {"column file (input file 2)", c.f2.name}};
+  const struct {
+    const char* role;
+    const std::string& name;
+  } outputs[] = {{"summary file", c.f_sum}, {"output file", c.f_out}};
+  for (const auto& output : outputs) {
+    for (const auto& input : named_inputs) {
+      if (same_file(output.name, input.name)) {
+        stop_program(" The " + std::string(output.role) + " \"" + output.name + "\" is the " +
+                     input.role + " \"" + input.name +
+                     "\": an output may not replace an input; QUITTING");
+      }
+    }
+  }
+  sum.release();
+  out.release();
+
+  const int which_program = c.which_program;
+  const float per_epsilon = c.per_epsilon;
+  InputColumns& f1 = c.f1;
+  InputColumns& f2 = c.f2;
 
   if (which_program < 1 || which_program > 3) {
     // run_program ends the console line.
@@ -225,6 +281,8 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
     const CaseRatios r = case_ratios(c1.y, c2.y);
     write_ratio_line(out, c1, c2, r);
   }
+  out.finish();
+  sum.finish();
 }
 
 }  // namespace tremo

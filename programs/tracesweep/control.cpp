@@ -3,6 +3,7 @@
 // with their checks and summary echoes; and the steps that follow the params file.
 #include <string_view>
 
+#include "common/damping.h"
 #include "common/sweep_lists.h"
 #include "tracesweep/tracesweep.h"
 #include "util/fortran_format.h"
@@ -118,8 +119,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   TracesweepControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  c.damp =
-      frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
+  c.damp = read_damping(frame, ctl);
 
   c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   c.per = read_periods(frame, ctl, c.iperflag, c.nper);

@@ -40,6 +40,7 @@ class TracesweepSteps : public FrameSteps {
  public:
   void read_control(Frame& frame, RecordReader& ctl) override {
     c_ = read_tracesweep_control(frame, ctl);
+    if (c_.nper > 0) frame.note_output("spectral-displacement file", "SD_sims.out");
   }
   void after_params(Frame& frame) override { tracesweep_after_params(frame, c_); }
   void write_column_head(Frame& frame) override {

@@ -606,6 +606,64 @@ TEST_F(ParamsReader, RejectsValuesTheModelCannotUse) {
   }
 }
 
+// Values that gave NaN spectra, endless loops or floods of warnings are refused where they are
+// read, naming the file and the line.
+TEST_F(ParamsReader, RefusesValuesThatWouldHangOrGiveNaN) {
+  struct Case {
+    const char* name;
+    int row;
+    std::string text;
+    std::vector<std::string> parts;  // the message names these
+  };
+  const std::vector<Case> cases = {
+      {"i_gsprd_option 9", 8, "!i_gsprd_option\n9\n",
+       {"line 16:", "i_gsprd_option from 0 to 7", "found 9"}},
+      {"i_gsprd_option -1", 8, "!i_gsprd_option\n-1\n", {"line 16:", "found -1"}},
+      {"a duplicated amplification line", 19, "0.01 1.0\n1.0 1.5\n1.0 1.5\n",
+       {"line 37:", "ascending frequencies", "point 3 of 3", "found 1.0"}},
+      {"falling frequencies", 19, "0.01 1.0\n1.0 1.5\n0.5 2.5\n",
+       {"line 37:", "ascending frequencies", "found 0.5"}},
+      {"a zero amplification", 19, "0.01 1.0\n1.0 0.0\n10.0 2.5\n",
+       {"line 36:", "a positive amplification", "point 2 of 3", "found 0.0"}},
+      {"a negative first amplification", 19, "0.01 -1.0\n1.0 1.5\n10.0 2.5\n",
+       {"line 35:", "a positive amplification", "found -1.0"}},
+      {"zup 3e6", 23, "!rv\n3.0e6 1.0e-5 1.0e-3 2\n",
+       {"line 45:", "zup", "at most 1000.0", "found 3000000.0"}},
+      {"eps_int 0", 23, "!rv\n10.0 0.0 1.0e-3 2\n", {"line 45:", "eps_int", "above 0", "found 0.0"}},
+      {"zup infinite", 23, "!rv\ninf 1.0e-5 1.0e-3 2\n",
+       {"line 45:", "\"inf\" is not a finite number"}},
+      {"fs beyond single precision", 3, "!rho...\n2.8 3.5 0.707 0.55 1E+51\n",
+       {"line 6:", "\"1E+51\" is beyond the range of a single-precision number"}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    ParamsText p;
+    p.row(tc.row) = tc.text;
+    const std::string msg = read(p);
+    EXPECT_TRUE(Contains(msg, "\"" + file_ + "\""));
+    for (const auto& part : tc.parts) EXPECT_TRUE(Contains(msg, part));
+  }
+  {
+    SCOPED_TRACE("a one-point table is never interpolated");
+    ParamsText p;
+    p.row(18) = "!namps\n1\n";
+    p.row(19) = "1.0 0.0\n";
+    EXPECT_EQ(read(p), "");
+  }
+  {
+    SCOPED_TRACE("the time-domain program uses neither zup nor eps_int");
+    ParamsText p;
+    p.row(23) = "!rv\n3.0e6 0.0 1.0e-3 2\n";
+    EXPECT_EQ(read(p, true), "");
+  }
+  {
+    SCOPED_TRACE("zup 1000 is the largest");
+    ParamsText p;
+    p.row(23) = "!rv\n1000.0 1.0e-5 1.0e-3 2\n";
+    EXPECT_EQ(read(p), "");
+  }
+}
+
 TEST_F(ParamsReader, MissingShortOrUnreadableParamsFileNamesFileLineAndExpectation) {
   {
     SCOPED_TRACE("missing file");

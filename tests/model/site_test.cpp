@@ -43,6 +43,10 @@ TEST(CrustalAmpFactor, EndsAndInterpolationTypes) {
   EXPECT_EQ(amp_at(50.0f, 1, famp, amp, 2), 1.0f);
   // No table: no amplification.
   EXPECT_EQ(amp_at(3.0f, 0, famp, amp, 2), 1.0f);
+  // A frequency that is not a number lies outside the table, not in a segment before it.
+  for (int itype = 1; itype <= 4; ++itype) {
+    EXPECT_EQ(amp_at(std::nanf(""), 3, famp, amp, itype), 1.0f);
+  }
 }
 
 // A cursor carried from frequency to frequency gives the values of the table search at each call:

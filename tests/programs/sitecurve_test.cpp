@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,17 @@ TEST(Sitecurve, InvalidInterpTypeEndsTheOutputHead) {
       "!  interp_type = 5; not valid--QUIT",
   };
   EXPECT_EQ(dir.lines("curve.out"), expected);
+}
+
+// A frequency that is not a number lies outside the table (it once led the search to segment 0
+// and a read before the table).
+TEST(SitecurveFunction, NotANumberLiesOutsideTheTable) {
+  const std::vector<float> famp{1.0f, 10.0f, 20.0f}, amp{1.5f, 100.0f, 50.0f};
+  for (int rule = 1; rule <= 4; ++rule) {
+    EXPECT_EQ(sitecurve_function(std::numeric_limits<float>::quiet_NaN(), 3, famp, amp, rule),
+              1.5f)
+        << "rule " << rule;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +49,20 @@ TEST(SweepcompareCase, DistanceTestWithZeroDistances) {
   EXPECT_FALSE(within_epsilon(0.0f, 1.0f, 0.001f));
   EXPECT_TRUE(within_epsilon(10.0f, 10.005f, 0.001f));
   EXPECT_FALSE(within_epsilon(10.0f, 10.02f, 0.001f));
+}
+
+// The source-model column is an integer: a value beyond the range of one (a column file that
+// holds something else there) becomes the nearest end of the range, not undefined behaviour.
+TEST(SweepcompareCase, SourceNumberBeyondTheRangeOfAnInteger) {
+  ColumnValues v{};
+  v[10] = 1e14f;
+  EXPECT_EQ(column_case(v, 1, 12).numsrc, std::numeric_limits<int>::max());
+  v[10] = -1e14f;
+  EXPECT_EQ(column_case(v, 1, 12).numsrc, std::numeric_limits<int>::min());
+  v[10] = 12.9f;
+  EXPECT_EQ(column_case(v, 1, 12).numsrc, 12);
+  v[9] = 3e9f;  // the FAS tables keep it one column earlier
+  EXPECT_EQ(column_case(v, 3, 12).numsrc, std::numeric_limits<int>::max());
 }
 
 TEST(SweepcompareCase, Ratios) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 namespace tremo {
@@ -197,6 +198,24 @@ TEST_F(PeakFactors, ClhFactorVanishesWithTheRegularity) {
   zup = 8.0f;
   EXPECT_EQ(cl68_numrcl_int(20.0f, 0.0f, zup, err), 0.0f);
   EXPECT_LT(zup, 0.11f);
+}
+
+// A limit so large that a step of 0.1 no longer changes it (about 2.1e6 and beyond, infinity
+// too) ends the descent where it stands instead of looping for ever; the integral over the
+// vanishing tail is the same.
+TEST_F(PeakFactors, ClhDescentEndsWhenAStepNoLongerChangesTheLimit) {
+  for (const float start : {3.0e6f, 1.0e30f, std::numeric_limits<float>::infinity()}) {
+    float zup = start;
+    const float pk = cl68_numrcl_int(1.0f, 0.6f, zup, err);
+    EXPECT_EQ(zup, start) << start;  // the descent could not move it
+    if (std::isfinite(start)) {
+      EXPECT_TRUE(std::isfinite(pk)) << start;
+    }
+  }
+  // Where steps still change it, a large limit comes all the way down.
+  float zup = 1000.0f;
+  cl68_numrcl_int(1.0f, 0.6f, zup, err);
+  EXPECT_LT(zup, 6.5f);
 }
 
 }  // namespace

@@ -98,16 +98,14 @@ TEST(ReadList, RealsTakeTheFortranForms) {
     const char* token;
     float value;
   };
-  const float inf = std::numeric_limits<float>::infinity();
   const Case cases[] = {
       {"1", 1.0f},          {"1.", 1.0f},          {".5", 0.5f},         {"1e3", 1000.0f},
       {"1.5D-2", 1.5e-2f},  {"+2", 2.0f},          {"-.5e-2", -0.005f},  {"1E+03", 1000.0f},
       {"1.5+3", 1500.0f},   {"1.5-3", 1.5e-3f},    {"1.5q2", 150.0f},    {"-0", -0.0f},
       {"0.1", 0.1f},        {"2.5e-1", 0.25f},     {"007", 7.0f},        {"-5.e+2", -500.0f},
       {"3.4028235e38", std::numeric_limits<float>::max()},
-      {"1e39", inf},        {"-1e39", -inf},       {"1e-46", 0.0f},      {"1e-40", 1e-40f},
+      {"1e-46", 0.0f},      {"-1e-46", -0.0f},     {"1e-40", 1e-40f},
       {"1e-99999999999", 0.0f},
-      {"Infinity", inf},    {"-inf", -inf},
       // Rounded once, from the decimal: just above the midpoint of 1 and the next float.
       {"1.0000000596046448", std::nextafter(1.0f, 2.0f)},
       {"1.000000059604644775390625", 1.0f},  // the midpoint itself goes to even
@@ -121,12 +119,78 @@ TEST(ReadList, RealsTakeTheFortranForms) {
     EXPECT_EQ(std::signbit(v), std::signbit(c.value)) << c.token;
   }
 
-  RecordReader r = text("nan 0.1");
-  float f = 0;
-  double d = 0;
-  ASSERT_EQ(try_read_list(r, {f, d}).status, ReadStatus::ok);
-  EXPECT_TRUE(std::isnan(f));
-  EXPECT_EQ(d, 0.1);  // a double item keeps double precision
+  RecordReader r = text("1e39 0.1");
+  double big = 0, d = 0;
+  ASSERT_EQ(try_read_list(r, {big, d}).status, ReadStatus::ok);
+  EXPECT_EQ(big, 1e39);  // beyond single precision, within double
+  EXPECT_EQ(d, 0.1);     // a double item keeps double precision
+}
+
+// No model value may be infinite or not a number: such a token is an input error, named with
+// its file and line, and the item keeps its value.
+TEST(ReadList, NonFiniteRealsAreErrors) {
+  struct Case {
+    const char* token;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {"nan", "\"nan\" is not a finite number"},
+      {"-NaN", "\"-NaN\" is not a finite number"},
+      {"nan(0x1)", "\"nan(0x1)\" is not a finite number"},
+      {"inf", "\"inf\" is not a finite number"},
+      {"+Infinity", "\"+Infinity\" is not a finite number"},
+      {"-inf", "\"-inf\" is not a finite number"},
+      {"1e39", "\"1e39\" is beyond the range of a single-precision number"},
+      {"-1E+51", "\"-1E+51\" is beyond the range of a single-precision number"},
+      {"1e999", "\"1e999\" is beyond the range of a single-precision number"},
+      {"3.4028236e38", "\"3.4028236e38\" is beyond the range of a single-precision number"},
+      {"1.5+99999", "\"1.5+99999\" is beyond the range of a single-precision number"},
+  };
+  for (const auto& c : cases) {
+    RecordReader r = RecordReader::from_text(std::string("1\n2 ") + c.token + " 3", "in.ctl");
+    std::string rec;
+    r.next(rec);
+    float a = -7, b = -7, v = -7;
+    const ReadOutcome out = try_read_list(r, {a, b, v});
+    EXPECT_EQ(out.status, ReadStatus::error) << c.token;
+    EXPECT_EQ(out.line, 2) << c.token;
+    EXPECT_EQ(out.detail, c.detail) << c.token;
+    EXPECT_EQ(a, 2.0f);
+    EXPECT_EQ(b, -7.0f) << c.token;
+    EXPECT_EQ(input_error_text(r, out.line, "3 numbers", out.detail),
+              " Error reading file \"in.ctl\", line 2: expected 3 numbers (" +
+                  std::string(c.detail) + "); QUITTING");
+  }
+  RecordReader r = text("1e999 nan");
+  double d = -7;
+  EXPECT_EQ(try_read_list(r, {d}).detail,
+            "\"1e999\" is beyond the range of a double-precision number");
+}
+
+// A token is quoted with at most 40 of its characters and its unprintable bytes escaped, so a
+// huge or binary token still gives one short line.
+TEST(ReadList, QuotedTokensAreShortAndPrintable) {
+  const std::string huge(100000, '7');
+  std::string junk = "1.5";
+  junk += '\x01';
+  junk += "\x7F\xFF";
+  const struct {
+    std::string token;
+    std::string detail;
+  } cases[] = {
+      {huge + "x", "\"" + std::string(40, '7') + "\xE2\x80\xA6\" is not a number"},
+      {junk, "\"1.5\\x01\\x7F\\xFF\" is not a number"},
+      {std::string(40, 'a'), "\"" + std::string(40, 'a') + "\" is not a number"},
+  };
+  for (const auto& c : cases) {
+    RecordReader r = text(c.token);
+    float v = 0;
+    int n = 0;
+    EXPECT_EQ(try_read_list(r, {v}).detail, c.detail);
+    RecordReader ri = text(c.token);
+    const std::string as_int = try_read_list(ri, {n}).detail;
+    EXPECT_EQ(as_int.substr(0, as_int.find("\" is ") + 1), c.detail.substr(0, c.detail.find("\" is ") + 1));
+  }
 }
 
 TEST(ReadList, NonNumericTokensForRealsAreErrors) {

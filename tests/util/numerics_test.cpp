@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +318,19 @@ TEST(Odeint, TooManyStepsWarnsAndLeavesTheStartValues) {
   EXPECT_EQ(r.nok + r.nbad, 10000);
   EXPECT_EQ(r.y[0], 0.0f);
   EXPECT_EQ(r.y[1], 1.0f);
+}
+
+// An error estimate that is not a number (eps 0 against a zero error, or eps not a number)
+// never passes the accuracy test: the step shrinks to zero and is then taken, so the
+// integration ends, with its warnings, instead of looping for ever.
+TEST(Odeint, AccuracyTestThatCannotPassEndsTheIntegration) {
+  auto grow = [](float, const float* y, float* d) { d[0] = y[0]; };
+  for (const float eps : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    OdeRun r = run_odeint({1.0f}, 0.0f, 1.0f, eps, 0.1f, 0.0f, grow);
+    EXPECT_NE(r.warnings.find(" stepsize underflow in rkqs"), std::string::npos) << eps;
+    EXPECT_NE(r.warnings.find(" too many steps in odeint"), std::string::npos) << eps;
+    EXPECT_EQ(r.nok + r.nbad, 10000) << eps;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,341 @@
+// End-to-end checks of the programs on the examples with one thing wrong: a value that once
+// crashed, hung or gave NaN rows, a full disk, an output named as an input, a file another run
+// holds. Each run stops with one message and a non-zero exit, and leaves the inputs as they were.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/frame.h"
+#include "peakpairs/peakcalc.h"
+#include "peaksweep/peaksweep.h"
+#include "peaksweep_qdraw/peaksweep_qdraw.h"
+#include "program_fixture.h"
+#include "sitecurve/sitecurve.h"
+#include "specsweep/specsweep.h"
+#include "sweepcompare/sweepcompare.h"
+#include "tracesweep/tracesweep.h"
+
+namespace tremo {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ConsoleRun;
+using testing::ProgramFolder;
+
+struct Program {
+  const char* name;
+  void (*run)(Console&, const RunOptions&);
+};
+const Program kPrograms[] = {
+    {"peaksweep", run_peaksweep},     {"peakpairs", run_peakpairs},
+    {"peaksweep_qdraw", run_peaksweep_qdraw}, {"tracesweep", run_tracesweep},
+    {"specsweep", run_specsweep},     {"sweepcompare", run_sweepcompare},
+    {"sitecurve", run_sitecurve},
+};
+const Program& program(const std::string& name) {
+  for (const Program& p : kPrograms) {
+    if (name == p.name) return p;
+  }
+  throw std::invalid_argument(name);
+}
+
+// A folder holding every example input, a program run on its default control file.
+class Example {
+ public:
+  Example() {
+    const fs::path ex = fs::path(TREMO_SOURCE_DIR) / "examples";
+    for (const auto& e : fs::recursive_directory_iterator(ex)) {
+      if (!e.is_regular_file()) continue;
+      const fs::path rel = fs::relative(e.path(), ex);
+      fs::create_directories((dir.path() / rel).parent_path());
+      fs::copy_file(e.path(), dir.path() / rel, fs::copy_options::overwrite_existing);
+    }
+  }
+  // Replaces the first `old` in the file by `now`.
+  void edit(const std::string& file, const std::string& old, const std::string& now) {
+    std::string text = dir.read(file);
+    const std::size_t at = text.find(old);
+    ASSERT_NE(at, std::string::npos) << file << ": " << old;
+    text.replace(at, old.size(), now);
+    dir.write(file, text);
+  }
+  ConsoleRun run(const std::string& name) {
+    return dir.run_console([&](Console& con) { program(name).run(con, RunOptions{}); }, "\n");
+  }
+  ProgramFolder dir;
+};
+
+// A log-spaced frequency range needs a positive end: 0, -0, a negative value and a value left
+// unset by a slash once gave NaN frequencies and a read before the amplification table.
+TEST(Hardening, SitecurveRefusesALogSpacedFreqStopAtOrBelowZero) {
+  for (const auto& [given, shown] : std::vector<std::pair<std::string, std::string>>{
+           {"0", "0.0"}, {"-0", "-0.0"}, {"-1", "-1.0"}, {"/", "0.0"}}) {
+    Example ex;
+    ex.edit("sitecurve.ctl", "25 0.01 100.0", "25 0.01 " + given);
+    const ConsoleRun r = ex.run("sitecurve");
+    EXPECT_EQ(r.exit_code, 1) << given;
+    EXPECT_EQ(r.last_line(),
+              " Error reading file \"sitecurve.ctl\", line 15: expected freq_stop above 0 (the "
+              "last of the log-spaced frequencies) (found " + shown + "); QUITTING")
+        << given;
+    EXPECT_FALSE(ex.dir.exists("sitecurve.out")) << given;
+  }
+}
+
+// A magnitude or distance beyond the model's range gave a duration that is not a number or is
+// huge; its conversion to a sample count was undefined and the run aborted.
+TEST(Hardening, TracesweepStopsACaseWhoseSeriesHasNoBound) {
+  struct Case {
+    const char* old;
+    const char* now;
+    const char* message_start;
+  };
+  const Case cases[] = {
+      {"2  5.5  6.5", "1  16.0",
+       " The series of the case amag = 16.0, rjb = 10.0, stress = 100.0, k0 = 0.04 would need no "
+       "finite number of points (durex = NaN s, dt = 0.005 s)"},
+      {"2  10.0  40.0", "1  3.4e38",
+       " The series of the case amag = 5.5, rjb = 3.4E+38, stress = 100.0, k0 = 0.04 would need "
+       "6.8e+39 points"},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    ex.edit("tracesweep.ctl", c.old, c.now);
+    const ConsoleRun r = ex.run("tracesweep");
+    EXPECT_EQ(r.exit_code, 1) << c.now;
+    const std::string last = r.last_line();
+    EXPECT_EQ(last.substr(0, std::string(c.message_start).size()), c.message_start);
+    const std::string end = ", more than the 33554432 a series may hold; QUITTING";
+    ASSERT_GT(last.size(), end.size());
+    EXPECT_EQ(last.substr(last.size() - end.size()), end);
+  }
+}
+
+// Every program, its column (or output) file on a full disk: the failed write stops the run
+// naming the file (the run once ended with exit 0 and an empty file).
+TEST(Hardening, AFullDiskStopsEveryProgramNamingTheFile) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    const char* program;
+    const char* file;
+    const char* role;
+  };
+  const Case cases[] = {
+      {"peaksweep", "peaksweep.col", "column file"},
+      {"peaksweep", "peaksweep.sum", "summary file"},
+      {"peakpairs", "peakpairs.col", "column file"},
+      {"peaksweep_qdraw", "peaksweep_qdraw.col", "column file"},
+      {"tracesweep", "tracesweep.col", "column file"},
+      {"tracesweep", "SD_sims.out", "spectral-displacement file"},
+      {"specsweep", "specsweep.col", "column file"},
+      {"sweepcompare", "sweepcompare.out", "output file"},
+      {"sweepcompare", "sweepcompare.sum", "summary file"},
+      {"sitecurve", "sitecurve.out", "output file"},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    fs::create_symlink("/dev/full", ex.dir.path() / c.file);
+    const ConsoleRun r = ex.run(c.program);
+    EXPECT_EQ(r.exit_code, 1) << c.program << " " << c.file;
+    EXPECT_EQ(r.last_line(), " Cannot write the " + std::string(c.role) + " \"" + c.file +
+                                 "\" (No space left on device); QUITTING")
+        << c.program;
+  }
+}
+
+// An output named as one of the run's inputs, or as another output, is refused before anything
+// is written to it; the input keeps its content.
+TEST(Hardening, AnOutputNamedAsAnInputIsRefused) {
+  struct Case {
+    const char* program;
+    const char* file;  // the control file edited
+    const char* old;
+    const char* now;
+    const char* message;
+    const char* kept;  // an input that must stay as it was
+  };
+  const Case cases[] = {
+      {"peaksweep", "peaksweep.ctl", "peaksweep.col", "peaksweep.ctl",
+       " The column file \"peaksweep.ctl\" is the control file \"peaksweep.ctl\": an output may "
+       "not replace an input; QUITTING",
+       "peaksweep.ctl"},
+      {"peaksweep", "peaksweep.ctl", "peaksweep.sum", "./wna.params",
+       " The summary file \"./wna.params\" is the params file \"wna.params\": an output may not "
+       "replace an input; QUITTING",
+       "wna.params"},
+      {"peaksweep", "peaksweep.ctl", "peaksweep.col", "peaksweep.sum",
+       " The column file \"peaksweep.sum\" is the summary file \"peaksweep.sum\": two outputs "
+       "may not share one file; QUITTING",
+       "wna.params"},
+      {"peakpairs", "peakpairs.ctl", "peakpairs.sum", "peakpairs_mr.txt",
+       " The summary file \"peakpairs_mr.txt\" is the MR file \"peakpairs_mr.txt\": an output "
+       "may not replace an input; QUITTING",
+       "peakpairs_mr.txt"},
+      {"peaksweep_qdraw", "peaksweep_qdraw.ctl", "peaksweep_qdraw.col",
+       "peaksweep_qdraw_samples.txt",
+       " The column file \"peaksweep_qdraw_samples.txt\" is the samples file "
+       "\"peaksweep_qdraw_samples.txt\": an output may not replace an input; QUITTING",
+       "peaksweep_qdraw_samples.txt"},
+      {"tracesweep", "tracesweep.ctl", "tracesweep.sum", "SD_sims.out",
+       " The spectral-displacement file \"SD_sims.out\" is the summary file \"SD_sims.out\": two "
+       "outputs may not share one file; QUITTING",
+       "tracesweep.ctl"},
+      {"sweepcompare", "sweepcompare.ctl", "sweepcompare.out",
+       "sweepcompare_inputs/rv_short_k0.040.col",
+       " The output file \"sweepcompare_inputs/rv_short_k0.040.col\" is the column file (input "
+       "file 1) \"sweepcompare_inputs/rv_short_k0.040.col\": an output may not replace an input; "
+       "QUITTING",
+       "sweepcompare_inputs/rv_short_k0.040.col"},
+      {"sweepcompare", "sweepcompare.ctl", "sweepcompare.out", "./sweepcompare.sum",
+       " The output file \"./sweepcompare.sum\" is the summary file \"sweepcompare.sum\": two "
+       "outputs may not share one file; QUITTING",
+       "sweepcompare.ctl"},
+      {"sweepcompare", "sweepcompare.ctl", "sweepcompare.sum", "sweepcompare.ctl",
+       " The summary file \"sweepcompare.ctl\" is the control file \"sweepcompare.ctl\": an "
+       "output may not replace an input; QUITTING",
+       "sweepcompare.ctl"},
+      {"sitecurve", "sitecurve.ctl", "sitecurve.out", "crustal_amps_wna_generic_rock.txt",
+       " The output file \"crustal_amps_wna_generic_rock.txt\" is the crustal amplification "
+       "file \"crustal_amps_wna_generic_rock.txt\": an output may not replace an input; "
+       "QUITTING",
+       "crustal_amps_wna_generic_rock.txt"},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    ex.edit(c.file, c.old, c.now);
+    const std::string kept = ex.dir.read(c.kept);
+    const ConsoleRun r = ex.run(c.program);
+    EXPECT_EQ(r.exit_code, 1) << c.program << " " << c.now;
+    EXPECT_EQ(r.last_line(), c.message);
+    EXPECT_EQ(ex.dir.read(c.kept), kept) << c.program << ": " << c.kept << " was changed";
+  }
+}
+
+// Damping outside (0, 1) gave NaN columns (damping 0: a minute of integrator warnings).
+TEST(Hardening, DampingOutsideZeroToOneIsRefusedWhereItIsRead) {
+  const struct {
+    const char* program;
+    int line;
+  } programs[] = {{"peaksweep", 18}, {"peakpairs", 18}, {"peaksweep_qdraw", 22},
+                  {"tracesweep", 18}};
+  for (const auto& p : programs) {
+    for (const auto& [given, shown] : std::vector<std::pair<std::string, std::string>>{
+             {"0", "0.0"}, {"1", "1.0"}, {"-0.05", "-0.05"}, {"1.5", "1.5"}}) {
+      Example ex;
+      const std::string ctl = std::string(p.program) + ".ctl";
+      ex.edit(ctl, "\n0.05\n", "\n" + given + "\n");
+      const ConsoleRun r = ex.run(p.program);
+      EXPECT_EQ(r.exit_code, 1) << p.program << " " << given;
+      EXPECT_EQ(r.last_line(), " Error reading file \"" + ctl + "\", line " +
+                                   std::to_string(p.line) +
+                                   ": expected damp, the oscillator damping, above 0 and below "
+                                   "1 (a fraction of critical) (found " + shown + "); QUITTING");
+    }
+  }
+}
+
+// Not-a-number, infinity and values beyond single precision in any input file.
+TEST(Hardening, NonFiniteNumbersAreRefusedWithFileAndLine) {
+  struct Case {
+    const char* program;
+    const char* file;
+    const char* old;
+    const char* now;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"peaksweep", "peaksweep.ctl", "\n0.05\n", "\nnan\n",
+       " Error reading file \"peaksweep.ctl\", line 18: expected damp (oscillator damping, "
+       "fraction of critical) (\"nan\" is not a finite number); QUITTING"},
+      {"peaksweep", "wna.params", " 2.8  3.5  0.707  0.55  2.0", " 2.8  3.5  0.707  0.55  1E+51",
+       " Error reading file \"wna.params\", line 8: expected 5 numbers: rho, beta, prtitn, rtp, "
+       "fs (\"1E+51\" is beyond the range of a single-precision number); QUITTING"},
+      {"sitecurve", "crustal_amps_wna_generic_rock.txt", "  0.09  1.10", "  0.09  inf",
+       " Error reading file \"crustal_amps_wna_generic_rock.txt\", line 7: expected frequency "
+       "and amplification of point 2 (\"inf\" is not a finite number); QUITTING"},
+      {"peaksweep_qdraw", "peaksweep_qdraw_samples.txt", "  174.1   0.445", "  1e999   0.445",
+       " Error reading file \"peaksweep_qdraw_samples.txt\", line 2: expected sample 1 of 36: "
+       "Q0, eta_a, eta_b, eta_g (\"1e999\" is beyond the range of a single-precision number); "
+       "QUITTING"},
+  };
+  for (const Case& c : cases) {
+    Example ex;
+    ex.edit(c.file, c.old, c.now);
+    const ConsoleRun r = ex.run(c.program);
+    EXPECT_EQ(r.exit_code, 1) << c.program << " " << c.now;
+    EXPECT_EQ(r.last_line(), c.message);
+  }
+}
+
+// A 100,000-character token or binary junk is quoted short and printable: one readable line.
+TEST(Hardening, MessagesQuoteAShortPrintablePieceOfAToken) {
+  Example ex;
+  std::string junk(100000, '9');
+  junk += "x\x01\x7f";
+  ex.edit("peaksweep.ctl", "\n0.05\n", "\n" + junk + "\n");
+  const ConsoleRun r = ex.run("peaksweep");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.last_line(),
+            " Error reading file \"peaksweep.ctl\", line 18: expected damp (oscillator damping, "
+            "fraction of critical) (\"" + std::string(40, '9') +
+                "\xE2\x80\xA6\" is not a number); QUITTING");
+}
+
+// A second run writing the same file while the first holds it stops before touching it.
+TEST(Hardening, AFileAnotherRunWritesIsLeftToIt) {
+  Example ex;
+  ex.dir.write("peaksweep.sum", "the first run's summary\n");
+  const std::string sum = (ex.dir.path() / "peaksweep.sum").string();
+  const int fd = ::open(sum.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);  // as the first run holds it
+  const ConsoleRun r = ex.run("peaksweep");
+  ::close(fd);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.last_line(),
+            " The summary file \"peaksweep.sum\" is being written by another run (it is "
+            "locked); QUITTING");
+  EXPECT_EQ(ex.dir.read("peaksweep.sum"), "the first run's summary\n");
+}
+
+// Warnings through the frame: 20 of a kind on the error output, then one count line at the end.
+TEST(Hardening, RepeatedWarningsAreCountedAfterTheFirstTwenty) {
+  struct FloodSteps : FrameSteps {
+    void read_control(Frame&, RecordReader&) override {}
+    void write_column_head(Frame&) override {}
+    void run_loops(Frame& frame) override {
+      const MessageSink sink = frame.sink();
+      for (int i = 0; i < 100000; ++i) sink.warnings() << " stepsize underflow in rkqs\n";
+    }
+  };
+  ProgramFolder dir;
+  dir.copy_example("wna.params");
+  dir.write("flood.ctl", "!date\n01/01/01\n!sum\nflood.sum\n!title\nflood\n!params\nwna.params\n"
+                         "!col\nflood.col\n");
+  const int rc = dir.run(
+      [](Console& con) {
+        FrameConfig config;
+        config.program = "flood";
+        config.default_ctl = "flood.ctl";
+        config.ctl_date = "01/01/01";
+        FloodSteps steps;
+        Frame frame(con, config);
+        frame.run(steps);
+      },
+      "\n");
+  EXPECT_EQ(rc, 0) << dir.console_out;
+  std::string expected;
+  for (int i = 0; i < 20; ++i) expected += " stepsize underflow in rkqs\n";
+  expected += " The warning \"stepsize underflow in rkqs\" came 100000 times in all; 99980 were "
+              "not shown\n";
+  EXPECT_EQ(dir.console_err, expected);
+}
+
+}  // namespace
+}  // namespace tremo
