@@ -3,12 +3,12 @@
 namespace tremo {
 
 WarningSink::WarningSink(std::ostream& out, long long shown_per_kind)
-    : out_(out), shown_per_kind_(shown_per_kind) {}
+    : out_(&out), shown_per_kind_(shown_per_kind) {}
 
 void WarningSink::warn(std::string_view text) {
   auto it = counts_.find(text);
   if (it == counts_.end()) it = counts_.emplace(std::string(text), 0).first;
-  if (++it->second <= shown_per_kind_) out_ << text << '\n';
+  if (++it->second <= shown_per_kind_) *out_ << text << '\n';
 }
 
 long long WarningSink::count(std::string_view text) const {
@@ -23,10 +23,10 @@ void WarningSink::finish() {
     const std::size_t first = text.find_first_not_of(' ');
     const std::string_view shown =
         first == std::string::npos ? std::string_view() : std::string_view(text).substr(first);
-    out_ << " The warning \"" << shown << "\" came " << n << " times in all; "
+    *out_ << " The warning \"" << shown << "\" came " << n << " times in all; "
          << n - shown_per_kind_ << " were not shown\n";
   }
-  out_.flush();
+  out_->flush();
   counts_.clear();
 }
 
@@ -53,6 +53,12 @@ WarningSink::LineBuf::int_type WarningSink::LineBuf::overflow(int_type c) {
 std::streamsize WarningSink::LineBuf::xsputn(const char* s, std::streamsize n) {
   for (std::streamsize i = 0; i < n; ++i) overflow(traits_type::to_int_type(s[i]));
   return n;
+}
+
+std::ostream& WarningSink::retarget(std::ostream& out) {
+  std::ostream& before = *out_;
+  out_ = &out;
+  return before;
 }
 
 }  // namespace tremo

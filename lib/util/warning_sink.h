@@ -30,6 +30,11 @@ class WarningSink {
 
   long long count(std::string_view text) const;  // warnings of that kind so far
 
+  // Where the shown warnings and the count lines go from now on; returns the stream they went
+  // to. (A run whose console streams are redirected while its cases are evaluated writes the
+  // warnings it passes on to the console's own buffer.)
+  std::ostream& retarget(std::ostream& out);
+
  private:
   class LineBuf : public std::streambuf {
    public:
@@ -45,7 +50,7 @@ class WarningSink {
     std::string line_;
   };
 
-  std::ostream& out_;
+  std::ostream* out_;
   long long shown_per_kind_;
   std::map<std::string, long long, std::less<>> counts_;
   LineBuf buf_{*this};

@@ -115,6 +115,8 @@ class Frame {
   // Warnings pass through a counting sink: after the first 20 of a kind only their number is
   // kept, written in one line at the end of the run.
   MessageSink sink() const { return MessageSink(con.out, warnings_->stream()); }
+  // The counting sink itself, for a run that hands it the warnings its workers collected.
+  WarningSink& warnings() { return *warnings_; }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
   CommentList ctl_cmmnts{100, {}, 0};

@@ -106,6 +106,16 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
   std::streambuf& col_file = *frame.col.rdbuf();
   std::streambuf& con_out = *frame.con.out.rdbuf();
   std::streambuf& con_err = *frame.con.err.rdbuf();
+  // The warnings of each case pass through the run's counting sink in loop order, as in the
+  // one-thread run; what the sink shows goes to the console's own error buffer, since the loop
+  // redirects the console's streams while the writer works.
+  std::ostream warnings_out(&con_err);
+  struct Retarget {
+    WarningSink& sink;
+    std::ostream& before;
+    ~Retarget() { sink.retarget(before); }
+  } retarget{frame.warnings(), frame.warnings().retarget(warnings_out)};
+  std::streambuf& warnings_in = *frame.warnings().stream().rdbuf();
 
   // The scratch space of each thread; its sink is pointed at the case in hand.
   std::vector<std::unique_ptr<RvScratch>> scratch;
@@ -147,7 +157,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     s.err_before.copy_to(con_err);
     if (!s.has_case) return;
     s.con.copy_to(con_out);
-    s.err.copy_to(con_err);
+    s.err.copy_to(warnings_in);
     for (int k = 0; k < s.nlines; ++k) {
       LineRecord& r = s.lines[static_cast<std::size_t>(k)];
       take_unreached(r.e.rv, before);
