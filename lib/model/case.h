@@ -48,7 +48,7 @@ struct Case {
   float durrms_imposed = 0;
 };
 
-// A case with the params file's kappa, stress specification and Q, and nothing else set.
+// A case with the params file's kappa, stress settings and Q, and nothing else set.
 Case make_case(const Model& model);
 
 // Transition values of the three-segment Q: Q at ft1 and ft2 and the slope between them.
@@ -62,7 +62,7 @@ struct SourceFactors {
   float am0 = 0, fa = 0, fb = 0, eps_b = 0;
   // The shape exponents the source model uses (model 13 fixes them to 4, 0.25, 4, 0.25).
   float pf_a = 0, pd_a = 0, pf_b = 0, pd_b = 0;
-  StressSpec stress;  // the stress specification after the scaling; stress.stress is the case's
+  StressSpec stress;  // the stress settings after the scaling; stress.stress is the case's
 };
 
 // The factors of a case, computed once by prepare and read at every frequency.
@@ -88,7 +88,7 @@ struct PreparedCase {
 
 // The values one evaluation hands to the next, passed along in the order of the loops. Each is
 // carried by a rule of the model's routines, not by a choice of the caller:
-//   stress        the stress specification: the source scaling writes it back. Source models
+//   stress        the stress settings: the source scaling writes it back. Source models
 //                 3..10 set stressc and stress_slope to 0; stress models 3 and 4 set stressc to
 //                 the stress they compute; model 13 sets istress_model to 4; for an
 //                 istress_model outside 1..4 the stress of the evaluation before stays. A stress
@@ -136,7 +136,7 @@ RunState start_run(const Model& model);
 // program for a source model or stress the scaling cannot use (spect_scale).
 PreparedCase prepare(const Model& model, const Case& c, const RunState& run);
 
-// What an evaluation of the prepared case hands to the next (the stress specification after its
+// What an evaluation of the prepared case hands to the next (the stress settings after its
 // source scaling, the reference distance of option 2, the Q transition values); the engines call
 // it when they end.
 void carry_forward(const Model& model, const PreparedCase& p, RunState& run);

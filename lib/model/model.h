@@ -31,7 +31,7 @@ struct SourceShapeParams {
   float pf_a = 0, pd_a = 0, pf_b = 0, pd_b = 0;
 };
 
-// The stress specification of the params file (the stress a case uses is in its StressSpec).
+// The stress settings of the params file (the stress a case uses is in its StressSpec).
 struct StressSpecificationParams {
   int istress_model = 0;
   float scoeff01 = 0, scoeff02 = 0, scoeff03 = 0, scoeff04 = 0, scoeff05 = 0;

@@ -8,7 +8,7 @@ namespace tremo {
 
 // Moment, stress parameter (by istress_model 1..4 of `stress`; numsource 13 forces 4), corner
 // frequencies fa, fb and the second-corner weight eps_b at magnitude amag. The stress
-// specification of the result is `stress` as the scaling leaves it: stress set; stressc the
+// settings of the result are `stress` as the scaling leaves it: stress set; stressc the
 // computed stress for stress models 3 and 4; stressc and stress_slope 0 for the models 3..10;
 // istress_model 4 for numsource 13.
 // Stops for a numsource outside 1..13; for a model that uses the stress (1, 2, 11, 12, 13) when

@@ -55,7 +55,7 @@ struct RvEvaluation {
 // and not one of the markers -1, 0, -2, -3.
 void check_rv_period(float perosc);
 
-// Evaluates the case cs with the stress specification of the run: selects the motion by perosc
+// Evaluates the case cs with the stress settings of the run: selects the motion by perosc
 // (-1 PGV, 0 PGA, > 0 an oscillator, -2 and -3 the two instruments), runs gm_rv and derives the
 // column quantities. Any other negative perosc stops the program.
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
@@ -89,7 +89,7 @@ void write_rv_column_preamble(std::ostream& col, const std::string& f_params,
 // run.
 void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run);
 
-// The run state a case hands on to the next one (stress specification, r_ref, Q transition
+// The run state a case hands on to the next one (stress settings, r_ref, Q transition
 // values) without evaluating it: the case prepared and carried forward, as its evaluation
 // would. The values of the evaluation itself (run.rv) are left as they are.
 void carry_rv_state(const Model& model, const Case& cs, RunState& run);

@@ -73,7 +73,7 @@ struct FasLine {
   float stress_shown = 0;
 };
 
-// Evaluates the displacement spectrum of the case cs at f (Hz), with the stress specification
+// Evaluates the displacement spectrum of the case cs at f (Hz), with the stress settings
 // of the run (which the evaluation passes on).
 FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f);
 

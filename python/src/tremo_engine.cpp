@@ -209,8 +209,8 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
 // RV grid.
 //
 // A peaksweep run passes one run state from case to case in loop order. After the first case,
-// the stress specification, the Q transition values and the reference distance it carries are
-// those every later case leaves behind (the source scaling writes back the same specification,
+// the stress settings, the Q transition values and the reference distance it carries are
+// those every later case leaves behind (the source scaling writes back the same settings,
 // Q and option 2 fix theirs once), so every later case is prepared alike from the state the
 // first case left. What differs from case to case is the RV result of the case before, which a
 // case shows where it does not compute a value of its own: PGA and PGV rows show the

@@ -66,7 +66,7 @@ TEST(Case, PrepareDependsOnTheModelTheCaseAndTheRunOnly) {
   EXPECT_TRUE(near_rel(a.q_first_call.qt1, 180.0 * std::pow(2.0, 0.45)));
 }
 
-// The stress specification a run carries from one case to the next: the source scaling writes
+// The stress settings a run carries from one case to the next: the source scaling writes
 // it back, and the next case starts from it.
 TEST(RunState, StressSpecificationCarriesTheScalingsWriteBack) {
   struct Row {

@@ -15,7 +15,7 @@ using testing::stop_text;
 
 // A source with beta 3.7 km/s and stress model 1 (80 bars at M 6, slope 0.1), Joyner ratio 4, and
 // the two-corner coefficients of models 11 and 12.
-// The model, the stress specification the scaling starts from and the magnitude.
+// The model, the stress settings the scaling starts from and the magnitude.
 struct SourceCase {
   Model m;
   StressSpec st;
@@ -62,7 +62,7 @@ TEST(SpectScale, SingleCornerExample) {
   EXPECT_EQ(s.fb, s.fa);
   EXPECT_EQ(s.eps_b, 0.0f);
   EXPECT_FLOAT_EQ(s.stress.stress, 100.0f);
-  // The scaling leaves the specification it started from as it was.
+  // The scaling leaves the settings it started from as it was.
   EXPECT_EQ(ps.st.stress, 0.0f);
 }
 
