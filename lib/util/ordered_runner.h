@@ -39,11 +39,17 @@
 namespace tremo {
 
 // Items in flight per worker thread by default: enough that a slow item does not keep the others
-// idle, few enough that memory stays small.
+// idle, few enough that memory stays small. Streams of small items of uneven cost (a sweep's
+// cases) want many more: the writer waits for the oldest item, and the others must find work
+// meanwhile.
 inline constexpr std::size_t kItemsInFlightPerThread = 4;
 
-inline std::size_t default_window(int threads) {
-  return kItemsInFlightPerThread * static_cast<std::size_t>(threads < 1 ? 1 : threads);
+// Never more than this many items in flight, whatever the thread count.
+inline constexpr std::size_t kMaxWindow = 4096;
+
+inline std::size_t default_window(int threads, std::size_t per_thread = kItemsInFlightPerThread) {
+  const std::size_t w = per_thread * static_cast<std::size_t>(threads < 1 ? 1 : threads);
+  return w < kMaxWindow ? w : kMaxWindow;
 }
 
 namespace detail {
@@ -246,7 +252,7 @@ template <class Slot, class Evaluate, class Emit>
 class FeedRun final : public Feed<Slot> {
  public:
   FeedRun(std::size_t window, Evaluate& evaluate, Emit& emit)
-      : window_(window), slots_(window), state_(window, State::free), errors_(window),
+      : window_(window), low_water_(window / 2), slots_(window), state_(window, State::free), errors_(window),
         evaluate_(evaluate), emit_(emit) {}
 
   ~FeedRun() { stop_workers(); }
@@ -279,7 +285,10 @@ class FeedRun final : public Feed<Slot> {
         has_current_ = false;
       }
       work_.notify_all();
+      loop_waiting_ = true;
+      low_water_ = 0;
       space_.wait(lock, [this] { return ended_ || next_emit_ == next_produce_; });
+      loop_waiting_ = false;
     }
     stop_workers();
     if (failure_) std::rethrow_exception(failure_);
@@ -289,7 +298,14 @@ class FeedRun final : public Feed<Slot> {
   Slot& current() override {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!has_current_) {
-      space_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ < window_; });
+      if (!ended_ && next_produce_ - next_emit_ >= window_) {
+        // The window is full: sleep until it is half empty, so that the loop fills slots in
+        // bursts and sleeps once a burst rather than once an item (a wake-up costs far more
+        // than a small case on some machines).
+        loop_waiting_ = true;
+        space_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ <= low_water_; });
+        loop_waiting_ = false;
+      }
       if (ended_) std::rethrow_exception(failure_);
       state_[index(next_produce_)] = State::filling;
       has_current_ = true;
@@ -382,11 +398,13 @@ class FeedRun final : public Feed<Slot> {
     } else {
       state_[i] = State::free;
       ++next_emit_;
+      if (!loop_waiting_ || next_produce_ - next_emit_ > low_water_) return;
     }
-    space_.notify_one();  // the loop, waiting for a free slot or for the end
+    space_.notify_one();  // the loop, waiting for free slots or for the end
   }
 
   const std::size_t window_;
+  std::size_t low_water_;  // a full window wakes the loop when this few are left in flight
   std::vector<Slot> slots_;
   std::vector<State> state_;
   std::vector<std::exception_ptr> errors_;
@@ -401,6 +419,7 @@ class FeedRun final : public Feed<Slot> {
   std::uint64_t next_evaluate_ = 0;  // items taken by a worker so far
   std::uint64_t next_emit_ = 0;      // items emitted so far
   bool has_current_ = false;         // the loop is filling slot next_produce_
+  bool loop_waiting_ = false;        // the loop sleeps on space_
   bool writing_ = false;
   bool ended_ = false;   // a failure has been emitted (or emit failed)
   bool quit_ = false;

@@ -65,6 +65,12 @@ struct LineRecord {
 // most this many, so that the lines in flight stay few however many samples there are.
 constexpr int kEvaluationsPerItem = 16;
 
+// Cases in flight per thread. A sweep's cases cost from a few to many times the mean (long
+// durations, long periods), and the lines leave in loop order: with few in flight, one slow case
+// would leave the other threads idle until it is written. A slot holds a few short lines, so a
+// deep window costs little memory (about 5 KB a slot).
+constexpr std::size_t kCasesInFlightPerThread = 64;
+
 // An item: evaluations first .. first+count-1 of a case (all of them for one-evaluation cases).
 struct CaseSlot {
   // The loop's lines before the item (and, in the last slot, after the last case).
@@ -206,7 +212,8 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     loops(at_case);
   };
 
-  feed_in_order<CaseSlot>(threads, default_window(threads), loop, evaluate, emit);
+  feed_in_order<CaseSlot>(threads, default_window(threads, kCasesInFlightPerThread), loop,
+                          evaluate, emit);
   sweep.run.rv = before;
 }
 

@@ -225,13 +225,16 @@ TEST_P(FeedTest, LinesOfTheLoopAndOfTheItemsInLoopOrder) {
     if (k % 10 == 9) serial += "]";
   }
   serial += "end";
+  // A window of one, an odd one (the loop refills it when half of it is written) and the
+  // default.
+  const std::size_t windows[] = {1, 3, default_window(threads)};
+  for (const std::size_t window : windows)
   for (const char* fail_in : {"", "evaluate", "loop"}) {
-    SCOPED_TRACE(fail_in);
+    SCOPED_TRACE(std::string(fail_in) + " window " + std::to_string(window));
     const std::string f = fail_in;
     const int bad = 123;
     std::string out;
     std::atomic<long> in_flight{0}, max_in_flight{0};
-    const std::size_t window = default_window(threads);
     std::string error;
     try {
       feed_in_order<Pushed>(
@@ -277,6 +280,13 @@ TEST_P(FeedTest, LinesOfTheLoopAndOfTheItemsInLoopOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, FeedTest, ::testing::Values(1, 2, 7));
+
+TEST(Window, PerThreadAndCapped) {
+  EXPECT_EQ(default_window(0), kItemsInFlightPerThread);
+  EXPECT_EQ(default_window(3), 3 * kItemsInFlightPerThread);
+  EXPECT_EQ(default_window(15, 64), 960u);
+  EXPECT_EQ(default_window(1024, 64), kMaxWindow);
+}
 
 TEST(ThreadCount, OptionThenVariableThenCores) {
   const int cores = available_cores();
