@@ -112,7 +112,7 @@ float spect_amp(const Model& model, const PreparedCase& p, float f, SpectrumScra
       break;
   }
   // (2 pi f)^idva as a real power; for idva 0 the factor is its limit 1, also at f = 0.
-  if (p.idva != 0) a *= rpow(static_cast<double>(kTwoPi) * f, p.idva);
+  if (p.idva != 0) a *= spectrum_rpow(static_cast<double>(kTwoPi) * f, p.idva);
   return static_cast<float>(a);
 }
 
