@@ -74,16 +74,6 @@ HWY_INLINE V Ipow(D d, V x, int n) {
   return n < 0 ? hn::Div(hn::Set(d, 1.0), result) : result;
 }
 
-// A factor taken lane by lane from its scalar routine float(float f), for the first `valid`
-// lanes (the others, padding, get 1 without a call: a routine may write a notice).
-template <class F>
-HWY_INLINE V Lanes(D d, const float* f, std::size_t valid, F&& factor) {
-  HWY_ALIGN double out[kMaxLanes];
-  const std::size_t n = hn::Lanes(d);
-  for (std::size_t k = 0; k < n; ++k) out[k] = k < valid ? static_cast<double>(factor(f[k])) : 1.0;
-  return hn::Load(d, out);
-}
-
 // 1/(1 + x^pf)^pd and its variants: the source shape of spect_shape.
 HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
   const V xa = RoundF(d, hn::Div(fd, hn::Set(d, s.fa)));
@@ -183,94 +173,122 @@ HWY_INLINE V Diminution(D d, const SpectrumPlan& s, V fd) {
   return RoundF(d, hn::Div(dm, hn::Sqrt(hn::Add(hn::Set(d, 1.0), Ipow(d, x, 8)))));
 }
 
-// The spectrum at Lanes(d) frequencies f (floats), of which the first `valid` are wanted.
-HWY_INLINE V SpectrumLanes(D d, const SpectrumPlan& s, const float* f, std::size_t valid) {
+// Frequencies evaluated together: the factors are taken one after the other over all of them,
+// so that the long chains of one vector's exp and log overlap with those of the others.
+constexpr std::size_t kChunkVectors = 8;
+
+// Factor-major evaluation of a chunk: a[v] *= factor(fd[v]) for each vector v < nv.
+template <class Factor>
+HWY_INLINE void Apply(D d, const double* fd, double* a, std::size_t nv, Factor&& factor) {
+  const std::size_t lanes = hn::Lanes(d);
+  for (std::size_t v = 0; v < nv; ++v) {
+    const V x = hn::Load(d, fd + v * lanes);
+    hn::Store(hn::Mul(hn::Load(d, a + v * lanes), factor(x)), d, a + v * lanes);
+  }
+}
+
+// A factor taken from its scalar routine float(float f) for the first `valid` frequencies of
+// the chunk (padding lanes get 1 without a call: a routine may write a notice).
+template <class F>
+HWY_INLINE void ApplyLanes(const float* f, double* a, std::size_t valid, F&& factor) {
+  for (std::size_t k = 0; k < valid; ++k) a[k] *= static_cast<double>(factor(f[k]));
+}
+
+// The spectrum at the nf frequencies f of a chunk (nf <= kChunkVectors lanes), into out.
+HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::size_t nf,
+                              float* out) {
   const DF df;
-  const V fd = hn::PromoteTo(d, hn::LoadU(df, f));
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t nv = (nf + lanes - 1) / lanes;
+  HWY_ALIGN double fd[kChunkVectors * kMaxLanes];
+  HWY_ALIGN double a[kChunkVectors * kMaxLanes];
+  // The padding lanes repeat the first frequency.
+  for (std::size_t k = 0; k < nv * lanes; ++k) fd[k] = static_cast<double>(f[k < nf ? k : 0]);
   const Model& model = *s.model;
   const PreparedCase& p = *s.p;
-  V a;
-  if (s.fcut == 0.0f) {
-    a = hn::Set(d, 1.0);
-  } else {
-    const V x = hn::Div(hn::Set(d, s.fcut), fd);
-    const V b = RoundF(d, hn::Div(hn::Set(d, 1.0),
-                                  hn::Add(hn::Set(d, 1.0), Ipow(d, x, s.lowcut_power))));
-    a = hn::IfThenElseZero(hn::Ne(fd, hn::Zero(d)), b);
+  const V one = hn::Set(d, 1.0);
+  for (std::size_t v = 0; v < nv; ++v) {
+    V x = one;
+    if (s.fcut != 0.0f) {
+      const V fv = hn::Load(d, fd + v * lanes);
+      const V r = hn::Div(hn::Set(d, s.fcut), fv);
+      const V b = RoundF(d, hn::Div(one, hn::Add(one, Ipow(d, r, s.lowcut_power))));
+      x = hn::IfThenElseZero(hn::Ne(fv, hn::Zero(d)), b);
+    }
+    hn::Store(hn::Mul(x, hn::Set(d, s.amp_const_gsprd)), d, a + v * lanes);
   }
-  a = hn::Mul(a, hn::Set(d, s.amp_const_gsprd));
   if (s.highcut_lanes) {
-    a = hn::Mul(a, Lanes(d, f, valid, [&](float x) {
-                  return high_cut_filter(model.highcut_filter__params, x);
-                }));
+    ApplyLanes(f, a, nf, [&](float x) { return high_cut_filter(model.highcut_filter__params, x); });
   }
   if (s.shape_lanes) {
     const SourceFactors& src = p.source;
-    a = hn::Mul(a, Lanes(d, f, valid, [&](float x) {
-                  return spect_shape(x, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b,
-                                     src.eps_b, s.numsource);
-                }));
+    ApplyLanes(f, a, nf, [&](float x) {
+      return spect_shape(x, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b, src.eps_b,
+                         s.numsource);
+    });
   } else {
-    a = hn::Mul(a, RoundF(d, SourceShape(d, s, fd)));
+    Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   }
   if (s.site == 1) {
-    a = hn::Mul(a, RoundF(d, SiteAmplification(d, s, fd)));
+    Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SiteAmplification(d, s, x)); });
   } else if (s.site == 2) {
     const auto& site = model.site_amp_params;
-    a = hn::Mul(a, Lanes(d, f, valid, [&](float x) {
-                  return crustal_amp_factor(x, site.namps, site.famp, site.amp, 2,
-                                            s.scratch->cursor);
-                }));
+    ApplyLanes(f, a, nf, [&](float x) {
+      return crustal_amp_factor(x, site.namps, site.famp, site.amp, 2, s.scratch->cursor);
+    });
   }
-  a = hn::Mul(a, Diminution(d, s, fd));
+  Apply(d, fd, a, nv, [&](V x) { return Diminution(d, s, x); });
   if (s.gsprd_lanes) {
     const int option = model.gsprd_params.i_gsprd_option;
-    a = hn::Mul(a, Lanes(d, f, valid, [&](float x) {
-                  return gsprd_freq(x, p.c.magdist.rmod, p.r_ref, option, model.kzt_gsprd_params);
-                }));
+    ApplyLanes(f, a, nf, [&](float x) {
+      return gsprd_freq(x, p.c.magdist.rmod, p.r_ref, option, model.kzt_gsprd_params);
+    });
   }
   if (s.iaorins == 2) {
     const V fo = hn::Set(d, s.freq_osc);
-    V h;
-    if (s.idva == 0) {
-      h = hn::Mul(fd, fd);
-    } else if (s.idva == 2) {
-      const double two_pi = kTwoPi;
-      h = hn::Set(d, 1.0 / (two_pi * two_pi));
-    } else {
-      h = hn::Zero(d);
-    }
-    const V d1 = hn::Sub(hn::Mul(fo, fo), hn::Mul(fd, fd));
-    const V d2 = hn::Mul(hn::Mul(hn::Set(d, 2.0 * static_cast<double>(s.damp)), fd), fo);
-    const V osc = RoundF(d, hn::Div(h, hn::Sqrt(hn::Add(hn::Mul(d1, d1), hn::Mul(d2, d2)))));
-    a = hn::Mul(a, hn::Mul(hn::Set(d, static_cast<double>(kTwoPi) * s.freq_osc), osc));
+    const V scale = hn::Set(d, static_cast<double>(kTwoPi) * s.freq_osc);
+    const V two_damp = hn::Set(d, 2.0 * static_cast<double>(s.damp));
+    const double two_pi = kTwoPi;
+    Apply(d, fd, a, nv, [&](V x) {
+      V h;
+      if (s.idva == 0) {
+        h = hn::Mul(x, x);
+      } else if (s.idva == 2) {
+        h = hn::Set(d, 1.0 / (two_pi * two_pi));
+      } else {
+        h = hn::Zero(d);
+      }
+      const V d1 = hn::Sub(hn::Mul(fo, fo), hn::Mul(x, x));
+      const V d2 = hn::Mul(hn::Mul(two_damp, x), fo);
+      const V osc = RoundF(d, hn::Div(h, hn::Sqrt(hn::Add(hn::Mul(d1, d1), hn::Mul(d2, d2)))));
+      return hn::Mul(scale, osc);
+    });
   } else if (s.iaorins == 3 || s.iaorins == 4) {
-    a = hn::Mul(a, Lanes(d, f, valid, [&](float x) {
-                  return instrument_amplitude(s.iaorins, x, s.notices);
-                }));
+    ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(s.iaorins, x, s.notices); });
   }
   if (s.idva != 0) {
-    a = hn::Mul(a, Rpow(d, hn::Mul(hn::Set(d, static_cast<double>(kTwoPi)), fd),
-                        hn::Set(d, static_cast<double>(s.idva))));
+    const V two_pi = hn::Set(d, static_cast<double>(kTwoPi));
+    const V power = hn::Set(d, static_cast<double>(s.idva));
+    Apply(d, fd, a, nv, [&](V x) { return Rpow(d, hn::Mul(two_pi, x), power); });
   }
-  return a;
+  for (std::size_t v = 0; v < nv; ++v) {
+    const auto r = hn::DemoteTo(df, hn::Load(d, a + v * lanes));
+    if ((v + 1) * lanes <= nf) {
+      hn::StoreU(r, df, out + v * lanes);
+    } else {
+      HWY_ALIGN float rest[kMaxLanes];
+      hn::Store(r, df, rest);
+      for (std::size_t k = v * lanes; k < nf; ++k) out[k] = rest[k - v * lanes];
+    }
+  }
 }
 
 void SpectAmpBatch(const SpectrumPlan& s, const float* f, float* out, std::size_t n) {
   const D d;
-  const DF df;
-  const std::size_t lanes = hn::Lanes(d);
-  std::size_t i = 0;
-  for (; i + lanes <= n; i += lanes) {
-    hn::StoreU(hn::DemoteTo(df, SpectrumLanes(d, s, f + i, lanes)), df, out + i);
+  const std::size_t chunk = kChunkVectors * hn::Lanes(d);
+  for (std::size_t i = 0; i < n; i += chunk) {
+    SpectrumChunk(d, s, f + i, n - i < chunk ? n - i : chunk, out + i);
   }
-  if (i == n) return;
-  // The last frequencies in one vector, padded with the first of them.
-  HWY_ALIGN float fs[kMaxLanes];
-  HWY_ALIGN float as[kMaxLanes];
-  for (std::size_t k = 0; k < lanes; ++k) fs[k] = i + k < n ? f[i + k] : f[i];
-  hn::Store(hn::DemoteTo(df, SpectrumLanes(d, s, fs, n - i)), df, as);
-  for (std::size_t k = 0; i + k < n; ++k) out[i + k] = as[k];
 }
 
 }  // namespace
