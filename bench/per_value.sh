@@ -12,8 +12,9 @@
 #   gm_rv ...      one gm_rv evaluation alone (the case set-up and the integration of the
 #                  spectrum, as a program does per value) from the build's bench/gm_rv_bench, the
 #                  benchmarks BM_GmRv/<period in ms> (0 is PGA, -1000 PGV) at M 6.5, Rjb 10 km on
-#                  the example model: the median of REPEATS repetitions, CPU time; skipped with a
-#                  note when the build has no such benchmark;
+#                  the example model: the median CPU time of REPEATS runs of the benchmark, the
+#                  builds taking turns; left empty, with a note, when the build has no such
+#                  benchmark;
 #   TD ...         the lines of bench/td_speed.sh (200 simulations of 32768 samples at 20 periods:
 #                  whole run, per simulation less start-up, gm_td alone per simulation).
 #
@@ -90,28 +91,39 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # data_lines COL: the values of a column file (the lines whose first field is a number).
 data_lines() { awk '$1 ~ /^[-+]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?$/ { n++ } END { print n + 0 }' "$1"; }
 
-# engine_lines BUILD SIDE: the BM_GmRv benchmarks of the build's gm_rv_bench as "name cpu_ns gmim"
-# lines (medians of the repetitions), or nothing with a note under the table.
-engine_lines() {
+# engine_run BUILD SIDE: one run of the BM_GmRv benchmarks of the build's gm_rv_bench, appended
+# to $work/engine_SIDE.raw as "name cpu_ns gmim" lines; fails, with a note under the table, when
+# the build has no such benchmark or the benchmark fails.
+engine_run() {
   local b=$1/bench/gm_rv_bench json="$work/$2.json"
   if [[ ! -x $b ]]; then
     echo "note: no bench/gm_rv_bench in $1: its gm_rv lines are left empty" >> "$work/notes.txt"
-    return 0
+    return 1
   fi
-  if ! "$b" --benchmark_filter='^BM_GmRv/' --benchmark_repetitions="$repeats" \
-         --benchmark_report_aggregates_only=true --benchmark_format=json > "$json" 2> "$work/$2.err"; then
+  if ! "$b" --benchmark_filter='^BM_GmRv/' --benchmark_format=json > "$json" 2> "$work/$2.err"; then
     echo "note: $b failed: its gm_rv lines are left empty" >> "$work/notes.txt"
-    return 0
+    return 1
   fi
-  "$py" - "$json" <<'EOF'
+  if ! grep -q '"BM_GmRv/' "$json"; then
+    echo "note: $b has no BM_GmRv benchmark: its gm_rv lines are left empty" >> "$work/notes.txt"
+    return 1
+  fi
+  "$py" - "$json" >> "$work/engine_$2.raw" <<'EOF'
 import json, sys
 scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-for b in json.load(open(sys.argv[1])).get("benchmarks", []):
-    if b.get("aggregate_name") == "median" or (b.get("run_type") == "iteration" and b.get("repetitions", 1) <= 1):
-        print(b["run_name"], "%.1f" % (b["cpu_time"] * scale[b["time_unit"]]), "%.9g" % b.get("gmim", float("nan")))
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b.get("run_type", "iteration") == "iteration":
+        print(b["name"], "%.1f" % (b["cpu_time"] * scale[b["time_unit"]]), "%.9g" % b.get("gmim", float("nan")))
 EOF
-  [[ -s $json ]] && grep -q '"BM_GmRv/' "$json" ||
-    echo "note: $b has no BM_GmRv benchmark: its gm_rv lines are left empty" >> "$work/notes.txt"
+}
+
+# engine_medians SIDE: "name median_cpu_ns gmim" per benchmark of engine_SIDE.raw, in its order.
+engine_medians() {
+  local raw="$work/engine_$1.raw" name
+  [[ -s $raw ]] || return 0
+  awk '!seen[$1]++ { print $1 }' "$raw" | while read -r name; do
+    echo "$name $(awk -v n="$name" '$1 == n { print $2 }' "$raw" | median) $(awk -v n="$name" '$1 == n { print $3; exit }' "$raw")"
+  done
 }
 
 # same_rv: the two builds' column file, summary (clock lines masked) and console text of the RV run.
@@ -169,9 +181,16 @@ done
   echo "note: the builds' runs have ${values[base_full]} and ${values[new_full]} values" >> "$work/notes.txt"
 rv_same=$(same_rv)
 
-# gm_rv alone.
-engine_lines "$base" base > "$work/engine_base.txt"
-engine_lines "$new" new > "$work/engine_new.txt"
+# gm_rv alone: one run of the benchmarks per repeat, the builds taking turns.
+declare -A bench_ok=([base]=1 [new]=1)
+for ((i = 0; i < repeats; ++i)); do
+  for side in base new; do
+    build=$base; [[ $side == new ]] && build=$new
+    if [[ ${bench_ok[$side]} == 1 ]]; then engine_run "$build" "$side" || bench_ok[$side]=0; fi
+  done
+done
+engine_medians base > "$work/engine_base.txt"
+engine_medians new > "$work/engine_new.txt"
 
 # TD: bench/td_speed.sh, its lines printed below and its figures taken into the table.
 td_rc=0
