@@ -76,14 +76,15 @@ HWY_INLINE V Ipow(D d, V x, int n) {
 
 // 1/(1 + x^pf)^pd and its variants: the source shape of spect_shape.
 HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
-  const V xa = RoundF(d, hn::Div(fd, hn::Set(d, s.fa)));
-  const V xb = RoundF(d, hn::Div(fd, hn::Set(d, s.fb)));
+  const SourceFactors& src = s.source;
+  const V xa = RoundF(d, hn::Div(fd, hn::Set(d, src.fa)));
+  const V xb = RoundF(d, hn::Div(fd, hn::Set(d, src.fb)));
   const V one = hn::Set(d, 1.0);
-  const V eps = hn::Set(d, s.eps_b);
+  const V eps = hn::Set(d, src.eps_b);
   auto pw = [&](V x, double y) { return Rpow(d, x, hn::Set(d, y)); };
   switch (s.numsource) {
     case 1:
-      return hn::Div(one, pw(hn::Add(one, pw(xa, s.pf_a)), s.pd_a));
+      return hn::Div(one, pw(hn::Add(one, pw(xa, src.pf_a)), src.pd_a));
     case 2:
     case 8:
       return hn::Mul(pw(hn::Add(one, hn::Mul(xa, xa)), -0.75),
@@ -99,16 +100,16 @@ HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
       return hn::Mul(pw(hn::Add(one, Ipow(d, xa, 8)), -0.125),
                      pw(hn::Add(one, Ipow(d, xb, 8)), -0.125));
     case 7: {
-      const V r = hn::Div(hn::Set(d, s.fa), fd);
+      const V r = hn::Div(hn::Set(d, src.fa), fd);
       const V m = hn::IfThenElse(hn::Lt(r, one), r, one);  // std::min(1.0, r)
       return hn::Div(m, hn::Sqrt(hn::Add(one, hn::Mul(xb, xb))));
     }
     case 11:
-      return hn::Mul(pw(hn::Add(one, pw(xa, s.pf_a)), -static_cast<double>(s.pd_a)),
-                     pw(hn::Add(one, pw(xb, s.pf_b)), -static_cast<double>(s.pd_b)));
+      return hn::Mul(pw(hn::Add(one, pw(xa, src.pf_a)), -static_cast<double>(src.pd_a)),
+                     pw(hn::Add(one, pw(xb, src.pf_b)), -static_cast<double>(src.pd_b)));
     case 12:
-      return hn::Add(hn::Div(hn::Sub(one, eps), pw(hn::Add(one, pw(xa, s.pf_a)), s.pd_a)),
-                     hn::Div(eps, pw(hn::Add(one, pw(xb, s.pf_b)), s.pd_b)));
+      return hn::Add(hn::Div(hn::Sub(one, eps), pw(hn::Add(one, pw(xa, src.pf_a)), src.pd_a)),
+                     hn::Div(eps, pw(hn::Add(one, pw(xb, src.pf_b)), src.pd_b)));
     default:  // 13
       return hn::Mul(pw(hn::Add(one, Ipow(d, xa, 4)), -0.25),
                      pw(hn::Add(one, Ipow(d, xb, 4)), -0.25));
@@ -145,16 +146,16 @@ HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
 HWY_INLINE V Quality(D d, const SpectrumPlan& s, V fd) {
   V q;
   if (s.q_magnitude) {
-    q = hn::Mul(hn::Set(d, s.Qr1), Rpow(d, fd, hn::Set(d, s.q_exponent)));
+    q = hn::Mul(hn::Set(d, s.q.Qr1), Rpow(d, fd, hn::Set(d, s.q_exponent)));
   } else {
-    const auto low = hn::Le(fd, hn::Set(d, s.ft1));
-    const auto mid = hn::Lt(fd, hn::Set(d, s.ft2));
-    const V coef = hn::IfThenElse(low, hn::Set(d, s.Qr1),
-                                  hn::IfThenElse(mid, hn::Set(d, s.qt1), hn::Set(d, s.qr2)));
-    const V ref = hn::IfThenElse(low, hn::Set(d, s.fr1),
-                                 hn::IfThenElse(mid, hn::Set(d, s.ft1), hn::Set(d, s.fr2)));
-    const V expo = hn::IfThenElse(low, hn::Set(d, s.s1),
-                                  hn::IfThenElse(mid, hn::Set(d, s.st), hn::Set(d, s.s2)));
+    const auto low = hn::Le(fd, hn::Set(d, s.q.ft1));
+    const auto mid = hn::Lt(fd, hn::Set(d, s.q.ft2));
+    const V coef = hn::IfThenElse(low, hn::Set(d, s.q.Qr1),
+                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.qt1), hn::Set(d, s.q.qr2)));
+    const V ref = hn::IfThenElse(low, hn::Set(d, s.q.fr1),
+                                 hn::IfThenElse(mid, hn::Set(d, s.q.ft1), hn::Set(d, s.q.fr2)));
+    const V expo = hn::IfThenElse(low, hn::Set(d, s.q.s1),
+                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.st), hn::Set(d, s.q.s2)));
     q = hn::Mul(coef, Rpow(d, hn::Div(fd, ref), expo));
   }
   q = RoundF(d, q);
@@ -164,7 +165,7 @@ HWY_INLINE V Quality(D d, const SpectrumPlan& s, V fd) {
 // exp(-pi f (t* + kappa)) / sqrt(1 + (f/fm)^8).
 HWY_INLINE V Diminution(D d, const SpectrumPlan& s, V fd) {
   const V q = Quality(d, s, fd);
-  const V tstar = RoundF(d, hn::Div(hn::Set(d, s.tstar_r), hn::Mul(q, hn::Set(d, s.c_q))));
+  const V tstar = RoundF(d, hn::Div(hn::Set(d, s.tstar_r), hn::Mul(q, hn::Set(d, s.q.c_q))));
   const V arg = hn::Mul(hn::Mul(hn::Set(d, -static_cast<double>(kPi)), fd),
                         hn::Add(tstar, hn::Set(d, s.kappa)));
   V dm = RoundF(d, elem::HWY_NAMESPACE::Exp(d, arg));
@@ -221,7 +222,7 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
     ApplyLanes(f, a, nf, [&](float x) { return high_cut_filter(model.highcut_filter__params, x); });
   }
   if (s.shape_lanes) {
-    const SourceFactors& src = p.source;
+    const SourceFactors& src = s.source;
     ApplyLanes(f, a, nf, [&](float x) {
       return spect_shape(x, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b, src.eps_b,
                          s.numsource);
@@ -315,15 +316,8 @@ BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
   s.lowcut_power = 2 * model.lowcut_filter__params.norder;
   s.amp_const_gsprd = p.amp_const_gsprd;
   s.highcut_lanes = model.highcut_filter__params.itype_hcfilt != 0;
-  const SourceFactors& src = p.source;
   s.numsource = model.source_shape_params.numsource;
-  s.fa = src.fa;
-  s.fb = src.fb;
-  s.pf_a = src.pf_a;
-  s.pd_a = src.pd_a;
-  s.pf_b = src.pf_b;
-  s.pd_b = src.pd_b;
-  s.eps_b = src.eps_b;
+  s.source = p.source;
   s.shape_lanes = s.numsource < 1 || s.numsource > 13;  // the scalar routine stops
   const auto& site = model.site_amp_params;
   s.namps = site.namps;
@@ -349,22 +343,12 @@ BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
     s.site = 2;
   }
   s.tstar_r = p.tstar_r;
-  s.c_q = p.c.q.c_q;
   s.kappa = p.kappa;
   s.fm = model.site_dimin_params.fm;
-  const QParams& q = p.c.q;
-  s.q_magnitude = q.fr1 < 0.0f;
+  s.q = p.c.q;
+  s.q_magnitude = s.q.fr1 < 0.0f;
   s.q_exponent = p.q_exponent;
-  s.Qr1 = q.Qr1;
-  s.fr1 = q.fr1;
-  s.s1 = q.s1;
-  s.ft1 = q.ft1;
-  s.ft2 = q.ft2;
-  s.qt1 = p.q_first_call.qt1;
-  s.st = p.q_first_call.st;
-  s.qr2 = q.qr2;
-  s.fr2 = q.fr2;
-  s.s2 = q.s2;
+  s.q_first = p.q_first_call;
   const int g = model.gsprd_params.i_gsprd_option;
   s.gsprd_lanes = g >= 1 && g <= 5;
   s.iaorins = p.iaorins;

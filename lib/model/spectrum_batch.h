@@ -41,7 +41,7 @@ struct SpectrumPlan {
   // Source shape (lane by lane for a source model the scaling does not know).
   bool shape_lanes = false;
   int numsource = 0;
-  float fa = 0, fb = 0, pf_a = 0, pd_a = 0, pf_b = 0, pd_b = 0, eps_b = 0;
+  SourceFactors source;
   // Crustal amplification: 0 none, 1 vector (non-decreasing table), 2 lane by lane.
   int site = 0;
   int namps = 0;
@@ -49,12 +49,14 @@ struct SpectrumPlan {
   const double* amp = nullptr;
   const double* log_term = nullptr;
   SpectrumBatchScratch* scratch = nullptr;
-  // Diminution and Q.
+  // Diminution and Q: Q0 f^q_exponent (q_magnitude), or the three segments with the transition
+  // values of the run.
   double tstar_r = 0;
-  float c_q = 0, kappa = 0, fm = 0;
-  bool q_magnitude = false;  // Q0 f^q_exponent
+  float kappa = 0, fm = 0;
+  bool q_magnitude = false;
   double q_exponent = 0;
-  float Qr1 = 0, fr1 = 0, s1 = 0, ft1 = 0, ft2 = 0, qt1 = 0, st = 0, qr2 = 0, fr2 = 0, s2 = 0;
+  QParams q;
+  QFirstCall q_first;
   bool gsprd_lanes = false;  // frequency-dependent spreading: lane by lane
   // Response.
   int iaorins = 1, idva = 0;
