@@ -40,6 +40,22 @@ seed fuzz_mr_file "$ex/peakpairs_mr.txt"
 seed fuzz_q_samples "$ex/peaksweep_qdraw_samples.txt"
 seed fuzz_amp_curve "$ex/crustal_amps_wna_generic_rock.txt"
 seed fuzz_column_file "$ex"/sweepcompare_inputs/*
+# The spectrum target reads its bytes as settings and frequencies: one seed of a plausible case
+# (an oscillator of 5 Hz on a single-corner source with a three-point amplification table).
+mkdir -p "$work/seeds/fuzz_spectrum_batch" "$work/corpus/fuzz_spectrum_batch"
+/usr/bin/python3 - "$work/seeds/fuzz_spectrum_batch/oscillator.bin" <<'PY'
+import struct, sys
+b = bytearray()
+f = lambda *v: b.extend(struct.pack('<%df' % len(v), *v))
+i = lambda v: b.append(v)
+i(0); i(1); f(0.05); i(5); i(0); f(10.0, 30.0, 1.0); i(3); f(0.1, 1.0, 1.0, 2.0, 10.0, 4.0)
+i(0); i(0); f(15.0, -1.0, -1.3, -0.5, 1.0, 3.0)
+f(0.4, 0.4, 0.0, 2.0, 1.0, 0.0, 0.0, 50.0, 1.0, 30.0)
+f(1.0, 180.0, 0.45, 2.0, 5.0, 10.0, 700.0, 0.5, 3.5, 0.0, 247.0, 0.5, 0.03, 30.0)
+i(1); i(0); f(5.0, 0.05)
+f(*[0.01 * 1.3 ** k for k in range(40)])
+open(sys.argv[1], 'wb').write(b)
+PY
 
 targets=${TREMO_FUZZ_TARGETS:-$(ls "$work/seeds")}
 run_one() {

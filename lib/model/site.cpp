@@ -1,5 +1,6 @@
 #include "model/site.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/model_math.h"
@@ -43,7 +44,9 @@ float crustal_amp_factor(float f, int namps, std::span<const float> famp,
   if (namps <= 0) return 1.0f;  // no amplification table: no site amplification
   if (!(f > famp[0])) return amp[0];  // not a number too: outside the table
   if (f >= famp[namps - 1]) return amp[namps - 1];
-  const int j = amp_segment(f, namps, famp, cursor);  // famp(j) <= f < famp(j+1), 1-based
+  // famp(j) <= f < famp(j+1), 1-based. A table whose last frequency is not a number searches as
+  // a decreasing one and can end outside it: the segment is kept inside the table.
+  const int j = std::clamp(amp_segment(f, namps, famp, cursor), 1, namps - 1);
   const double f0 = famp[j - 1], f1 = famp[j];
   const double a0 = amp[j - 1], a1 = amp[j];
   const double fd = f;

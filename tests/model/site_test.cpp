@@ -75,6 +75,22 @@ TEST(CrustalAmpFactor, CursorGivesTheValuesOfTheSearch) {
   }
 }
 
+// A last table frequency that is not a number makes the search take the table for a decreasing
+// one and run off one of its ends: the segment at that end is used, and nothing outside the table
+// is read (the sanitizer builds would report it). Above the second point the search runs off the
+// start (the first segment's line continued); below it, off the end (the segment reaching the
+// missing frequency gives no number).
+TEST(CrustalAmpFactor, TableEndingInNotANumberStaysInside) {
+  const std::array<float, 3> famp = {0.1f, 1.0f, NAN};
+  const std::array<float, 3> amp = {1.0f, 2.0f, 4.0f};
+  for (float f : {5.0f, 50.0f}) {
+    // Linear in f, logarithmic in amp, through (0.1, 1) and (1, 2).
+    EXPECT_TRUE(near_rel(amp_at(f, 3, famp, amp, 2), std::pow(2.0, (f - 0.1) / 0.9), 2e-6))
+        << "f " << f;
+  }
+  EXPECT_TRUE(std::isnan(amp_at(0.5f, 3, famp, amp, 2)));
+}
+
 // Q three segments (180 f^0.45 ... 700 (f/10)^0.5), c_q 3.5, rmod 30, rrup 20, M 7,
 // kappa 0.03 + 0.01 (M - 6).
 struct DiminFixture {
