@@ -4,9 +4,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
 #include <cmath>
 
 #include "model/spectral_model.h"
+#include "model/spectrum_batch.h"
 
 namespace {
 
@@ -80,8 +82,31 @@ void BM_SpectAmpCaseOscillator(benchmark::State& state) { run(state, 2, true); }
 void BM_SpectAmpCaseGroundMotion(benchmark::State& state) { run(state, 1, true); }
 void BM_SpectAmpCaseTwoPoleInstrument(benchmark::State& state) { run(state, 3, true); }
 
+// The batch form over the same 256 frequencies, in batches of range(0) (20 is about one round
+// of the four moment integrals); items are frequencies.
+void BM_SpectAmpBatchOscillator(benchmark::State& state) {
+  const RealisticCase rc = realistic_case(2);
+  constexpr int kFreqs = 256;
+  std::array<float, kFreqs> freq{}, out{};
+  for (int i = 0; i < kFreqs; ++i) {
+    freq[i] = static_cast<float>(0.01 * std::pow(1.0e4, i / (kFreqs - 1.0)));
+  }
+  const auto batch = static_cast<std::size_t>(state.range(0));
+  tremo::SpectrumBatchScratch scratch;
+  const tremo::BatchSpectrum spectrum(rc.m, rc.p, scratch);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (i + batch > kFreqs) i = 0;
+    spectrum(freq.data() + i, out.data() + i, batch);
+    benchmark::DoNotOptimize(out[i]);
+    i += batch;
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(batch));
+}
+
 }  // namespace
 
+BENCHMARK(BM_SpectAmpBatchOscillator)->Arg(5)->Arg(20)->Arg(256);
 BENCHMARK(BM_SpectAmpOscillator);
 BENCHMARK(BM_SpectAmpGroundMotion);
 BENCHMARK(BM_SpectAmpTwoPoleInstrument);

@@ -26,6 +26,9 @@ repeats=${3:-7}
 for b in "$base" "$new"; do
   [[ -x $b/tracesweep ]] || { echo "$0: no tracesweep in $b" >&2; exit 2; }
 done
+# One thread: a build with threads otherwise shares each case's simulations among every core
+# (a build without them does not read the variable).
+export TREMO_THREADS=1
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,6 +7,8 @@
 // evaluated in double.
 #include <cmath>
 
+#include "util/explog.h"
+
 namespace tremo {
 
 // x raised to a real power, as exp(y * ln x).
@@ -14,6 +16,16 @@ inline double rpow(double x, double y) { return std::exp(y * std::log(x)); }
 
 // 10 raised to a real power, as exp(y * ln 10).
 inline double pow10r(double y) { return rpow(10.0, y); }
+
+// The exponentials and real powers of the Fourier spectrum's factors (source shape, Q,
+// diminution, crustal amplification, the response's (2 pi f)^idva) use the suite's own
+// table-driven exp and log (util/explog.h), whose vector form the batch evaluation of the
+// spectrum computes lane for lane with the same bits.
+inline double spectrum_exp(double x) { return elem::exp(x); }
+inline double spectrum_rpow(double x, double y) { return elem::rpow(x, y); }
+// ln 10 rounded to double (what both the C library's log and elem::log give for 10).
+inline constexpr double kLn10 = 0x1.26bb1bbb55516p+1;
+inline double spectrum_pow10(double y) { return elem::exp(y * kLn10); }
 
 // x raised to an integer power by repeated multiplication (x^0 = 1).
 inline double ipow(double x, int n) {

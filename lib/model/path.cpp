@@ -176,11 +176,11 @@ float q_(const PreparedCase& p, float f) {
   const QParams& q = p.c.q;
   if (f == 0.0f) return 9999.0f;
   const double fd = f;
-  if (q.fr1 < 0.0f) return static_cast<float>(q.Qr1 * rpow(fd, p.q_exponent));
+  if (q.fr1 < 0.0f) return static_cast<float>(q.Qr1 * spectrum_rpow(fd, p.q_exponent));
   const QFirstCall& first = p.q_first_call;
-  if (f <= q.ft1) return static_cast<float>(q.Qr1 * rpow(fd / q.fr1, q.s1));
-  if (f < q.ft2) return static_cast<float>(first.qt1 * rpow(fd / q.ft1, first.st));
-  return static_cast<float>(q.qr2 * rpow(fd / q.fr2, q.s2));
+  if (f <= q.ft1) return static_cast<float>(q.Qr1 * spectrum_rpow(fd / q.fr1, q.s1));
+  if (f < q.ft2) return static_cast<float>(first.qt1 * spectrum_rpow(fd / q.ft1, first.st));
+  return static_cast<float>(q.qr2 * spectrum_rpow(fd / q.fr2, q.s2));
 }
 
 }  // namespace tremo

@@ -70,13 +70,13 @@ float crustal_amp_factor(float f, int namps, std::span<const float> famp,
       a = a0 + (fd - f0) * (a1 - a0) / (f1 - f0);
       break;
     case 2:  // linear in f, logarithmic in amp
-      a = a0 * pow10r((fd - f0) * cursor.log_term / (f1 - f0));
+      a = a0 * spectrum_pow10((fd - f0) * cursor.log_term / (f1 - f0));
       break;
     case 3:  // logarithmic in f, linear in amp
       a = a0 + std::log10(fd / f0) * (a1 - a0) / cursor.log_term;
       break;
     case 4:  // logarithmic in both
-      a = a0 * rpow(fd / f0, cursor.log_term);
+      a = a0 * spectrum_rpow(fd / f0, cursor.log_term);
       break;
     default:
       break;
@@ -93,7 +93,7 @@ float dimin(const Model& model, const PreparedCase& p, float f) {
   const float tstar =
       static_cast<float>(p.tstar_r / (static_cast<double>(q_(p, f)) * p.c.q.c_q));
   const float d = static_cast<float>(
-      std::exp(-static_cast<double>(kPi) * f * (static_cast<double>(tstar) + p.kappa)));
+      spectrum_exp(-static_cast<double>(kPi) * f * (static_cast<double>(tstar) + p.kappa)));
   const float fm = model.site_dimin_params.fm;
   if (fm == 0.0f) return d;
   return static_cast<float>(d / std::sqrt(1.0 + ipow(static_cast<double>(f) / fm, 8)));

@@ -244,30 +244,30 @@ float spect_shape(float f, float fa, float fb, float pf_a, float pd_a, float pf_
   double s = 0.0;
   switch (numsource) {
     case 1:
-      s = 1.0 / rpow(1.0 + rpow(xa, pf_a), pd_a);
+      s = 1.0 / spectrum_rpow(1.0 + spectrum_rpow(xa, pf_a), pd_a);
       break;
     case 2: case 8:
-      s = rpow(1.0 + xa * xa, -0.75) * rpow(1.0 + xb * xb, -0.25);
+      s = spectrum_rpow(1.0 + xa * xa, -0.75) * spectrum_rpow(1.0 + xb * xb, -0.25);
       break;
     case 3: case 4: case 6: case 9: case 10:
       s = (1.0 - eps) / (1.0 + xa * xa) + eps / (1.0 + xb * xb);
       break;
     case 5:
-      s = rpow(1.0 + ipow(xa, 8), -0.125) * rpow(1.0 + ipow(xb, 8), -0.125);
+      s = spectrum_rpow(1.0 + ipow(xa, 8), -0.125) * spectrum_rpow(1.0 + ipow(xb, 8), -0.125);
       break;
     case 7:
       s = std::min(1.0, static_cast<double>(fa) / f) / std::sqrt(1.0 + xb * xb);
       break;
     case 11:
-      s = rpow(1.0 + rpow(xa, pf_a), -static_cast<double>(pd_a)) *
-          rpow(1.0 + rpow(xb, pf_b), -static_cast<double>(pd_b));
+      s = spectrum_rpow(1.0 + spectrum_rpow(xa, pf_a), -static_cast<double>(pd_a)) *
+          spectrum_rpow(1.0 + spectrum_rpow(xb, pf_b), -static_cast<double>(pd_b));
       break;
     case 12:
-      s = (1.0 - eps) / rpow(1.0 + rpow(xa, pf_a), pd_a) +
-          eps / rpow(1.0 + rpow(xb, pf_b), pd_b);
+      s = (1.0 - eps) / spectrum_rpow(1.0 + spectrum_rpow(xa, pf_a), pd_a) +
+          eps / spectrum_rpow(1.0 + spectrum_rpow(xb, pf_b), pd_b);
       break;
     case 13:
-      s = rpow(1.0 + ipow(xa, 4), -0.25) * rpow(1.0 + ipow(xb, 4), -0.25);
+      s = spectrum_rpow(1.0 + ipow(xa, 4), -0.25) * spectrum_rpow(1.0 + ipow(xb, 4), -0.25);
       break;
     default:
       stop_bad_numsource(numsource);

@@ -74,6 +74,16 @@ void poles_zeros_response(float f, float gain, int nz, int np,
   phase = static_cast<float>(std::atan2(h.imag(), h.real()));
 }
 
+float instrument_amplitude(int iaorins, float f, std::ostream* notices) {
+  float amplitude = 0.0f, phase = 0.0f;  // a zero response (f = 0) is noted on the console
+  if (iaorins == 3) {  // two-pole instrument; the response is that of displacement
+    poles_zeros_response(f, kTwoPoleGain, 2, 2, kTwoPoles, 0, amplitude, phase, notices);
+  } else {  // five-pole short-period instrument
+    poles_zeros_response(f, kFivePoleGain, 3, 5, kFivePoles, 0, amplitude, phase, notices);
+  }
+  return amplitude;
+}
+
 float spect_amp(const Model& model, const PreparedCase& p, float f, SpectrumScratch& scratch) {
   const auto& g = model.gsprd_params;
   const auto& site = model.site_amp_params;
@@ -94,25 +104,15 @@ float spect_amp(const Model& model, const PreparedCase& p, float f, SpectrumScra
     case 2:  // damped oscillator
       a *= static_cast<double>(kTwoPi) * p.freq_osc * harmoscf(f, p.freq_osc, p.c.damp, p.idva);
       break;
-    case 3: {  // two-pole instrument; the response is that of displacement
-      float amplitude = 0.0f, phase = 0.0f;  // a zero response (f = 0) is noted on the console
-      poles_zeros_response(f, kTwoPoleGain, 2, 2, kTwoPoles, 0, amplitude, phase,
-                           scratch.notices);
-      a *= amplitude;
+    case 3:
+    case 4:
+      a *= instrument_amplitude(p.iaorins, f, scratch.notices);
       break;
-    }
-    case 4: {  // five-pole short-period instrument
-      float amplitude = 0.0f, phase = 0.0f;
-      poles_zeros_response(f, kFivePoleGain, 3, 5, kFivePoles, 0, amplitude, phase,
-                           scratch.notices);
-      a *= amplitude;
-      break;
-    }
     default:
       break;
   }
   // (2 pi f)^idva as a real power; for idva 0 the factor is its limit 1, also at f = 0.
-  if (p.idva != 0) a *= rpow(static_cast<double>(kTwoPi) * f, p.idva);
+  if (p.idva != 0) a *= spectrum_rpow(static_cast<double>(kTwoPi) * f, p.idva);
   return static_cast<float>(a);
 }
 

@@ -167,4 +167,22 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
   return rv;
 }
 
+RvResult finish_gm_rv(const Model& model, const PreparedCase& p, const RvMoments& m,
+                      RunState& run, RvScratch& scratch) {
+  const RvResult r = motion_from_moments(model, p, m, run.rv, scratch);
+  run.rv = r;
+  carry_forward(model, p, run);
+  return r;
+}
+
+RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch) {
+  const BatchSpectrum batch(model, p, scratch.spectrum, &scratch.sink.notices());
+  if (batch.may_write_notices()) {
+    CaseSpectrum spectrum(model, p, &scratch.sink.notices());
+    return gm_rv(model, p, run, scratch, spectrum);
+  }
+  const RvMoments m = moments_together(p.c.fup, model.rv.eps_int, batch, scratch);
+  return finish_gm_rv(model, p, m, run, scratch);
+}
+
 }  // namespace tremo

@@ -12,6 +12,7 @@
 #include "model/case.h"
 #include "model/model.h"
 #include "model/spectrum.h"
+#include "model/spectrum_batch.h"
 #include "rv/moments.h"
 #include "rv/rv_scratch.h"
 
@@ -20,16 +21,15 @@ namespace tremo {
 // The missing marker of an RV estimate and of the Trms4osc table values.
 inline constexpr float kRvMissing = -9.99f;
 
-// The four moments of a case.
-struct RvMoments {
-  float amom0 = 0, amom1 = 0, amom2 = 0, amom4 = 0;
-};
-
 // Everything the evaluation does once the moments are known: bandwidth, durations, rms
 // duration by osc_crrctn, numbers of extrema and zero crossings, TD/RV factor, rms motion and
 // peak factors. The values it does not reach (a missing table value) are taken from `before`.
 RvResult motion_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
                              const RvResult& before, RvScratch& scratch);
+
+// The estimate from the moments: motion_from_moments, and the run state passed on.
+RvResult finish_gm_rv(const Model& model, const PreparedCase& p, const RvMoments& m,
+                      RunState& run, RvScratch& scratch);
 
 // One estimate with the moments integrated over `spectrum` (a callable float(float f) standing
 // for the spectrum of the case, e.g. a wrapper counting its calls). The run state passes the
@@ -43,17 +43,13 @@ RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScrat
   m.amom1 = amom_rv(1, fup, eps, spectrum, scratch);
   m.amom2 = amom_rv(2, fup, eps, spectrum, scratch);
   m.amom4 = amom_rv(4, fup, eps, spectrum, scratch);
-  const RvResult r = motion_from_moments(model, p, m, run.rv, scratch);
-  run.rv = r;
-  carry_forward(model, p, run);
-  return r;
+  return finish_gm_rv(model, p, m, run, scratch);
 }
 
-// One estimate of the model spectrum of the prepared case.
-inline RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run,
-                      RvScratch& scratch) {
-  CaseSpectrum spectrum(model, p, &scratch.sink.notices());
-  return gm_rv(model, p, run, scratch, spectrum);
-}
+// One estimate of the model spectrum of the prepared case. The four moments are integrated
+// together over the batch evaluation of the spectrum (the same values as one after the other
+// over spect_amp); for the instruments, whose spectrum notes a zero response, one after the
+// other.
+RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch);
 
 }  // namespace tremo

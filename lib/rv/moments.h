@@ -11,6 +11,7 @@
 #include "model/model_math.h"
 #include "rv/rv_scratch.h"
 #include "util/numerics.h"
+#include "util/slope_integration.h"
 
 namespace tremo {
 
@@ -21,6 +22,26 @@ namespace tremo {
 // With both akappa and fm zero there is no finite limit: the program stops.
 void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, float& fup);
 
+// First trial step of the moment integrals (Hz).
+inline constexpr float kFirstMomentStep = 0.1f;
+
+// The moment integrand from the spectrum's value a at fe (f with 0 replaced by 0.001 Hz):
+// a^2 (2 pi fe)^mom_order.
+inline float moment_slope(float a, float fe, int mom_order) {
+  const double ad = a;
+  double d = ad * ad;
+  if (mom_order != 0) {
+    const double w = static_cast<double>(kTwoPi) * fe;
+    double wi = 1.0;
+    for (int k = 0; k < mom_order; ++k) wi *= w;
+    d *= wi;
+  }
+  return static_cast<float>(d);
+}
+
+// The frequency at which the integrand evaluates the spectrum: f, with 0 replaced by 0.001 Hz.
+inline float moment_frequency(float f) { return f == 0.0f ? 0.001f : f; }
+
 // The moment integrand at frequency f for moment order mom_order: A(f)^2 times
 // (2 pi f)^mom_order, with f = 0 replaced by 0.001 Hz. y is not read. `spectrum` is a callable
 // float(float f): the spectrum of a prepared case (CaseSpectrum, model/spectrum.h), a wrapper of
@@ -28,47 +49,75 @@ void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, fl
 template <class Spectrum>
 void derivs(Spectrum&& spectrum, int mom_order, float f, const float* y, float* dydf) {
   (void)y;
-  const float fe = (f == 0.0f) ? 0.001f : f;
-  const double a = spectrum(fe);
-  double d = a * a;
-  if (mom_order != 0) {
-    const double w = static_cast<double>(kTwoPi) * fe;
-    double wi = 1.0;
-    for (int k = 0; k < mom_order; ++k) wi *= w;
-    d *= wi;
-  }
-  dydf[0] = static_cast<float>(d);
+  const float fe = moment_frequency(f);
+  dydf[0] = moment_slope(spectrum(fe), fe, mom_order);
 }
 
 // The moment of order i of the squared spectrum (orders 0, 1, 2 and 4 are used): integrates
 // from 0 to fup to relative accuracy eps_int with a first trial step of 0.1 Hz and no smallest
-// step, and returns twice the integral. The integrator's warnings go to the scratch's sink.
+// step (the adaptive Cash-Karp integration of odeint, util/slope_integration.h), and returns
+// twice the integral. The integrator's warnings go to the scratch's sink.
 template <class Spectrum>
 float amom_rv(int i, float fup, float eps_int, Spectrum&& spectrum, RvScratch& scratch) {
-  float y[1] = {0.0f};
-  int nok = 0, nbad = 0;
-  // The fifth Cash-Karp stage of an accepted step is evaluated at the end of the step, where the
-  // integrator asks for the slope again to begin the next one (the sixth stage comes between).
-  // The integrand does not depend on y and the spectrum of the case does not change during the
-  // integration, so the last two values are kept and one spectrum evaluation per step is saved.
-  float kept_f[2] = {-1.0f, -1.0f}, kept_dydf[2] = {0.0f, 0.0f};
-  int newest = 0;
-  odeint<1>(
-      y, 1, 0.0f, fup, eps_int, 0.1f, 0.0f, nok, nbad,
-      [&](float f, const float* yy, float* dydf) {
-        for (int s = 0; s < 2; ++s) {
-          if (f == kept_f[s]) {
-            dydf[0] = kept_dydf[s];
-            return;
-          }
-        }
-        derivs(spectrum, i, f, yy, dydf);
-        newest ^= 1;
-        kept_f[newest] = f;
-        kept_dydf[newest] = dydf[0];
-      },
-      scratch.path, scratch.sink.warnings());
-  return static_cast<float>(2.0 * y[0]);
+  SlopeIntegration s;
+  s.start(0.0f, 0.0f, fup, eps_int, kFirstMomentStep, 0.0f, &scratch.sink.warnings());
+  while (!s.done()) {
+    float f[SlopeIntegration::kMaxPoints], g[SlopeIntegration::kMaxPoints];
+    const int n = s.needs(f);
+    for (int k = 0; k < n; ++k) derivs(spectrum, i, f[k], nullptr, &g[k]);
+    s.take(g);
+  }
+  return static_cast<float>(2.0 * s.result());
+}
+
+// The four moments of a case.
+struct RvMoments {
+  float amom0 = 0, amom1 = 0, amom2 = 0, amom4 = 0;
+};
+
+// The four moments (orders 0, 1, 2, 4) as four calls of amom_rv give them, to the last bit, with
+// their warnings in the same order, but integrated together: each round takes the next attempt
+// of every integration not yet done and evaluates all their frequencies as one batch (a
+// callable void(const float* f, float* a, std::size_t n), e.g. BatchSpectrum, model/
+// spectrum_batch.h). The batch must write no notices (the order of its frequencies is not that
+// of four integrations one after the other).
+template <class Batch>
+RvMoments moments_together(float fup, float eps_int, const Batch& spectrum, RvScratch& scratch) {
+  constexpr int kOrders[4] = {0, 1, 2, 4};
+  constexpr int kMax = 4 * SlopeIntegration::kMaxPoints;
+  SlopeIntegration s[4];
+  for (SlopeIntegration& m : s) m.start(0.0f, 0.0f, fup, eps_int, kFirstMomentStep, 0.0f, nullptr);
+  float f[kMax], a[kMax];
+  int count[4];
+  for (;;) {
+    int n = 0;
+    for (int m = 0; m < 4; ++m) {
+      count[m] = s[m].done() ? 0 : s[m].needs(f + n);
+      n += count[m];
+    }
+    if (n == 0) break;
+    for (int k = 0; k < n; ++k) f[k] = moment_frequency(f[k]);
+    spectrum(f, a, static_cast<std::size_t>(n));
+    int at = 0;
+    for (int m = 0; m < 4; ++m) {
+      if (count[m] == 0) continue;
+      float g[SlopeIntegration::kMaxPoints];
+      for (int k = 0; k < count[m]; ++k) g[k] = moment_slope(a[at + k], f[at + k], kOrders[m]);
+      s[m].take(g);
+      at += count[m];
+    }
+  }
+  std::ostream& warn = scratch.sink.warnings();
+  for (const SlopeIntegration& m : s) {
+    for (int k = 0; k < m.stepsize_underflows(); ++k) warn << " stepsize underflow in rkqs\n";
+    if (m.too_many_steps()) warn << " too many steps in odeint\n";
+  }
+  RvMoments out;
+  out.amom0 = static_cast<float>(2.0 * s[0].result());
+  out.amom1 = static_cast<float>(2.0 * s[1].result());
+  out.amom2 = static_cast<float>(2.0 * s[2].result());
+  out.amom4 = static_cast<float>(2.0 * s[3].result());
+  return out;
 }
 
 }  // namespace tremo

@@ -3,6 +3,7 @@
 // with nothing in it that carries from one case to another. A caller owns one per thread.
 #include <array>
 
+#include "model/spectrum_batch.h"
 #include "util/message_sink.h"
 #include "util/numerics.h"
 
@@ -12,7 +13,7 @@ struct RvScratch {
   explicit RvScratch(const MessageSink& sink) : sink(sink) {}
   MessageSink sink;                          // console notices and the integrators' warnings
   std::array<float, 10000> pf_abscissae{};   // abscissae of the Vanmarcke peak-factor sums
-  OdePath path;                              // bookkeeping of the moment integrator
+  SpectrumBatchScratch spectrum;             // the tables of the batch evaluation of the spectrum
 };
 
 }  // namespace tremo

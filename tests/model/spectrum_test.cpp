@@ -34,28 +34,8 @@ struct ModelCase {
 // 5 % damping, acceleration (idva 2).
 ModelCase full_case() {
   ModelCase mc;
+  mc.m = testing::every_factor_model();
   Model& ps = mc.m;
-  auto& cp = ps.const_params;
-  cp.beta = 3.7f, cp.rho = 2.8f, cp.prtitn = 0.707f, cp.rtp = 0.55f, cp.fs = 2.0f;
-  ps.source_shape_params.numsource = 1;
-  ps.source_shape_params.pf_a = 2.0f, ps.source_shape_params.pd_a = 1.0f;
-  auto& st = ps.stress_specification_params;
-  st.istress_model = 1, st.stressc = 100.0f;
-  ps.gsprd_params.r_ref = 1.0f;
-  ps.gsprd_params.i_gsprd_option = 4;
-  ps.kzt_gsprd_params.r1_kzt_gsprd = 15.0f;
-  auto& q = ps.q_params;
-  q.fr1 = 1.0f, q.Qr1 = 180.0f, q.s1 = 0.45f, q.ft1 = 2.0f, q.ft2 = 5.0f;
-  q.fr2 = 10.0f, q.qr2 = 700.0f, q.s2 = 0.5f, q.c_q = 3.5f;
-  ps.site_dimin_params.akappa = 0.03f, ps.site_dimin_params.fm = 20.0f;
-  ps.site_dimin_params.dkappadmag = 0.01f, ps.site_dimin_params.amagkref = 6.0f;
-  auto& sa = ps.site_amp_params;
-  sa.namps = 3;
-  sa.famp[0] = 0.1f, sa.famp[1] = 1.0f, sa.famp[2] = 10.0f;
-  sa.amp[0] = 1.0f, sa.amp[1] = 2.0f, sa.amp[2] = 4.0f;
-  ps.lowcut_filter__params.fcut = 0.1f, ps.lowcut_filter__params.norder = 2;
-  auto& hc = ps.highcut_filter__params;
-  hc.itype_hcfilt = 1, hc.fhc1 = 10.0f, hc.fhc2 = 30.0f, hc.eta_hcfilt = 1.0f;
   Case& c = mc.c;
   c = make_case(ps);
   c.magdist.amag = 6.0f;

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sstream>
+#include <string>
 
+#include "model/params_reader.h"
 #include "model/spectrum.h"
+#include "model/spectrum_batch.h"
 #include "support/small_model.h"
 #include "util/stop.h"
 
@@ -101,8 +105,9 @@ TEST(Moments, ReusingTheEndOfStepSlopeChangesNothing) {
     calls = 0;
     float y[1] = {0};
     int nok = 0, nbad = 0;
+    OdePath path;
     odeint(y, 1, 0.0f, 30.0f, 1e-5f, 0.1f, 0.0f, nok, nbad,
-           [&](float f, const float* yy, float* d) { derivs(omega_squared, i, f, yy, d); }, scratch.path,
+           [&](float f, const float* yy, float* d) { derivs(omega_squared, i, f, yy, d); }, path,
            warn);
     EXPECT_EQ(m, static_cast<float>(2.0 * y[0])) << "order " << i;
     EXPECT_EQ(reused_calls, calls - nok - nbad + 1) << "order " << i;  // one saved per later step
@@ -126,6 +131,72 @@ TEST(Moments, KappaOnlyAccelerationSpectrumMatchesTheIncompleteGamma) {
           << "order " << i << " eps " << eps;
     }
   }
+}
+
+// The four moments integrated together over a batch give the four amom_rv results to the last
+// bit, with the warnings in the order of four integrations one after the other: a spectrum with
+// an integrable spike, also with a tolerance that no float step meets (each integration runs out
+// of steps), and the example model over magnitudes, distances and motions.
+TEST(Moments, TogetherAsOneAfterTheOther) {
+  struct Spike {
+    float operator()(float f) const {
+      return static_cast<float>(1.0 / (1e-6 + std::fabs(f - 0.7)) * std::exp(-f));
+    }
+    void operator()(const float* f, float* a, std::size_t n) const {
+      for (std::size_t k = 0; k < n; ++k) a[k] = (*this)(f[k]);
+    }
+  };
+  for (float eps : {1e-5f, 1e-12f}) {
+    std::ostringstream w1, w2;
+    RvScratch one(MessageSink(w1, w1)), together(MessageSink(w2, w2));
+    RvMoments want;
+    want.amom0 = amom_rv(0, 5.0f, eps, Spike{}, one);
+    want.amom1 = amom_rv(1, 5.0f, eps, Spike{}, one);
+    want.amom2 = amom_rv(2, 5.0f, eps, Spike{}, one);
+    want.amom4 = amom_rv(4, 5.0f, eps, Spike{}, one);
+    const RvMoments got = moments_together(5.0f, eps, Spike{}, together);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "eps " << eps;
+    EXPECT_EQ(w2.str(), w1.str());
+    if (eps < 1e-6f) {
+      EXPECT_EQ(w1.str().substr(0, 26), " too many steps in odeint\n");
+    }
+  }
+
+  std::ostringstream text;
+  Model m;
+  get_params(m, std::string(TREMO_SOURCE_DIR) + "/examples/wna.params", false, text);
+  RvScratch scratch(MessageSink(text, text));
+  int cases = 0;
+  for (float amag : {4.0f, 6.5f, 8.0f}) {
+    for (float r : {1.0f, 30.0f, 300.0f}) {
+      for (float per : {-1.0f, 0.0f, 0.01f, 0.3f, 3.0f, 10.0f}) {
+        Case c = make_case(m);
+        c.magdist.amag = amag;
+        c.magdist.rjb = c.magdist.rrup = c.magdist.r = c.magdist.rmod = r;
+        if (per < 0.0f) {
+          c.iaorins = 1, c.idva = 1;
+        } else if (per == 0.0f) {
+          c.iaorins = 1, c.idva = 2;
+        } else {
+          c.iaorins = 2, c.idva = 0, c.perosc = per, c.damp = 0.05f;
+        }
+        get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, text, c.fup);
+        const PreparedCase p = prepare(m, c, start_run(m));
+        CaseSpectrum spectrum(m, p);
+        RvMoments want;
+        want.amom0 = amom_rv(0, c.fup, m.rv.eps_int, spectrum, scratch);
+        want.amom1 = amom_rv(1, c.fup, m.rv.eps_int, spectrum, scratch);
+        want.amom2 = amom_rv(2, c.fup, m.rv.eps_int, spectrum, scratch);
+        want.amom4 = amom_rv(4, c.fup, m.rv.eps_int, spectrum, scratch);
+        const BatchSpectrum batch(m, p, scratch.spectrum);
+        const RvMoments got = moments_together(c.fup, m.rv.eps_int, batch, scratch);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << "M " << amag << " R " << r << " T " << per;
+        ++cases;
+      }
+    }
+  }
+  EXPECT_EQ(cases, 54);
 }
 
 }  // namespace

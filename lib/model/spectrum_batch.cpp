@@ -1,0 +1,365 @@
+// The batch evaluation of the spectrum of a prepared case, compiled once per instruction set
+// (Highway's foreach_target) and dispatched at run time. Each lane evaluates the expression of the
+// scalar routine (model/spectrum.cpp, source.cpp, path.cpp, site.cpp) in the same order: products
+// and sums in double from the stored single-precision values, rounded to float where the scalar
+// code stores a float, exp and log by util/explog-inl.h; the build has no floating-point
+// contraction.
+#include "model/spectrum_batch.h"
+
+#ifndef TREMO_MODEL_SPECTRUM_BATCH_ONCE
+#define TREMO_MODEL_SPECTRUM_BATCH_ONCE
+
+#include <cmath>
+
+#include "model/model_math.h"
+#include "model/path.h"
+#include "model/source.h"
+#include "model/spectrum.h"
+
+namespace tremo {
+namespace spectrum_batch_detail {
+
+// The crustal amplification table is searched in vector form when its frequencies never
+// decrease: the segment of f is then the number of table frequencies at or below f.
+inline bool non_decreasing(int n, const float* x) {
+  for (int i = 0; i + 1 < n; ++i) {
+    if (!(x[i] <= x[i + 1])) return false;
+  }
+  return true;
+}
+
+}  // namespace spectrum_batch_detail
+}  // namespace tremo
+
+#endif  // TREMO_MODEL_SPECTRUM_BATCH_ONCE
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "model/spectrum_batch.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "util/explog-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace tremo {
+namespace HWY_NAMESPACE {
+namespace {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D = hn::ScalableTag<double>;
+using DF = hn::Rebind<float, D>;
+using DI = hn::RebindToSigned<D>;
+using V = hn::Vec<D>;
+
+constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
+
+// A double rounded to float and back, as a scalar static_cast<float> stored and read again.
+HWY_INLINE V RoundF(D d, V v) {
+  const DF df;
+  return hn::PromoteTo(d, hn::DemoteTo(df, v));
+}
+
+HWY_INLINE V Rpow(D d, V x, V y) { return elem::HWY_NAMESPACE::Rpow(d, x, y); }
+
+// ipow: x^n by repeated squaring, the multiplications of the scalar loop in its order.
+HWY_INLINE V Ipow(D d, V x, int n) {
+  unsigned k = n < 0 ? static_cast<unsigned>(-n) : static_cast<unsigned>(n);
+  V result = hn::Set(d, 1.0);
+  while (k != 0) {
+    if (k & 1u) result = hn::Mul(result, x);
+    x = hn::Mul(x, x);
+    k >>= 1u;
+  }
+  return n < 0 ? hn::Div(hn::Set(d, 1.0), result) : result;
+}
+
+// 1/(1 + x^pf)^pd and its variants: the source shape of spect_shape.
+HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
+  const SourceFactors& src = s.source;
+  const V xa = RoundF(d, hn::Div(fd, hn::Set(d, src.fa)));
+  const V xb = RoundF(d, hn::Div(fd, hn::Set(d, src.fb)));
+  const V one = hn::Set(d, 1.0);
+  const V eps = hn::Set(d, src.eps_b);
+  auto pw = [&](V x, double y) { return Rpow(d, x, hn::Set(d, y)); };
+  switch (s.numsource) {
+    case 1:
+      return hn::Div(one, pw(hn::Add(one, pw(xa, src.pf_a)), src.pd_a));
+    case 2:
+    case 8:
+      return hn::Mul(pw(hn::Add(one, hn::Mul(xa, xa)), -0.75),
+                     pw(hn::Add(one, hn::Mul(xb, xb)), -0.25));
+    case 3:
+    case 4:
+    case 6:
+    case 9:
+    case 10:
+      return hn::Add(hn::Div(hn::Sub(one, eps), hn::Add(one, hn::Mul(xa, xa))),
+                     hn::Div(eps, hn::Add(one, hn::Mul(xb, xb))));
+    case 5:
+      return hn::Mul(pw(hn::Add(one, Ipow(d, xa, 8)), -0.125),
+                     pw(hn::Add(one, Ipow(d, xb, 8)), -0.125));
+    case 7: {
+      const V r = hn::Div(hn::Set(d, src.fa), fd);
+      const V m = hn::IfThenElse(hn::Lt(r, one), r, one);  // std::min(1.0, r)
+      return hn::Div(m, hn::Sqrt(hn::Add(one, hn::Mul(xb, xb))));
+    }
+    case 11:
+      return hn::Mul(pw(hn::Add(one, pw(xa, src.pf_a)), -static_cast<double>(src.pd_a)),
+                     pw(hn::Add(one, pw(xb, src.pf_b)), -static_cast<double>(src.pd_b)));
+    case 12:
+      return hn::Add(hn::Div(hn::Sub(one, eps), pw(hn::Add(one, pw(xa, src.pf_a)), src.pd_a)),
+                     hn::Div(eps, pw(hn::Add(one, pw(xb, src.pf_b)), src.pd_b)));
+    default:  // 13
+      return hn::Mul(pw(hn::Add(one, Ipow(d, xa, 4)), -0.25),
+                     pw(hn::Add(one, Ipow(d, xb, 4)), -0.25));
+  }
+}
+
+// Crustal amplification, linear in f and logarithmic in amp, from a non-decreasing table:
+// end values outside it.
+HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
+  const DI di;
+  const int n = s.namps;
+  V count = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  for (int k = 0; k < n; ++k) {
+    count = hn::Add(count, hn::IfThenElseZero(hn::Le(hn::Set(d, s.famp[k]), fd), one));
+  }
+  // Segment j (1-based) of f, kept inside the table for the lanes at its ends.
+  const V jd = hn::Min(hn::Max(count, one), hn::Set(d, static_cast<double>(n - 1)));
+  const auto j0 = hn::Sub(hn::ConvertTo(di, jd), hn::Set(di, 1));
+  const V f0 = hn::GatherIndex(d, s.famp, j0);
+  const V f1 = hn::GatherIndex(d, s.famp + 1, j0);
+  const V a0 = hn::GatherIndex(d, s.amp, j0);
+  const V lt = hn::GatherIndex(d, s.log_term, j0);
+  const V y = hn::Div(hn::Mul(hn::Sub(fd, f0), lt), hn::Sub(f1, f0));
+  const V inside = hn::Mul(a0, elem::HWY_NAMESPACE::Exp(d, hn::Mul(y, hn::Set(d, kLn10))));
+  const V first = hn::Set(d, s.amp[0]);
+  const V last = hn::Set(d, s.amp[n - 1]);
+  V a = hn::IfThenElse(hn::Ge(fd, hn::Set(d, s.famp[n - 1])), last, inside);
+  a = hn::IfThenElse(hn::Gt(fd, hn::Set(d, s.famp[0])), a, first);  // !(f > famp(1)): NaN too
+  return a;
+}
+
+// Q(f) of the case: Q0 f^eta, or the three segments meeting at ft1 and ft2; 9999 at f = 0.
+HWY_INLINE V Quality(D d, const SpectrumPlan& s, V fd) {
+  V q;
+  if (s.q_magnitude) {
+    q = hn::Mul(hn::Set(d, s.q.Qr1), Rpow(d, fd, hn::Set(d, s.q_exponent)));
+  } else {
+    const auto low = hn::Le(fd, hn::Set(d, s.q.ft1));
+    const auto mid = hn::Lt(fd, hn::Set(d, s.q.ft2));
+    const V coef = hn::IfThenElse(low, hn::Set(d, s.q.Qr1),
+                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.qt1), hn::Set(d, s.q.qr2)));
+    const V ref = hn::IfThenElse(low, hn::Set(d, s.q.fr1),
+                                 hn::IfThenElse(mid, hn::Set(d, s.q.ft1), hn::Set(d, s.q.fr2)));
+    const V expo = hn::IfThenElse(low, hn::Set(d, s.q.s1),
+                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.st), hn::Set(d, s.q.s2)));
+    q = hn::Mul(coef, Rpow(d, hn::Div(fd, ref), expo));
+  }
+  q = RoundF(d, q);
+  return hn::IfThenElse(hn::Eq(fd, hn::Zero(d)), hn::Set(d, 9999.0), q);
+}
+
+// exp(-pi f (t* + kappa)) / sqrt(1 + (f/fm)^8).
+HWY_INLINE V Diminution(D d, const SpectrumPlan& s, V fd) {
+  const V q = Quality(d, s, fd);
+  const V tstar = RoundF(d, hn::Div(hn::Set(d, s.tstar_r), hn::Mul(q, hn::Set(d, s.q.c_q))));
+  const V arg = hn::Mul(hn::Mul(hn::Set(d, -static_cast<double>(kPi)), fd),
+                        hn::Add(tstar, hn::Set(d, s.kappa)));
+  V dm = RoundF(d, elem::HWY_NAMESPACE::Exp(d, arg));
+  if (s.fm == 0.0f) return dm;
+  const V x = hn::Div(fd, hn::Set(d, s.fm));
+  return RoundF(d, hn::Div(dm, hn::Sqrt(hn::Add(hn::Set(d, 1.0), Ipow(d, x, 8)))));
+}
+
+// Frequencies evaluated together: the factors are taken one after the other over all of them,
+// so that the long chains of one vector's exp and log overlap with those of the others.
+constexpr std::size_t kChunkVectors = 8;
+
+// Factor-major evaluation of a chunk: a[v] *= factor(fd[v]) for each vector v < nv.
+template <class Factor>
+HWY_INLINE void Apply(D d, const double* fd, double* a, std::size_t nv, Factor&& factor) {
+  const std::size_t lanes = hn::Lanes(d);
+  for (std::size_t v = 0; v < nv; ++v) {
+    const V x = hn::Load(d, fd + v * lanes);
+    hn::Store(hn::Mul(hn::Load(d, a + v * lanes), factor(x)), d, a + v * lanes);
+  }
+}
+
+// A factor taken from its scalar routine float(float f) for the first `valid` frequencies of
+// the chunk (padding lanes get 1 without a call: a routine may write a notice).
+template <class F>
+HWY_INLINE void ApplyLanes(const float* f, double* a, std::size_t valid, F&& factor) {
+  for (std::size_t k = 0; k < valid; ++k) a[k] *= static_cast<double>(factor(f[k]));
+}
+
+// The spectrum at the nf frequencies f of a chunk (nf <= kChunkVectors lanes), into out.
+HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::size_t nf,
+                              float* out) {
+  const DF df;
+  const std::size_t lanes = hn::Lanes(d);
+  const std::size_t nv = (nf + lanes - 1) / lanes;
+  HWY_ALIGN double fd[kChunkVectors * kMaxLanes];
+  HWY_ALIGN double a[kChunkVectors * kMaxLanes];
+  // The padding lanes repeat the first frequency.
+  for (std::size_t k = 0; k < nv * lanes; ++k) fd[k] = static_cast<double>(f[k < nf ? k : 0]);
+  const Model& model = *s.model;
+  const PreparedCase& p = *s.p;
+  const V one = hn::Set(d, 1.0);
+  for (std::size_t v = 0; v < nv; ++v) {
+    V x = one;
+    if (s.fcut != 0.0f) {
+      const V fv = hn::Load(d, fd + v * lanes);
+      const V r = hn::Div(hn::Set(d, s.fcut), fv);
+      const V b = RoundF(d, hn::Div(one, hn::Add(one, Ipow(d, r, s.lowcut_power))));
+      x = hn::IfThenElseZero(hn::Ne(fv, hn::Zero(d)), b);
+    }
+    hn::Store(hn::Mul(x, hn::Set(d, s.amp_const_gsprd)), d, a + v * lanes);
+  }
+  if (s.highcut_lanes) {
+    ApplyLanes(f, a, nf, [&](float x) { return high_cut_filter(model.highcut_filter__params, x); });
+  }
+  if (s.shape_lanes) {
+    const SourceFactors& src = s.source;
+    ApplyLanes(f, a, nf, [&](float x) {
+      return spect_shape(x, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b, src.eps_b,
+                         s.numsource);
+    });
+  } else {
+    Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
+  }
+  if (s.site == 1) {
+    Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SiteAmplification(d, s, x)); });
+  } else if (s.site == 2) {
+    const auto& site = model.site_amp_params;
+    ApplyLanes(f, a, nf, [&](float x) {
+      return crustal_amp_factor(x, site.namps, site.famp, site.amp, 2, s.scratch->cursor);
+    });
+  }
+  Apply(d, fd, a, nv, [&](V x) { return Diminution(d, s, x); });
+  if (s.gsprd_lanes) {
+    const int option = model.gsprd_params.i_gsprd_option;
+    ApplyLanes(f, a, nf, [&](float x) {
+      return gsprd_freq(x, p.c.magdist.rmod, p.r_ref, option, model.kzt_gsprd_params);
+    });
+  }
+  if (s.iaorins == 2) {
+    const V fo = hn::Set(d, s.freq_osc);
+    const V scale = hn::Set(d, static_cast<double>(kTwoPi) * s.freq_osc);
+    const V two_damp = hn::Set(d, 2.0 * static_cast<double>(s.damp));
+    const double two_pi = kTwoPi;
+    Apply(d, fd, a, nv, [&](V x) {
+      V h;
+      if (s.idva == 0) {
+        h = hn::Mul(x, x);
+      } else if (s.idva == 2) {
+        h = hn::Set(d, 1.0 / (two_pi * two_pi));
+      } else {
+        h = hn::Zero(d);
+      }
+      const V d1 = hn::Sub(hn::Mul(fo, fo), hn::Mul(x, x));
+      const V d2 = hn::Mul(hn::Mul(two_damp, x), fo);
+      const V osc = RoundF(d, hn::Div(h, hn::Sqrt(hn::Add(hn::Mul(d1, d1), hn::Mul(d2, d2)))));
+      return hn::Mul(scale, osc);
+    });
+  } else if (s.iaorins == 3 || s.iaorins == 4) {
+    ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(s.iaorins, x, s.notices); });
+  }
+  if (s.idva != 0) {
+    const V two_pi = hn::Set(d, static_cast<double>(kTwoPi));
+    const V power = hn::Set(d, static_cast<double>(s.idva));
+    Apply(d, fd, a, nv, [&](V x) { return Rpow(d, hn::Mul(two_pi, x), power); });
+  }
+  for (std::size_t v = 0; v < nv; ++v) {
+    const auto r = hn::DemoteTo(df, hn::Load(d, a + v * lanes));
+    if ((v + 1) * lanes <= nf) {
+      hn::StoreU(r, df, out + v * lanes);
+    } else {
+      HWY_ALIGN float rest[kMaxLanes];
+      hn::Store(r, df, rest);
+      for (std::size_t k = v * lanes; k < nf; ++k) out[k] = rest[k - v * lanes];
+    }
+  }
+}
+
+void SpectAmpBatch(const SpectrumPlan& s, const float* f, float* out, std::size_t n) {
+  const D d;
+  const std::size_t chunk = kChunkVectors * hn::Lanes(d);
+  for (std::size_t i = 0; i < n; i += chunk) {
+    SpectrumChunk(d, s, f + i, n - i < chunk ? n - i : chunk, out + i);
+  }
+}
+
+}  // namespace
+}  // namespace HWY_NAMESPACE
+}  // namespace tremo
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace tremo {
+
+HWY_EXPORT(SpectAmpBatch);
+
+void spect_amp_batch(const SpectrumPlan& plan, const float* f, float* out, std::size_t n) {
+  HWY_DYNAMIC_DISPATCH(SpectAmpBatch)(plan, f, out, n);
+}
+
+BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
+                             SpectrumBatchScratch& scratch, std::ostream* notices) {
+  SpectrumPlan& s = plan_;
+  s.model = &model;
+  s.p = &p;
+  s.notices = notices;
+  s.fcut = model.lowcut_filter__params.fcut;
+  s.lowcut_power = 2 * model.lowcut_filter__params.norder;
+  s.amp_const_gsprd = p.amp_const_gsprd;
+  s.highcut_lanes = model.highcut_filter__params.itype_hcfilt != 0;
+  s.numsource = model.source_shape_params.numsource;
+  s.source = p.source;
+  s.shape_lanes = s.numsource < 1 || s.numsource > 13;  // the scalar routine stops
+  const auto& site = model.site_amp_params;
+  s.namps = site.namps;
+  s.scratch = &scratch;
+  scratch.cursor = AmpTableCursor{};
+  if (site.namps <= 0) {
+    s.site = 0;
+  } else if (site.namps >= 2 &&
+             spectrum_batch_detail::non_decreasing(site.namps, site.famp.data())) {
+    s.site = 1;
+    for (int k = 0; k < site.namps; ++k) {
+      scratch.famp[k] = site.famp[k];
+      scratch.amp[k] = site.amp[k];
+    }
+    // The term the table cursor takes for each segment (itype 2).
+    for (int k = 0; k + 1 < site.namps; ++k) {
+      scratch.log_term[k] = std::log10(scratch.amp[k + 1] / scratch.amp[k]);
+    }
+    s.famp = scratch.famp.data();
+    s.amp = scratch.amp.data();
+    s.log_term = scratch.log_term.data();
+  } else {
+    s.site = 2;
+  }
+  s.tstar_r = p.tstar_r;
+  s.kappa = p.kappa;
+  s.fm = model.site_dimin_params.fm;
+  s.q = p.c.q;
+  s.q_magnitude = s.q.fr1 < 0.0f;
+  s.q_exponent = p.q_exponent;
+  s.q_first = p.q_first_call;
+  const int g = model.gsprd_params.i_gsprd_option;
+  s.gsprd_lanes = g >= 1 && g <= 5;
+  s.iaorins = p.iaorins;
+  s.idva = p.idva;
+  s.freq_osc = p.freq_osc;
+  s.damp = p.c.damp;
+}
+
+void BatchSpectrum::operator()(const float* f, float* a, std::size_t n) const {
+  spect_amp_batch(plan_, f, a, n);
+}
+
+}  // namespace tremo
+#endif  // HWY_ONCE
