@@ -98,6 +98,8 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
   std::vector<FmtValue> row;
   row.reserve(static_cast<std::size_t>(nper_used) + 1);
 
+  const bool gaussian = td.iran_type == 0;
+  const auto nnoise = static_cast<std::size_t>(layout.nstop - layout.nstart + 1);
   console << '\n';
   if (threads > 1 && nsims > 1) {
     // One simulation per slot: its series (the noise, then the accelerogram), its measures and
@@ -116,8 +118,6 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
     };
     std::vector<Work> work(static_cast<std::size_t>(threads));
     int next = 1;
-    const bool gaussian = td.iran_type == 0;
-    const auto nnoise = static_cast<std::size_t>(layout.nstop - layout.nstart + 1);
     run_in_order<Simulation>(
         threads, default_window(threads),
         [&](Simulation& s) {
@@ -180,10 +180,17 @@ TdResults gm_td(const Model& model, const PreparedCase& p, const TdLayout& layou
           }
         });
   } else {
+    GaussianDraw gauss;  // the Gaussian noise of a simulation, drawn in bulk
     for (int isim = 1; isim <= nsims; ++isim) {
       console << progress_line(isim, nsims, nper) << std::flush;
 
-      acc_ts(model, run, acc.data(), layout, shaping);
+      if (gaussian) {
+        gauss.draw(run.iseed, run.random, nnoise);
+        windowed_noise(gauss, acc.data(), layout, shaping);
+        shape_noise(acc.data(), layout, shaping, dt);
+      } else {
+        acc_ts(model, run, acc.data(), layout, shaping);
+      }
       acc2vd(acc.data(), npw2, dt, 0.0f, vel.data());
       accsqint(acc.data(), npw2, dt, sq_int.data());
 

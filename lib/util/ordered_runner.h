@@ -17,7 +17,10 @@
 // At most `window` items are produced and not yet emitted, so a stream of any length runs in the
 // memory of `window` slots. The slots are default-constructed once and reused from item to
 // item: a slot that keeps its buffers (cleared, not freed) makes the steady state allocate
-// nothing. The calling thread is one of the `threads` workers.
+// nothing. The calling thread is one of the `threads` workers. The thread that has produced an
+// item goes on to produce the next one while the window has room (so the stream's serial part
+// never waits for a thread to wake), and the produced items wait for a free thread to evaluate
+// them, oldest first.
 //
 // A failure (an exception from produce or evaluate of item k) ends the run as a one-thread run
 // ends: every item before k is evaluated and emitted, item k is emitted with whatever it holds
@@ -75,16 +78,24 @@ class OrderedRun {
   }
 
  private:
-  enum class State : unsigned char { free, busy, done, failed };
+  // free -> busy (being produced) -> queued -> busy (being evaluated) -> done or failed -> free
+  enum class State : unsigned char { free, busy, queued, done, failed };
 
   std::size_t index(std::uint64_t k) const { return static_cast<std::size_t>(k % window_); }
 
   bool finished() const { return ended_ || (exhausted_ && next_emit_ == next_produce_); }
 
+  // Producing comes first: the stream is the one part no two threads can share, so the thread
+  // that has produced an item goes on with the next one while the window has room, and leaves
+  // the item to a thread that is free (no thread has to be woken before each item is produced).
+  // Then writing, which keeps the window moving, then the evaluation of the oldest item queued.
   void work(int w) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!finished()) {
-      // Emitting first keeps the window moving.
+      if (!producing_ && !exhausted_ && next_produce_ - next_emit_ < window_) {
+        produce_next(lock);
+        continue;
+      }
       if (!writing_ && next_emit_ < next_produce_) {
         const std::size_t i = index(next_emit_);
         if (state_[i] == State::done || state_[i] == State::failed) {
@@ -92,13 +103,69 @@ class OrderedRun {
           continue;
         }
       }
-      if (!producing_ && !exhausted_ && next_produce_ - next_emit_ < window_) {
-        produce_and_evaluate(lock, w);
+      if (next_evaluate_ < next_produce_ && next_evaluate_ < failed_item_) {
+        if (state_[index(next_evaluate_)] == State::queued) {
+          evaluate_next(lock, w);
+        } else {
+          ++next_evaluate_;  // failed in produce: written as produce left it, not evaluated
+        }
         continue;
       }
       wake_.wait(lock);
     }
     wake_.notify_all();
+  }
+
+  void produce_next(std::unique_lock<std::mutex>& lock) {
+    producing_ = true;
+    const std::size_t i = index(next_produce_);
+    state_[i] = State::busy;
+    lock.unlock();
+    bool more = true;
+    std::exception_ptr error;
+    try {
+      more = produce_(slots_[i]);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    producing_ = false;
+    if (!more) {
+      state_[i] = State::free;
+      exhausted_ = true;
+      wake_.notify_all();
+      return;
+    }
+    const std::uint64_t k = next_produce_++;
+    if (error) {
+      fail(k, error);
+      return;
+    }
+    state_[i] = State::queued;
+    wake_.notify_one();  // a waiting thread evaluates it
+  }
+
+  // The oldest item not yet taken (they are taken in stream order, so every item before a
+  // failed one is evaluated, and none after it need be).
+  void evaluate_next(std::unique_lock<std::mutex>& lock, int w) {
+    const std::uint64_t k = next_evaluate_++;
+    const std::size_t i = index(k);
+    state_[i] = State::busy;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      evaluate_(slots_[i], w);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    if (error) {
+      fail(k, error);
+    } else {
+      // No one to wake: this thread emits the item when it is next, or the one writing the
+      // item before it does once it is done.
+      state_[i] = State::done;
+    }
   }
 
   void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
@@ -126,53 +193,13 @@ class OrderedRun {
     wake_.notify_all();
   }
 
-  void produce_and_evaluate(std::unique_lock<std::mutex>& lock, int w) {
-    producing_ = true;
-    const std::size_t i = index(next_produce_);
-    state_[i] = State::busy;
-    lock.unlock();
-    bool more = true;
-    std::exception_ptr error;
-    try {
-      more = produce_(slots_[i]);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    producing_ = false;
-    if (!more) {
-      state_[i] = State::free;
-      exhausted_ = true;
-      wake_.notify_all();
-      return;
-    }
-    ++next_produce_;
-    if (error) {
-      fail(i, error);
-      return;
-    }
-    wake_.notify_one();  // the next item may be produced by another thread meanwhile
-    lock.unlock();
-    try {
-      evaluate_(slots_[i], w);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    if (error) {
-      fail(i, error);
-    } else {
-      // No one to wake: this thread emits the item when it is next, or the one writing the
-      // item before it does once it is done.
-      state_[i] = State::done;
-    }
-  }
-
-  // Item in slot i failed: nothing after it is produced; it is emitted in its turn.
-  void fail(std::size_t i, std::exception_ptr error) {
+  // Item k failed: nothing after it is produced or evaluated; it is emitted in its turn.
+  void fail(std::uint64_t k, std::exception_ptr error) {
+    const std::size_t i = index(k);
     errors_[i] = std::move(error);
     state_[i] = State::failed;
     exhausted_ = true;
+    if (k < failed_item_) failed_item_ = k;
     wake_.notify_all();
   }
 
@@ -186,11 +213,13 @@ class OrderedRun {
 
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::uint64_t next_produce_ = 0;  // items produced so far
-  std::uint64_t next_emit_ = 0;     // items emitted so far
+  std::uint64_t next_produce_ = 0;   // items produced so far
+  std::uint64_t next_evaluate_ = 0;  // items taken for evaluation so far
+  std::uint64_t next_emit_ = 0;      // items emitted so far
   bool producing_ = false, writing_ = false;
   bool exhausted_ = false;  // nothing more will be produced
   bool ended_ = false;      // a failure has been emitted (or emit failed)
+  std::uint64_t failed_item_ = UINT64_MAX;  // the first item that failed
   std::exception_ptr failure_;
 };
 

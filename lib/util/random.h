@@ -20,6 +20,10 @@ float ran1(int& seed_state, RandomState& state);
 // Standard normal deviate; a negative seed_state discards a held spare.
 float gasdev(int& seed_state, RandomState& state);
 
+// The seeds of the next n steps of the minimal standard generator from seed (1 <= seed <
+// 2^31 - 1): out[k] = 16807^(k+1) seed mod (2^31 - 1), the values n steps of ran1 give.
+void minimal_standard_run(int seed, int* out, std::size_t n);
+
 // An accepted point of the polar method: gasdev turns it into the deviates y*fac and then (the
 // spare) x*fac, fac = sqrt(-2 ln(rsq)/rsq).
 struct PolarPoint {
@@ -30,7 +34,10 @@ struct PolarPoint {
 // several threads. draw() takes, in order, the uniform deviates those count calls of gasdev take
 // and keeps their accepted polar points (no logarithm), leaving seed_state and state exactly as
 // the calls leave them; deviates() then gives any run of the count deviates, the same to the
-// last bit as the calls return them.
+// last bit as the calls return them. draw() takes the seeds in blocks (minimal_standard_run),
+// so that only the shuffle is a step-by-step chain; a block is never longer than the uniforms
+// still wanted if every attempt were accepted, so none is drawn past the last one gasdev would
+// take.
 class GaussianDraw {
  public:
   void draw(int& seed_state, RandomState& state, std::size_t count);

@@ -192,6 +192,37 @@ TEST(OrderedRunner, ItemsAreEvaluatedAtOnce) {
   EXPECT_EQ(emitted, (std::vector<int>{0, 1}));
 }
 
+// Production does not wait for the evaluations: with two threads and room for the whole
+// stream, every item is produced while items 0 and 1 are still being evaluated (the thread that
+// produces goes on producing rather than evaluate what it produced: were each thread to
+// evaluate its own item, both would wait here and nothing more would be produced).
+TEST(OrderedRunner, ProductionRunsAheadOfTheEvaluations) {
+  const int n = 6;
+  std::atomic<int> produced{0};
+  std::atomic<bool> waited_in_vain{false};
+  int next = 0;
+  std::vector<int> emitted;
+  run_in_order<Item>(
+      2, n,
+      [&](Item& it) {
+        if (next == n) return false;
+        it.k = next++;
+        ++produced;
+        return true;
+      },
+      [&](Item& it, int) {
+        if (it.k > 1) return;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (produced < n && std::chrono::steady_clock::now() < give_up) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (produced < n) waited_in_vain = true;
+      },
+      [&](Item& it) { emitted.push_back(it.k); });
+  EXPECT_FALSE(waited_in_vain.load());
+  EXPECT_EQ(emitted, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 // An empty stream emits nothing, however many threads.
 TEST(OrderedRunner, EmptyStream) {
   for (int threads : {1, 3}) {
