@@ -57,6 +57,29 @@ inline std::size_t default_window(int threads, std::size_t per_thread = kItemsIn
 
 namespace detail {
 
+// Emits one item with the lock released (one writer at a time: `writing` is set meanwhile).
+// Returns false, with `failure` and `ended` set, when the item had failed (its own error) or
+// emit threw (emit's error).
+template <class Slot, class Emit>
+bool emit_unlocked(std::unique_lock<std::mutex>& lock, Emit& emit, Slot& slot, bool failed,
+                   const std::exception_ptr& item_error, bool& writing,
+                   std::exception_ptr& failure, bool& ended) {
+  writing = true;
+  lock.unlock();
+  std::exception_ptr emit_error;
+  try {
+    emit(slot);
+  } catch (...) {
+    emit_error = std::current_exception();
+  }
+  lock.lock();
+  writing = false;
+  if (!emit_error && !failed) return true;
+  failure = emit_error ? emit_error : item_error;
+  ended = true;
+  return false;
+}
+
 template <class Slot, class Produce, class Evaluate, class Emit>
 class OrderedRun {
  public:
@@ -169,21 +192,8 @@ class OrderedRun {
   }
 
   void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
-    writing_ = true;
-    const bool failed = state_[i] == State::failed;
-    lock.unlock();
-    std::exception_ptr emit_error;
-    try {
-      emit_(slots_[i]);
-    } catch (...) {
-      emit_error = std::current_exception();
-    }
-    lock.lock();
-    writing_ = false;
-    if (emit_error || failed) {
-      failure_ = emit_error ? emit_error : errors_[i];
-      ended_ = true;
-    } else {
+    if (emit_unlocked(lock, emit_, slots_[i], state_[i] == State::failed, errors_[i], writing_,
+                      failure_, ended_)) {
       state_[i] = State::free;
       ++next_emit_;
       wake_.notify_one();  // a slot is free: the next item may be produced
@@ -410,21 +420,8 @@ class FeedRun final : public Feed<Slot> {
   }
 
   void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
-    writing_ = true;
-    const bool failed = state_[i] == State::failed;
-    lock.unlock();
-    std::exception_ptr emit_error;
-    try {
-      emit_(slots_[i]);
-    } catch (...) {
-      emit_error = std::current_exception();
-    }
-    lock.lock();
-    writing_ = false;
-    if (emit_error || failed) {
-      failure_ = emit_error ? emit_error : errors_[i];
-      ended_ = true;
-    } else {
+    if (emit_unlocked(lock, emit_, slots_[i], state_[i] == State::failed, errors_[i], writing_,
+                      failure_, ended_)) {
       state_[i] = State::free;
       ++next_emit_;
       if (!loop_waiting_ || next_produce_ - next_emit_ > low_water_) return;
