@@ -6,6 +6,7 @@
 #include "model/model_math.h"
 #include "td/series.h"
 #include "model/spectrum.h"
+#include "model/spectrum_batch.h"
 #include "util/fft.h"
 #include "util/random.h"
 
@@ -36,15 +37,22 @@ void prepare_shaping(const Model& model, const PreparedCase& p, const TdLayout& 
   PreparedCase acc = p;
   acc.iaorins = 1;
   acc.idva = 2;
-  CaseSpectrum spectrum(model, acc, notices);
+  // At the harmonics 1 .. npw2/2 - 1 and at the Nyquist frequency, evaluated as one batch (the
+  // values of spect_amp one by one).
+  SpectrumBatchScratch batch_scratch;
+  const BatchSpectrum spectrum(model, acc, batch_scratch, notices);
   const int nhalf = layout.npw2 / 2;
   const float df = static_cast<float>(1.0 / (layout.npw2 * dt));
   tables.fas.assign(static_cast<std::size_t>(nhalf), 0.0f);
-  for (int j = 1; j < nhalf; ++j) {
-    const float f = static_cast<float>(static_cast<double>(j) * df);
-    tables.fas[static_cast<std::size_t>(j)] = spectrum(f);
-  }
-  tables.fas_nyquist = spectrum(static_cast<float>(1.0 / (2.0 * dt)));
+  tables.harmonics.resize(static_cast<std::size_t>(nhalf));
+  float* f = tables.harmonics.data();
+  for (int j = 1; j < nhalf; ++j) f[j - 1] = static_cast<float>(static_cast<double>(j) * df);
+  f[nhalf - 1] = static_cast<float>(1.0 / (2.0 * dt));
+  std::vector<float>& a = tables.harmonics_fas;
+  a.resize(static_cast<std::size_t>(nhalf));
+  spectrum(f, a.data(), static_cast<std::size_t>(nhalf));
+  for (int j = 1; j < nhalf; ++j) tables.fas[static_cast<std::size_t>(j)] = a[j - 1];
+  tables.fas_nyquist = a[static_cast<std::size_t>(nhalf - 1)];
   if (tables.fft.size() != layout.npw2) tables.fft = FftTables(layout.npw2);
 }
 

@@ -21,6 +21,9 @@ struct ShapingTables {
   std::vector<float> fas;     // fas[j]: spectrum (cm/s) at f = j*df, j = 1..npw2/2-1 (fas[0] unused)
   float fas_nyquist = 0;      // spectrum at 1/(2*dt)
   FftTables fft;              // twiddle factors and bit-reversal swaps for npw2 samples
+  // Work space of the spectrum's evaluation: the harmonics and the Nyquist frequency, and the
+  // spectrum there.
+  std::vector<float> harmonics, harmonics_fas;
 };
 
 // Fills `tables` for the layout and the prepared case: the window weights, the acceleration
