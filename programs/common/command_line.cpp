@@ -126,9 +126,9 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
       cl.options.directory =
           cl.options.directory.empty() ? dir : (fs::path(cl.options.directory) / dir).string();
     } else if (is_option("--shard")) {
-      std::string spec, error;
-      if (!value_of("--shard", spec)) return fail("option '--shard' needs K/N");
-      if (!parse_shard_spec(spec, cl.options.shard, error)) return fail(error);
+      std::string choice, error;
+      if (!value_of("--shard", choice)) return fail("option '--shard' needs K/N");
+      if (!parse_shard_choice(choice, cl.options.shard, error)) return fail(error);
     } else if (is_option("--threads")) {
       std::string n;
       if (!value_of("--threads", n)) return fail("option '--threads' needs a number");

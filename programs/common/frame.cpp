@@ -127,7 +127,7 @@ bool Frame::summary_is_an_input() const {
 }
 
 void Frame::run(FrameSteps& steps) {
-  shard.spec = options.shard;
+  shard.choice = options.shard;
   const FrameWording& words = config.wording;
   const std::size_t cap = config.name_capacity;
 

@@ -29,7 +29,7 @@ struct RunOptions {
   // --shard K/N (peaksweep, peakpairs, peaksweep_qdraw, tracesweep, specsweep): only the K-th
   // of N contiguous slices of the cases, written as shard files with a manifest
   // (common/shard.h); not active when not given.
-  ShardSpec shard;
+  ShardChoice shard;
 };
 
 }  // namespace tremo

@@ -83,7 +83,7 @@ void begin_sweep_cases(Frame& frame, const SweepControl& c, const Model& model) 
   const std::function<int(char)> count = level_count(c);
   const std::int64_t total = static_cast<std::int64_t>(c.nper) * c.nmag * c.nr *
                              c.stresses.nstress * c.kappas.nk0;
-  const std::int64_t first = shard_cases(total, frame.shard.spec).first;
+  const std::int64_t first = shard_cases(total, frame.shard.choice).first;
   const std::string& order = c.loop_order;
   const ReplayPlan plan = rv_replay_plan(first, model.rv.osc_crrctn, [&](std::int64_t i) {
     const float per = c.per_in[static_cast<std::size_t>(nested_index(i, order, 'T', count))];

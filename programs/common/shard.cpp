@@ -45,7 +45,7 @@ std::string digest_of(const std::string& path) {
 
 }  // namespace
 
-bool parse_shard_spec(std::string_view text, ShardSpec& spec, std::string& error) {
+bool parse_shard_choice(std::string_view text, ShardChoice& choice, std::string& error) {
   const std::size_t slash = text.find('/');
   int k = 0, n = 0;
   if (slash == std::string_view::npos || !parse_int(text.substr(0, slash), k) ||
@@ -58,19 +58,19 @@ bool parse_shard_spec(std::string_view text, ShardSpec& spec, std::string& error
     error = "--shard " + std::string(text) + ": K must be 1 to N and N at least 1";
     return false;
   }
-  spec.k = k;
-  spec.n = n;
+  choice.k = k;
+  choice.n = n;
   return true;
 }
 
-std::string shard_file_name(const std::string& name, const ShardSpec& s) {
+std::string shard_file_name(const std::string& name, const ShardChoice& s) {
   const std::string infix = ".shard-" + std::to_string(s.k) + "-of-" + std::to_string(s.n);
   const std::size_t dot = extension_dot(name);
   if (dot == std::string::npos) return name + infix;
   return name.substr(0, dot) + infix + name.substr(dot);
 }
 
-CaseRange shard_cases(std::int64_t total, const ShardSpec& s) {
+CaseRange shard_cases(std::int64_t total, const ShardChoice& s) {
   if (!s.active()) return {0, total};
   return {total * (s.k - 1) / s.n, total * s.k / s.n};
 }
@@ -133,7 +133,7 @@ void ShardRun::begin_cases(Frame& frame, std::int64_t total, const ReplayPlan& p
   total_ = total;
   index_ = 0;
   cases_begun_ = true;
-  range_ = shard_cases(total, spec);
+  range_ = shard_cases(total, choice);
   plan_ = plan;
   if (range_.first == range_.last) {
     mark_begin();
@@ -200,8 +200,8 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
       << "control_digest = " << digest_of(frame.f_ctl) << '\n'
       << "params_file = " << frame.f_params << '\n'
       << "params_digest = " << digest_of(frame.f_params) << '\n'
-      << "shard = " << spec.k << '\n'
-      << "shards = " << spec.n << '\n'
+      << "shard = " << choice.k << '\n'
+      << "shards = " << choice.n << '\n'
       << "first_case = " << range_.first + 1 << '\n'
       << "last_case = " << range_.last << '\n'
       << "total_cases = " << total_ << '\n'

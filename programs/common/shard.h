@@ -23,25 +23,25 @@ namespace tremo {
 
 class Frame;
 
-struct ShardSpec {
+struct ShardChoice {
   int k = 0;  // 1..n
   int n = 0;  // 0: not a shard run
   bool active() const { return n > 0; }
 };
 
 // "K/N" with 1 <= K <= N; false (with the reason in `error`) otherwise.
-bool parse_shard_spec(std::string_view text, ShardSpec& spec, std::string& error);
+bool parse_shard_choice(std::string_view text, ShardChoice& choice, std::string& error);
 
 // The name of a shard's file: ".shard-K-of-N" before the extension of the last path component
 // ("peaksweep.sum" -> "peaksweep.shard-2-of-3.sum"), or appended when it has none.
-std::string shard_file_name(const std::string& name, const ShardSpec& spec);
+std::string shard_file_name(const std::string& name, const ShardChoice& choice);
 
 // Cases [first, last) of `total`, 0-based: first = (K-1)*total/N, last = K*total/N, so the
 // slices differ by at most one case and shards beyond the case count are empty.
 struct CaseRange {
   std::int64_t first = 0, last = 0;
 };
-CaseRange shard_cases(std::int64_t total, const ShardSpec& spec);
+CaseRange shard_cases(std::int64_t total, const ShardChoice& choice);
 
 // Which cases before the slice a shard evaluates again (outputs discarded) so that the values a
 // case leaves in the parameter set for the next one are those of the whole run.
@@ -76,12 +76,12 @@ class DiscardBuffer : public std::streambuf {
 // case parts and the files a shard writes in place of the run's own.
 class ShardRun {
  public:
-  ShardSpec spec;
+  ShardChoice choice;
 
-  bool active() const { return spec.active(); }
+  bool active() const { return choice.active(); }
   // The name a file of the run is written under.
   std::string file(const std::string& name) const {
-    return active() ? shard_file_name(name, spec) : name;
+    return active() ? shard_file_name(name, choice) : name;
   }
 
   // Before the loops: the case count and the replay plan. The output of the cases before the

@@ -153,7 +153,7 @@ void begin_pair_cases(Frame& frame, const PairsControl& c) {
   const std::int64_t per_pair =
       static_cast<std::int64_t>(c.kappas.nk0) * c.stresses.nstress * c.nper;
   const std::int64_t total = npairs * per_pair;
-  const std::int64_t first = shard_cases(total, frame.shard.spec).first;
+  const std::int64_t first = shard_cases(total, frame.shard.choice).first;
   const ReplayPlan plan = rv_replay_plan(first, frame.model().rv.osc_crrctn, [&](std::int64_t i) {
     const int t = nested_index(i % per_pair, c.loop_order, 'T', count);
     const float per = c.per_in[static_cast<std::size_t>(t)];

@@ -20,7 +20,7 @@ using testing::ProgramFolder;
 
 RunOptions shard_options(int k, int n) {
   RunOptions o;
-  o.shard = ShardSpec{k, n};
+  o.shard = ShardChoice{k, n};
   return o;
 }
 
@@ -31,7 +31,7 @@ TEST(ShardSlices, BalancedContiguousAndCovering) {
     for (int n : {1, 2, 3, 7, 64}) {
       std::int64_t next = 0;
       for (int k = 1; k <= n; ++k) {
-        const CaseRange r = shard_cases(total, ShardSpec{k, n});
+        const CaseRange r = shard_cases(total, ShardChoice{k, n});
         EXPECT_EQ(r.first, next) << total << " " << k << "/" << n;
         const std::int64_t size = r.last - r.first;
         EXPECT_TRUE(size == total / n || size == (total + n - 1) / n) << total << " " << k << "/" << n;
@@ -55,14 +55,14 @@ TEST(ShardSpecs, ParseAndNames) {
                          Parse{"0/3", false}, Parse{"4/3", false}, Parse{"3", false},
                          Parse{"a/b", false}, Parse{"2/0", false}, Parse{"2/3x", false},
                          Parse{"-1/3", false}, Parse{"", false}}) {
-    ShardSpec s;
+    ShardChoice s;
     std::string error;
-    EXPECT_EQ(parse_shard_spec(p.text, s, error), p.ok) << p.text;
+    EXPECT_EQ(parse_shard_choice(p.text, s, error), p.ok) << p.text;
     if (!p.ok) {
       EXPECT_FALSE(error.empty()) << p.text;
     }
   }
-  const ShardSpec s{2, 3};
+  const ShardChoice s{2, 3};
   EXPECT_EQ(shard_file_name("peaksweep.sum", s), "peaksweep.shard-2-of-3.sum");
   EXPECT_EQ(shard_file_name("out/run", s), "out/run.shard-2-of-3");
   EXPECT_EQ(shard_file_name("dir.v1/run", s), "dir.v1/run.shard-2-of-3");
