@@ -68,7 +68,7 @@ TEST(Case, PrepareDependsOnTheModelTheCaseAndTheRunOnly) {
 
 // The stress settings a run carries from one case to the next: the source scaling writes
 // it back, and the next case starts from it.
-TEST(RunState, StressSpecificationCarriesTheScalingsWriteBack) {
+TEST(RunState, StressSettingsCarryTheScalingsWriteBack) {
   struct Row {
     const char* what;
     int numsource, istress_model;
