@@ -10,6 +10,7 @@
 #define TREMO_MODEL_SPECTRUM_BATCH_ONCE
 
 #include <cmath>
+#include <limits>
 
 #include "model/model_math.h"
 #include "model/path.h"
@@ -74,6 +75,73 @@ HWY_INLINE V Ipow(D d, V x, int n) {
   return n < 0 ? hn::Div(hn::Set(d, 1.0), result) : result;
 }
 
+// The factors with exponentials and logarithms are first computed with the cheaper ExpNear and
+// LogNear, keeping a bound on the relative distance of each value from the one the exact forms
+// (Exp, Log, Rpow) give by the same expression. Where the value is rounded to float, the
+// rounding is taken when every double within the bound rounds to the same float, which is then
+// the float of the exact forms; a vector with any other lane is evaluated again by the exact
+// forms. So the results are the exact forms' bits whichever way they are reached.
+struct Near {
+  V v;  // the value
+  V e;  // bound on |v / exact - 1|; infinite where the exact forms must be taken
+};
+
+// One rounding in each of the two evaluations, relative.
+constexpr double kNearOp = 0x1p-51;
+// Relative distances up to which the bounds below (first order in the distances) hold; a
+// distance this large is never taken as a rounding anyway.
+constexpr double kNearLargest = 0x1p-26;
+// Factor covering the second-order terms the bounds leave out.
+constexpr double kNearSlack = 1.0625;
+
+HWY_INLINE V Infinite(D d) { return hn::Set(d, std::numeric_limits<double>::infinity()); }
+
+HWY_INLINE Near NearExact(D d, V v) { return {v, hn::Zero(d)}; }
+
+// exp(y log x), y the same in both evaluations.
+HWY_INLINE Near NearRpow(D d, const Near& x, V y) {
+  namespace el = elem::HWY_NAMESPACE;
+  const V l = el::LogNear(d, x.v);
+  const V p = hn::Mul(y, l);
+  const V r = el::ExpNear(d, p);
+  const V one = hn::Set(d, 1.0);
+  // |l - exact log| <= x.e + 2 kNearLogDiff (1 + |l|) (the exact log's own error included),
+  // |p - exact p| <= |y| times that + two roundings of p.
+  const V dl = hn::Add(x.e, hn::Mul(hn::Set(d, 2.0 * el::kNearLogDiff), hn::Add(one, hn::Abs(l))));
+  const V dp = hn::Add(hn::Mul(hn::Abs(y), dl), hn::Mul(hn::Set(d, kNearOp), hn::Abs(p)));
+  V e = hn::Add(hn::Mul(hn::Set(d, kNearSlack), dp),
+                hn::Set(d, el::kNearExpDiff + kNearOp));
+  const auto ok = hn::And(hn::And(hn::Ge(x.v, hn::Set(d, 0x1p-1022)), hn::Lt(x.v, Infinite(d))),
+                          hn::And(hn::Le(hn::Abs(p), hn::Set(d, el::kNearExpLimit)),
+                                  hn::Le(x.e, hn::Set(d, kNearLargest))));
+  e = hn::IfThenElse(ok, e, Infinite(d));
+  return {r, e};
+}
+
+// a*b and a/b.
+HWY_INLINE Near NearMul(D d, const Near& a, const Near& b) {
+  return {hn::Mul(a.v, b.v),
+          hn::Add(hn::Mul(hn::Set(d, kNearSlack), hn::Add(a.e, b.e)), hn::Set(d, kNearOp))};
+}
+HWY_INLINE Near NearDiv(D d, const Near& a, const Near& b) {
+  return {hn::Div(a.v, b.v),
+          hn::Add(hn::Mul(hn::Set(d, kNearSlack), hn::Add(a.e, b.e)), hn::Set(d, kNearOp))};
+}
+// a + b for a and b of the same sign.
+HWY_INLINE Near NearAddSameSign(D d, const Near& a, const Near& b) {
+  return {hn::Add(a.v, b.v), hn::Add(hn::Max(a.e, b.e), hn::Set(d, kNearOp))};
+}
+
+// The float of the exact forms' value, when the bound decides it: ok is false where not.
+HWY_INLINE V NearRoundF(D d, const Near& x, hn::Mask<D>& ok) {
+  const V b = hn::Add(hn::Mul(hn::Set(d, kNearSlack), x.e), hn::Set(d, kNearOp));
+  const V w = hn::Mul(hn::Abs(x.v), b);
+  const V lo = RoundF(d, hn::Sub(x.v, w));
+  const V hi = RoundF(d, hn::Add(x.v, w));
+  ok = hn::And(hn::Eq(lo, hi), hn::Le(x.e, hn::Set(d, kNearLargest)));
+  return RoundF(d, x.v);
+}
+
 // 1/(1 + x^pf)^pd and its variants: the source shape of spect_shape.
 HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
   const SourceFactors& src = s.source;
@@ -116,6 +184,65 @@ HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
   }
 }
 
+// The source shape with ExpNear and LogNear, rounded to float (see Near); ok false where the
+// exact forms must be taken. Only for the shapes SourceShapeNear covers.
+HWY_INLINE bool SourceShapeHasNear(const SpectrumPlan& s) {
+  switch (s.numsource) {
+    case 1: case 2: case 5: case 8: case 11: case 13:
+      return true;
+    case 12:  // a sum of two terms of the same sign
+      return s.source.eps_b >= 0.0f && s.source.eps_b <= 1.0f;
+    default:
+      return false;
+  }
+}
+
+HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
+  const SourceFactors& src = s.source;
+  const Near xa = NearExact(d, RoundF(d, hn::Div(fd, hn::Set(d, src.fa))));
+  const Near xb = NearExact(d, RoundF(d, hn::Div(fd, hn::Set(d, src.fb))));
+  const V one = hn::Set(d, 1.0);
+  const Near nearone = NearExact(d, one);
+  auto pw = [&](const Near& x, double y) { return NearRpow(d, x, hn::Set(d, y)); };
+  // 1 + u for u >= 0: the distance of u at most.
+  auto onep = [&](const Near& u) {
+    return Near{hn::Add(one, u.v), hn::Add(u.e, hn::Set(d, kNearOp))};
+  };
+  auto onep_exact = [&](V u) { return NearExact(d, hn::Add(one, u)); };
+  Near g;
+  switch (s.numsource) {
+    case 1:
+      g = NearDiv(d, nearone, pw(onep(pw(xa, src.pf_a)), src.pd_a));
+      break;
+    case 2:
+    case 8:
+      g = NearMul(d, pw(onep_exact(hn::Mul(xa.v, xa.v)), -0.75),
+                  pw(onep_exact(hn::Mul(xb.v, xb.v)), -0.25));
+      break;
+    case 5:
+      g = NearMul(d, pw(onep_exact(Ipow(d, xa.v, 8)), -0.125),
+                  pw(onep_exact(Ipow(d, xb.v, 8)), -0.125));
+      break;
+    case 11:
+      g = NearMul(d, pw(onep(pw(xa, src.pf_a)), -static_cast<double>(src.pd_a)),
+                  pw(onep(pw(xb, src.pf_b)), -static_cast<double>(src.pd_b)));
+      break;
+    case 12: {
+      const V eps = hn::Set(d, src.eps_b);
+      g = NearAddSameSign(d,
+                          NearDiv(d, NearExact(d, hn::Sub(one, eps)),
+                                  pw(onep(pw(xa, src.pf_a)), src.pd_a)),
+                          NearDiv(d, NearExact(d, eps), pw(onep(pw(xb, src.pf_b)), src.pd_b)));
+      break;
+    }
+    default:  // 13
+      g = NearMul(d, pw(onep_exact(Ipow(d, xa.v, 4)), -0.25),
+                  pw(onep_exact(Ipow(d, xb.v, 4)), -0.25));
+      break;
+  }
+  return NearRoundF(d, g, ok);
+}
+
 // Crustal amplification, linear in f and logarithmic in amp, from a non-decreasing table:
 // end values outside it.
 HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
@@ -139,6 +266,43 @@ HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
   const V last = hn::Set(d, s.amp[n - 1]);
   V a = hn::IfThenElse(hn::Ge(fd, hn::Set(d, s.famp[n - 1])), last, inside);
   a = hn::IfThenElse(hn::Gt(fd, hn::Set(d, s.famp[0])), a, first);  // !(f > famp(1)): NaN too
+  return a;
+}
+
+// exp(x) by ExpNear.
+HWY_INLINE Near NearExp(D d, V x) {
+  namespace el = elem::HWY_NAMESPACE;
+  const auto ok = hn::Le(hn::Abs(x), hn::Set(d, el::kNearExpLimit));
+  return {el::ExpNear(d, x),
+          hn::IfThenElse(ok, hn::Set(d, el::kNearExpDiff + kNearOp), Infinite(d))};
+}
+
+// SiteAmplification rounded to float, by ExpNear (see Near).
+HWY_INLINE V SiteAmplificationNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
+  const DI di;
+  const int n = s.namps;
+  V count = hn::Zero(d);
+  const V one = hn::Set(d, 1.0);
+  for (int k = 0; k < n; ++k) {
+    count = hn::Add(count, hn::IfThenElseZero(hn::Le(hn::Set(d, s.famp[k]), fd), one));
+  }
+  const V jd = hn::Min(hn::Max(count, one), hn::Set(d, static_cast<double>(n - 1)));
+  const auto j0 = hn::Sub(hn::ConvertTo(di, jd), hn::Set(di, 1));
+  const V f0 = hn::GatherIndex(d, s.famp, j0);
+  const V f1 = hn::GatherIndex(d, s.famp + 1, j0);
+  const V a0 = hn::GatherIndex(d, s.amp, j0);
+  const V lt = hn::GatherIndex(d, s.log_term, j0);
+  const V y = hn::Div(hn::Mul(hn::Sub(fd, f0), lt), hn::Sub(f1, f0));
+  hn::Mask<D> inside_ok = hn::FirstN(d, 0);
+  const V inside = NearRoundF(
+      d, NearMul(d, NearExact(d, a0), NearExp(d, hn::Mul(y, hn::Set(d, kLn10)))), inside_ok);
+  const V first = hn::Set(d, s.amp[0]);
+  const V last = hn::Set(d, s.amp[n - 1]);
+  const auto at_last = hn::Ge(fd, hn::Set(d, s.famp[n - 1]));
+  const auto above_first = hn::Gt(fd, hn::Set(d, s.famp[0]));
+  V a = hn::IfThenElse(at_last, last, inside);
+  a = hn::IfThenElse(above_first, a, first);
+  ok = hn::Or(inside_ok, hn::Or(at_last, hn::Not(above_first)));
   return a;
 }
 
@@ -174,6 +338,38 @@ HWY_INLINE V Diminution(D d, const SpectrumPlan& s, V fd) {
   return RoundF(d, hn::Div(dm, hn::Sqrt(hn::Add(hn::Set(d, 1.0), Ipow(d, x, 8)))));
 }
 
+// Diminution with Q, rounded where the exact form rounds, by ExpNear and LogNear (see Near).
+HWY_INLINE V DiminutionNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
+  Near qn;
+  if (s.q_magnitude) {
+    qn = NearMul(d, NearExact(d, hn::Set(d, s.q.Qr1)),
+                 NearRpow(d, NearExact(d, fd), hn::Set(d, s.q_exponent)));
+  } else {
+    const auto low = hn::Le(fd, hn::Set(d, s.q.ft1));
+    const auto mid = hn::Lt(fd, hn::Set(d, s.q.ft2));
+    const V coef = hn::IfThenElse(low, hn::Set(d, s.q.Qr1),
+                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.qt1), hn::Set(d, s.q.qr2)));
+    const V ref = hn::IfThenElse(low, hn::Set(d, s.q.fr1),
+                                 hn::IfThenElse(mid, hn::Set(d, s.q.ft1), hn::Set(d, s.q.fr2)));
+    const V expo = hn::IfThenElse(low, hn::Set(d, s.q.s1),
+                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.st), hn::Set(d, s.q.s2)));
+    qn = NearMul(d, NearExact(d, coef), NearRpow(d, NearExact(d, hn::Div(fd, ref)), expo));
+  }
+  hn::Mask<D> q_ok = hn::FirstN(d, 0);
+  V q = NearRoundF(d, qn, q_ok);
+  const auto at_zero = hn::Eq(fd, hn::Zero(d));
+  q = hn::IfThenElse(at_zero, hn::Set(d, 9999.0), q);
+  const V tstar = RoundF(d, hn::Div(hn::Set(d, s.tstar_r), hn::Mul(q, hn::Set(d, s.q.c_q))));
+  const V arg = hn::Mul(hn::Mul(hn::Set(d, -static_cast<double>(kPi)), fd),
+                        hn::Add(tstar, hn::Set(d, s.kappa)));
+  hn::Mask<D> dm_ok = hn::FirstN(d, 0);
+  V dm = NearRoundF(d, NearExp(d, arg), dm_ok);
+  ok = hn::And(hn::Or(q_ok, at_zero), dm_ok);
+  if (s.fm == 0.0f) return dm;
+  const V x = hn::Div(fd, hn::Set(d, s.fm));
+  return RoundF(d, hn::Div(dm, hn::Sqrt(hn::Add(hn::Set(d, 1.0), Ipow(d, x, 8)))));
+}
+
 // Frequencies evaluated together: the factors are taken one after the other over all of them,
 // so that the long chains of one vector's exp and log overlap with those of the others.
 constexpr std::size_t kChunkVectors = 8;
@@ -185,6 +381,21 @@ HWY_INLINE void Apply(D d, const double* fd, double* a, std::size_t nv, Factor&&
   for (std::size_t v = 0; v < nv; ++v) {
     const V x = hn::Load(d, fd + v * lanes);
     hn::Store(hn::Mul(hn::Load(d, a + v * lanes), factor(x)), d, a + v * lanes);
+  }
+}
+
+// As Apply, the factor by near(x, ok) (see Near), and by exact(x) for a vector where ok is not
+// true in every lane.
+template <class NearFactor, class ExactFactor>
+HWY_INLINE void ApplyNear(D d, const double* fd, double* a, std::size_t nv, NearFactor&& near,
+                          ExactFactor&& exact) {
+  const std::size_t lanes = hn::Lanes(d);
+  for (std::size_t v = 0; v < nv; ++v) {
+    const V x = hn::Load(d, fd + v * lanes);
+    hn::Mask<D> ok = hn::FirstN(d, 0);
+    V f = near(x, ok);
+    if (HWY_UNLIKELY(!hn::AllTrue(d, ok))) f = exact(x);
+    hn::Store(hn::Mul(hn::Load(d, a + v * lanes), f), d, a + v * lanes);
   }
 }
 
@@ -207,6 +418,7 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
   for (std::size_t k = 0; k < nv * lanes; ++k) fd[k] = static_cast<double>(f[k < nf ? k : 0]);
   const Model& model = *s.model;
   const PreparedCase& p = *s.p;
+
   const V one = hn::Set(d, 1.0);
   for (std::size_t v = 0; v < nv; ++v) {
     V x = one;
@@ -227,18 +439,26 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
       return spect_shape(x, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b, src.eps_b,
                          s.numsource);
     });
+  } else if (SourceShapeHasNear(s)) {
+    ApplyNear(
+        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) { return SourceShapeNear(d, s, x, ok); },
+        [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   } else {
     Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   }
   if (s.site == 1) {
-    Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SiteAmplification(d, s, x)); });
+    ApplyNear(
+        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) { return SiteAmplificationNear(d, s, x, ok); },
+        [&](V x) { return RoundF(d, SiteAmplification(d, s, x)); });
   } else if (s.site == 2) {
     const auto& site = model.site_amp_params;
     ApplyLanes(f, a, nf, [&](float x) {
       return crustal_amp_factor(x, site.namps, site.famp, site.amp, 2, s.scratch->cursor);
     });
   }
-  Apply(d, fd, a, nv, [&](V x) { return Diminution(d, s, x); });
+  ApplyNear(
+      d, fd, a, nv, [&](V x, hn::Mask<D>& ok) { return DiminutionNear(d, s, x, ok); },
+      [&](V x) { return Diminution(d, s, x); });
   if (s.gsprd_lanes) {
     const int option = model.gsprd_params.i_gsprd_option;
     ApplyLanes(f, a, nf, [&](float x) {
