@@ -10,7 +10,6 @@
 #define TREMO_MODEL_SPECTRUM_BATCH_ONCE
 
 #include <cmath>
-#include <limits>
 
 #include "model/model_math.h"
 #include "model/path.h"
@@ -40,6 +39,8 @@ inline bool non_decreasing(int n, const float* x) {
 #include <hwy/highway.h>
 
 #include "util/explog-inl.h"
+#include "util/float_demote-inl.h"
+#include "util/near_float-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tremo {
@@ -58,7 +59,7 @@ constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 // A double rounded to float and back, as a scalar static_cast<float> stored and read again.
 HWY_INLINE V RoundF(D d, V v) {
   const DF df;
-  return hn::PromoteTo(d, hn::DemoteTo(df, v));
+  return hn::PromoteTo(d, DemoteToFloat(df, v));
 }
 
 HWY_INLINE V Rpow(D d, V x, V y) { return elem::HWY_NAMESPACE::Rpow(d, x, y); }
@@ -75,72 +76,17 @@ HWY_INLINE V Ipow(D d, V x, int n) {
   return n < 0 ? hn::Div(hn::Set(d, 1.0), result) : result;
 }
 
-// The factors with exponentials and logarithms are first computed with the cheaper ExpNear and
-// LogNear, keeping a bound on the relative distance of each value from the one the exact forms
-// (Exp, Log, Rpow) give by the same expression. Where the value is rounded to float, the
-// rounding is taken when every double within the bound rounds to the same float, which is then
-// the float of the exact forms; a vector with any other lane is evaluated again by the exact
-// forms. So the results are the exact forms' bits whichever way they are reached.
-struct Near {
-  V v;  // the value
-  V e;  // bound on |v / exact - 1|; infinite where the exact forms must be taken
-};
-
-// One rounding in each of the two evaluations, relative.
-constexpr double kNearOp = 0x1p-51;
-// Relative distances up to which the bounds below (first order in the distances) hold; a
-// distance this large is never taken as a rounding anyway.
-constexpr double kNearLargest = 0x1p-26;
-// Factor covering the second-order terms the bounds leave out.
-constexpr double kNearSlack = 1.0625;
-
-HWY_INLINE V Infinite(D d) { return hn::Set(d, std::numeric_limits<double>::infinity()); }
-
-HWY_INLINE Near NearExact(D d, V v) { return {v, hn::Zero(d)}; }
-
-// exp(y log x), y the same in both evaluations.
-HWY_INLINE Near NearRpow(D d, const Near& x, V y) {
-  namespace el = elem::HWY_NAMESPACE;
-  const V l = el::LogNear(d, x.v);
-  const V p = hn::Mul(y, l);
-  const V r = el::ExpNear(d, p);
-  const V one = hn::Set(d, 1.0);
-  // |l - exact log| <= x.e + 2 kNearLogDiff (1 + |l|) (the exact log's own error included),
-  // |p - exact p| <= |y| times that + two roundings of p.
-  const V dl = hn::Add(x.e, hn::Mul(hn::Set(d, 2.0 * el::kNearLogDiff), hn::Add(one, hn::Abs(l))));
-  const V dp = hn::Add(hn::Mul(hn::Abs(y), dl), hn::Mul(hn::Set(d, kNearOp), hn::Abs(p)));
-  V e = hn::Add(hn::Mul(hn::Set(d, kNearSlack), dp),
-                hn::Set(d, el::kNearExpDiff + kNearOp));
-  const auto ok = hn::And(hn::And(hn::Ge(x.v, hn::Set(d, 0x1p-1022)), hn::Lt(x.v, Infinite(d))),
-                          hn::And(hn::Le(hn::Abs(p), hn::Set(d, el::kNearExpLimit)),
-                                  hn::Le(x.e, hn::Set(d, kNearLargest))));
-  e = hn::IfThenElse(ok, e, Infinite(d));
-  return {r, e};
-}
-
-// a*b and a/b.
-HWY_INLINE Near NearMul(D d, const Near& a, const Near& b) {
-  return {hn::Mul(a.v, b.v),
-          hn::Add(hn::Mul(hn::Set(d, kNearSlack), hn::Add(a.e, b.e)), hn::Set(d, kNearOp))};
-}
-HWY_INLINE Near NearDiv(D d, const Near& a, const Near& b) {
-  return {hn::Div(a.v, b.v),
-          hn::Add(hn::Mul(hn::Set(d, kNearSlack), hn::Add(a.e, b.e)), hn::Set(d, kNearOp))};
-}
-// a + b for a and b of the same sign.
-HWY_INLINE Near NearAddSameSign(D d, const Near& a, const Near& b) {
-  return {hn::Add(a.v, b.v), hn::Add(hn::Max(a.e, b.e), hn::Set(d, kNearOp))};
-}
-
-// The float of the exact forms' value, when the bound decides it: ok is false where not.
-HWY_INLINE V NearRoundF(D d, const Near& x, hn::Mask<D>& ok) {
-  const V b = hn::Add(hn::Mul(hn::Set(d, kNearSlack), x.e), hn::Set(d, kNearOp));
-  const V w = hn::Mul(hn::Abs(x.v), b);
-  const V lo = RoundF(d, hn::Sub(x.v, w));
-  const V hi = RoundF(d, hn::Add(x.v, w));
-  ok = hn::And(hn::Eq(lo, hi), hn::Le(x.e, hn::Set(d, kNearLargest)));
-  return RoundF(d, x.v);
-}
+// The factors with exponentials and logarithms are first computed by the cheaper forms of
+// util/near_float-inl.h, and evaluated again by the exact forms for a vector whose rounding to
+// float the bound does not decide: the results are the exact forms' bits either way.
+using Near = elem::HWY_NAMESPACE::Near<D>;
+using elem::HWY_NAMESPACE::NearAddSameSign;
+using elem::HWY_NAMESPACE::NearDiv;
+using elem::HWY_NAMESPACE::NearExact;
+using elem::HWY_NAMESPACE::NearExp;
+using elem::HWY_NAMESPACE::NearMul;
+using elem::HWY_NAMESPACE::NearRoundF;
+using elem::HWY_NAMESPACE::NearRpow;
 
 // 1/(1 + x^pf)^pd and its variants: the source shape of spect_shape.
 HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
@@ -184,8 +130,8 @@ HWY_INLINE V SourceShape(D d, const SpectrumPlan& s, V fd) {
   }
 }
 
-// The source shape with ExpNear and LogNear, rounded to float (see Near); ok false where the
-// exact forms must be taken. Only for the shapes SourceShapeNear covers.
+// The source shape by the cheaper forms, rounded to float; ok is false where the exact forms
+// must be taken. For the shapes with powers; a sum only of two terms of the same sign.
 HWY_INLINE bool SourceShapeHasNear(const SpectrumPlan& s) {
   switch (s.numsource) {
     case 1: case 2: case 5: case 8: case 11: case 13:
@@ -204,10 +150,7 @@ HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) 
   const V one = hn::Set(d, 1.0);
   const Near nearone = NearExact(d, one);
   auto pw = [&](const Near& x, double y) { return NearRpow(d, x, hn::Set(d, y)); };
-  // 1 + u for u >= 0: the distance of u at most.
-  auto onep = [&](const Near& u) {
-    return Near{hn::Add(one, u.v), hn::Add(u.e, hn::Set(d, kNearOp))};
-  };
+  auto onep = [&](const Near& u) { return NearAddSameSign(d, nearone, u); };  // u > 0
   auto onep_exact = [&](V u) { return NearExact(d, hn::Add(one, u)); };
   Near g;
   switch (s.numsource) {
@@ -269,15 +212,7 @@ HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
   return a;
 }
 
-// exp(x) by ExpNear.
-HWY_INLINE Near NearExp(D d, V x) {
-  namespace el = elem::HWY_NAMESPACE;
-  const auto ok = hn::Le(hn::Abs(x), hn::Set(d, el::kNearExpLimit));
-  return {el::ExpNear(d, x),
-          hn::IfThenElse(ok, hn::Set(d, el::kNearExpDiff + kNearOp), Infinite(d))};
-}
-
-// SiteAmplification rounded to float, by ExpNear (see Near).
+// SiteAmplification rounded to float, by the cheaper exp; ok as for the source shape.
 HWY_INLINE V SiteAmplificationNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
   const DI di;
   const int n = s.namps;
@@ -306,21 +241,29 @@ HWY_INLINE V SiteAmplificationNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>
   return a;
 }
 
+// The segment of the three-segment Q at f: Q = coef (f/ref)^expo.
+struct QSegment {
+  V coef, ref, expo;
+};
+HWY_INLINE QSegment QualitySegment(D d, const SpectrumPlan& s, V fd) {
+  const auto low = hn::Le(fd, hn::Set(d, s.q.ft1));
+  const auto mid = hn::Lt(fd, hn::Set(d, s.q.ft2));
+  auto pick = [&](float below, float between, float above) {
+    return hn::IfThenElse(low, hn::Set(d, below),
+                          hn::IfThenElse(mid, hn::Set(d, between), hn::Set(d, above)));
+  };
+  return {pick(s.q.Qr1, s.q_first.qt1, s.q.qr2), pick(s.q.fr1, s.q.ft1, s.q.fr2),
+          pick(s.q.s1, s.q_first.st, s.q.s2)};
+}
+
 // Q(f) of the case: Q0 f^eta, or the three segments meeting at ft1 and ft2; 9999 at f = 0.
 HWY_INLINE V Quality(D d, const SpectrumPlan& s, V fd) {
   V q;
   if (s.q_magnitude) {
     q = hn::Mul(hn::Set(d, s.q.Qr1), Rpow(d, fd, hn::Set(d, s.q_exponent)));
   } else {
-    const auto low = hn::Le(fd, hn::Set(d, s.q.ft1));
-    const auto mid = hn::Lt(fd, hn::Set(d, s.q.ft2));
-    const V coef = hn::IfThenElse(low, hn::Set(d, s.q.Qr1),
-                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.qt1), hn::Set(d, s.q.qr2)));
-    const V ref = hn::IfThenElse(low, hn::Set(d, s.q.fr1),
-                                 hn::IfThenElse(mid, hn::Set(d, s.q.ft1), hn::Set(d, s.q.fr2)));
-    const V expo = hn::IfThenElse(low, hn::Set(d, s.q.s1),
-                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.st), hn::Set(d, s.q.s2)));
-    q = hn::Mul(coef, Rpow(d, hn::Div(fd, ref), expo));
+    const QSegment g = QualitySegment(d, s, fd);
+    q = hn::Mul(g.coef, Rpow(d, hn::Div(fd, g.ref), g.expo));
   }
   q = RoundF(d, q);
   return hn::IfThenElse(hn::Eq(fd, hn::Zero(d)), hn::Set(d, 9999.0), q);
@@ -338,22 +281,16 @@ HWY_INLINE V Diminution(D d, const SpectrumPlan& s, V fd) {
   return RoundF(d, hn::Div(dm, hn::Sqrt(hn::Add(hn::Set(d, 1.0), Ipow(d, x, 8)))));
 }
 
-// Diminution with Q, rounded where the exact form rounds, by ExpNear and LogNear (see Near).
+// Diminution with Q, rounded where the exact form rounds, by the cheaper forms; ok as for the
+// source shape.
 HWY_INLINE V DiminutionNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
   Near qn;
   if (s.q_magnitude) {
     qn = NearMul(d, NearExact(d, hn::Set(d, s.q.Qr1)),
                  NearRpow(d, NearExact(d, fd), hn::Set(d, s.q_exponent)));
   } else {
-    const auto low = hn::Le(fd, hn::Set(d, s.q.ft1));
-    const auto mid = hn::Lt(fd, hn::Set(d, s.q.ft2));
-    const V coef = hn::IfThenElse(low, hn::Set(d, s.q.Qr1),
-                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.qt1), hn::Set(d, s.q.qr2)));
-    const V ref = hn::IfThenElse(low, hn::Set(d, s.q.fr1),
-                                 hn::IfThenElse(mid, hn::Set(d, s.q.ft1), hn::Set(d, s.q.fr2)));
-    const V expo = hn::IfThenElse(low, hn::Set(d, s.q.s1),
-                                  hn::IfThenElse(mid, hn::Set(d, s.q_first.st), hn::Set(d, s.q.s2)));
-    qn = NearMul(d, NearExact(d, coef), NearRpow(d, NearExact(d, hn::Div(fd, ref)), expo));
+    const QSegment g = QualitySegment(d, s, fd);
+    qn = NearMul(d, NearExact(d, g.coef), NearRpow(d, NearExact(d, hn::Div(fd, g.ref)), g.expo));
   }
   hn::Mask<D> q_ok = hn::FirstN(d, 0);
   V q = NearRoundF(d, qn, q_ok);
@@ -384,8 +321,8 @@ HWY_INLINE void Apply(D d, const double* fd, double* a, std::size_t nv, Factor&&
   }
 }
 
-// As Apply, the factor by near(x, ok) (see Near), and by exact(x) for a vector where ok is not
-// true in every lane.
+// As Apply, the factor by near(x, ok), the cheaper forms, and by exact(x) for a vector where ok
+// is not true in every lane.
 template <class NearFactor, class ExactFactor>
 HWY_INLINE void ApplyNear(D d, const double* fd, double* a, std::size_t nv, NearFactor&& near,
                           ExactFactor&& exact) {
@@ -493,7 +430,7 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
     Apply(d, fd, a, nv, [&](V x) { return Rpow(d, hn::Mul(two_pi, x), power); });
   }
   for (std::size_t v = 0; v < nv; ++v) {
-    const auto r = hn::DemoteTo(df, hn::Load(d, a + v * lanes));
+    const auto r = DemoteToFloat(df, hn::Load(d, a + v * lanes));
     if ((v + 1) * lanes <= nf) {
       hn::StoreU(r, df, out + v * lanes);
     } else {

@@ -144,16 +144,8 @@ HWY_INLINE hn::Vec<D> Rpow(D d, hn::Vec<D> x, hn::Vec<D> y) {
 }
 
 
-// Cheaper exp and log for code that rounds what it computes to float and checks that rounding
-// (model/spectrum_batch.cpp): results within a stated bound of Exp and Log above, not their bits.
-// ExpNear(x) for |x| <= kNearExpLimit: |ExpNear(x) / Exp(x) - 1| <= kNearExpDiff. LogNear(x) for
-// positive normal finite x: |LogNear(x) - Log(x)| <= kNearLogDiff (1 + |Log(x)|). Other lanes give
-// meaningless values. The bounds hold with a wide margin (the errors measured are below a
-// sixteenth of them, util tests); they cover both functions' own errors.
-inline constexpr double kNearExpLimit = 700.0;
-inline constexpr double kNearExpDiff = 0x1p-47;
-inline constexpr double kNearLogDiff = 0x1p-47;
-
+// The cheaper forms exp_near and log_near of util/explog.h, within kNearExpDiff and
+// kNearLogDiff of Exp and Log.
 // c[0] x^(N-1) + c[1] x^(N-2) + ... + c[N-1] by Horner's rule.
 template <class D, std::size_t N>
 HWY_INLINE hn::Vec<D> NearPolynomial(D d, hn::Vec<D> x, const double (&c)[N]) {

@@ -38,6 +38,28 @@ void exp_n(const double* x, double* y, std::size_t n);
 void log_n(const double* x, double* y, std::size_t n);
 void rpow_n(const double* x, const double* y, double* out, std::size_t n);
 
+// Cheaper forms for code that rounds what it computes to float and checks that the rounding is
+// decided (the batch spectrum): within stated bounds of exp and log, not their bits, and not the
+// same bits on every instruction set. exp_near for |x| <= kNearExpLimit:
+// |exp_near(x) / exp(x) - 1| <= kNearExpDiff; log_near for positive normal finite x:
+// |log_near(x) - log(x)| <= kNearLogDiff (1 + |log(x)|). Other arguments give meaningless
+// values. The bounds cover the errors of both forms with a margin of more than 16 (the largest
+// differences measured are 2^-51 and 2^-54).
+inline constexpr double kNearExpLimit = 700.0;
+inline constexpr double kNearExpDiff = 0x1p-47;
+inline constexpr double kNearLogDiff = 0x1p-47;
+void exp_near_n(const double* x, double* y, std::size_t n);
+void log_near_n(const double* x, double* y, std::size_t n);
+
+// The rounding to float of a value v whose relative distance from the exact one is at most e
+// (util/near_float-inl.h), lane by lane: out[i] = float(v[i]), decided[i] = 1 where every
+// double within the bound rounds to that float, else 0. And the same for rpow(x[i], y[i]) by
+// the cheaper forms, the value and its bound as the batch spectrum forms them.
+void near_round_float_n(const double* v, const double* e, float* out, unsigned char* decided,
+                        std::size_t n);
+void near_rpow_float_n(const double* x, const double* y, float* out, unsigned char* decided,
+                       std::size_t n);
+
 // Name of the instruction set the batch forms use on this processor (e.g. "AVX2").
 const char* simd_target_name();
 

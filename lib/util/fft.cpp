@@ -91,6 +91,7 @@ inline void butterflies(float* __restrict lower, float* __restrict upper,
 #define HWY_TARGET_INCLUDE "util/fft.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+#include "util/float_demote-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tremo {
@@ -148,7 +149,7 @@ HWY_INLINE hn::Vec<DF> TwiddleProducts(DF df, hn::Vec<DF> u, const ExpandedFacto
                         hn::Vec<decltype(dd)> wi) {
     const auto ud = hn::PromoteTo(dd, uh);
     const auto swapped = hn::Reverse2(dd, ud);  // (ui, ur)
-    return hn::DemoteTo(dh, hn::Add(hn::Mul(wr, ud), hn::Mul(wi, swapped)));
+    return DemoteToFloat(dh, hn::Add(hn::Mul(wr, ud), hn::Mul(wi, swapped)));
   };
   const auto lo = half(hn::LowerHalf(dh, u), w.wr_lo, w.wi_lo);
   const auto hi = half(hn::UpperHalf(dh, u), w.wr_hi, w.wi_hi);
@@ -245,8 +246,9 @@ void SplitSpan(float* HWY_RESTRICT data, int n, int k0, int count, const float* 
       const auto wd = hn::PromoteTo(dd, wh);
       const auto p = hn::Mul(hn::DupEven(wd), h2d);
       const auto q = hn::Mul(hn::DupOdd(wd), hn::Reverse2(dd, h2d));
-      a_out = hn::DemoteTo(dh, hn::Add(hn::Add(h1d, p), hn::Xor(q, neg_even)));
-      b_out = hn::DemoteTo(dh, hn::Add(hn::Add(hn::Xor(h1d, neg_odd), hn::Xor(p, neg_even)), q));
+      a_out = DemoteToFloat(dh, hn::Add(hn::Add(h1d, p), hn::Xor(q, neg_even)));
+      b_out =
+          DemoteToFloat(dh, hn::Add(hn::Add(hn::Xor(h1d, neg_odd), hn::Xor(p, neg_even)), q));
     };
     hn::Vec<decltype(dh)> a_lo, b_lo, a_hi, b_hi;
     half(hn::LowerHalf(dh, h1), hn::LowerHalf(dh, h2), hn::LowerHalf(dh, wv), a_lo, b_lo);

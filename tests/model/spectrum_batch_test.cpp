@@ -61,6 +61,13 @@ std::vector<Setting> settings() {
                  p.q_exponent = 0.37;
                }});
   s.push_back({"Q one transition", none, [](Model&, PreparedCase& p) { p.c.q.ft2 = p.c.q.ft1; }});
+  // Values past the largest float round to infinity, on the portable instruction sets too.
+  s.push_back({"spectrum beyond the float range",
+               [](Model& m, Case&) {
+                 auto& sa = m.site_amp_params;
+                 for (int k = 0; k < sa.namps; ++k) sa.amp[k] *= 1e4f;
+               },
+               [](Model&, PreparedCase& p) { p.amp_const_gsprd = 3e38f; }});
   s.push_back({"no fmax", [](Model& m, Case&) { m.site_dimin_params.fm = 0.0f; }, keep});
   s.push_back({"no low cut", [](Model& m, Case&) { m.lowcut_filter__params.fcut = 0.0f; }, keep});
   s.push_back({"low cut order 3", [](Model& m, Case&) { m.lowcut_filter__params.norder = 3; },

@@ -163,5 +163,152 @@ TEST(ExpLog, BatchFormsGiveTheScalarBitsOnEveryTarget) {
   hwy::SetSupportedTargetsForTest(0);
 }
 
+
+// The cheaper forms stay well within their bounds (a sixteenth of them) on every instruction
+// set: random arguments over the whole range, and those at the edges of the reductions (half
+// steps of ln 2 for exp; binade and slice boundaries, arguments next to 1, the smallest and
+// largest normal numbers for log).
+TEST(ExpLog, NearFormsWithinASixteenthOfTheirBoundsOnEveryTarget) {
+  std::mt19937_64 rng(4242);
+  std::uniform_real_distribution<double> ue(-elem::kNearExpLimit, elem::kNearExpLimit),
+      us(-1.0, 1.0), ul(-700.0, 700.0);
+  std::vector<double> xe, xl;
+  for (int i = 0; i < 40000; ++i) {
+    xe.push_back(i % 2 ? ue(rng) : us(rng));
+    xl.push_back(i % 2 ? std::exp(ul(rng)) : 1.0 + 0.4 * us(rng));
+  }
+  const double ln2 = std::log(2.0);
+  for (int k = -1010; k <= 1010; k += 7) {
+    for (const double off : {-1e-12, 0.0, 1e-12}) xe.push_back((k + 0.5) * ln2 + off);
+  }
+  xe.insert(xe.end(), {0.0, -0.0, 1e-300, -1e-300, elem::kNearExpLimit, -elem::kNearExpLimit});
+  for (int e = -1021; e <= 1023; e += 3) {
+    for (std::uint64_t slice = 0; slice < 16; ++slice) {
+      // Bit patterns at the slice boundaries of the reduction, and one step beside them.
+      const std::uint64_t base = std::bit_cast<std::uint64_t>(std::ldexp(0.6865234375, e));
+      for (const std::int64_t step : {-1, 0, 1}) {
+        const std::uint64_t at = base + (slice << 49) + static_cast<std::uint64_t>(step);
+        xl.push_back(std::bit_cast<double>(at));
+      }
+    }
+  }
+  xl.insert(xl.end(), {1.0, std::nextafter(1.0, 0.0), std::nextafter(1.0, 2.0),
+                       std::numeric_limits<double>::min(), std::numeric_limits<double>::max()});
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    const std::string name = hwy::TargetName(target);
+    std::vector<double> y(std::max(xe.size(), xl.size()));
+    elem::exp_near_n(xe.data(), y.data(), xe.size());
+    double worst_exp = 0.0;
+    for (std::size_t i = 0; i < xe.size(); ++i) {
+      worst_exp = std::max(worst_exp, std::fabs(y[i] / exp(xe[i]) - 1.0));
+    }
+    EXPECT_LE(worst_exp, elem::kNearExpDiff / 16) << name;
+    elem::log_near_n(xl.data(), y.data(), xl.size());
+    double worst_log = 0.0;
+    for (std::size_t i = 0; i < xl.size(); ++i) {
+      const double t = log(xl[i]);
+      worst_log = std::max(worst_log, std::fabs(y[i] - t) / (1.0 + std::fabs(t)));
+    }
+    EXPECT_LE(worst_log, elem::kNearLogDiff / 16) << name;
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+
+// The rounding of a value with a bound is taken only where every double within the bound rounds
+// to the same float: values at and near midpoints between floats (normal, subnormal, at the
+// overflow threshold, negative), bounds above the largest taken, and values that are not numbers.
+TEST(ExpLog, NearRoundingTakenOnlyWhereTheBoundDecidesIt) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double flt_max = std::numeric_limits<float>::max();
+  struct Case {
+    double v, e;
+    bool decided;
+    float out;  // when decided
+  };
+  const Case cases[] = {
+      {1.0, 0.0, true, 1.0f},
+      {3.0, 0x1p-27, true, 3.0f},
+      {-2.5, 1e-20, true, -2.5f},
+      {0.0, 0.0, true, 0.0f},
+      {1.0 + 0x1p-24, 0.0, false, 0},                          // the midpoint itself
+      {1.0 + 0x1p-24 + 0x1p-45, 0x1p-50, true, 1.0f + 0x1p-23f},  // near it, a tight bound
+      {1.0 + 0x1p-24 + 0x1p-45, 0x1p-44, false, 0},              // the bound reaches it
+      {-(1.0 + 0x1p-24), 0.0, false, 0},
+      {1.0, 0x1p-25, false, 0},  // a bound above the largest taken
+      {1.0, inf, false, 0},
+      {1.0, nan, false, 0},
+      {nan, 0.0, false, 0},
+      {inf, 0.0, false, 0},
+      {flt_max + 0x1p103, 0.0, false, 0},  // where float rounding overflows
+      {flt_max + 0x1p102, 0x1p-30, true, std::numeric_limits<float>::max()},
+      {1e39, 0x1p-30, true, std::numeric_limits<float>::infinity()},
+      {1.5 * 0x1p-149, 0.0, false, 0},  // between the two smallest subnormal floats
+      {0x1p-149, 0x1p-30, true, 0x1p-149f},
+  };
+  std::vector<double> v, e;
+  for (const Case& c : cases) v.push_back(c.v), e.push_back(c.e);
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    const std::string name = hwy::TargetName(target);
+    std::vector<float> out(v.size());
+    std::vector<unsigned char> decided(v.size());
+    elem::near_round_float_n(v.data(), e.data(), out.data(), decided.data(), v.size());
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      EXPECT_EQ(decided[i] != 0, cases[i].decided) << name << " v " << v[i] << " e " << e[i];
+      if (cases[i].decided && decided[i] != 0) {
+        EXPECT_EQ(out[i], cases[i].out) << name << " v " << v[i];
+      }
+    }
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+// Powers by the cheaper forms, rounded to float: where the rounding is taken it is the float of
+// rpow; it is taken for nearly all ordinary arguments, never for arguments outside the cheaper
+// forms' ranges, and not for powers that fall within the bound of a midpoint between floats.
+TEST(ExpLog, NearPowersRoundLikeRpow) {
+  std::mt19937_64 rng(2718);
+  std::uniform_real_distribution<double> ul(std::log(1e-6), std::log(1e8)), uy(-3.0, 3.0),
+      ub(-1.0, 1.0);
+  std::vector<double> x, y;
+  for (int i = 0; i < 60000; ++i) {
+    x.push_back(std::exp(ul(rng)));
+    y.push_back(i % 3 == 0 ? 650.0 / std::log(x.back()) * ub(rng) : uy(rng));
+  }
+  const std::size_t ordinary = x.size();
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double bad : {0.0, -1.0, 1e-310, inf, std::numeric_limits<double>::quiet_NaN()}) {
+    x.push_back(bad), y.push_back(0.5);
+  }
+  x.push_back(1e300), y.push_back(3.0);  // y log x beyond the cheaper exp's range
+  const std::size_t outside = x.size() - ordinary;
+  // 2^y at the midpoints 1 + (2k + 1) 2^-24 between floats.
+  for (int k = 0; k < 400; ++k) {
+    x.push_back(2.0), y.push_back(std::log2(1.0 + (2 * k + 1) * 0x1p-24));
+  }
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    const std::string name = hwy::TargetName(target);
+    std::vector<float> out(x.size());
+    std::vector<unsigned char> decided(x.size());
+    elem::near_rpow_float_n(x.data(), y.data(), out.data(), decided.data(), x.size());
+    std::size_t taken = 0, at_midpoints = 0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+      if (decided[i] == 0) continue;
+      ASSERT_EQ(out[i], static_cast<float>(elem::rpow(x[i], y[i])))
+          << name << " rpow(" << x[i] << ", " << y[i] << ")";
+      if (i < ordinary) ++taken;
+      if (i >= ordinary + outside) ++at_midpoints;
+      EXPECT_TRUE(i < ordinary || i >= ordinary + outside) << name << " x " << x[i];
+    }
+    EXPECT_GE(taken, ordinary - ordinary / 1000) << name;
+    EXPECT_EQ(at_midpoints, 0u) << name;
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
 }  // namespace
 }  // namespace tremo
