@@ -56,6 +56,9 @@ using V = hn::Vec<D>;
 
 constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 
+// The lambdas of the cheaper forms' factors are inlined (each is called once per vector).
+#define TREMO_INLINE_LAMBDA __attribute__((always_inline))
+
 // A double rounded to float and back, as a scalar static_cast<float> stored and read again.
 HWY_INLINE V RoundF(D d, V v) {
   const DF df;
@@ -149,9 +152,13 @@ HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) 
   const Near xb = NearExact(d, RoundF(d, hn::Div(fd, hn::Set(d, src.fb))));
   const V one = hn::Set(d, 1.0);
   const Near nearone = NearExact(d, one);
-  auto pw = [&](const Near& x, double y) { return NearRpow(d, x, hn::Set(d, y)); };
-  auto onep = [&](const Near& u) { return NearAddSameSign(d, nearone, u); };  // u > 0
-  auto onep_exact = [&](V u) { return NearExact(d, hn::Add(one, u)); };
+  auto pw = [&](const Near& x, double y) TREMO_INLINE_LAMBDA {
+    return NearRpow(d, x, hn::Set(d, y));
+  };
+  auto onep = [&](const Near& u) TREMO_INLINE_LAMBDA {  // u > 0
+    return NearAddSameSign(d, nearone, u);
+  };
+  auto onep_exact = [&](V u) TREMO_INLINE_LAMBDA { return NearExact(d, hn::Add(one, u)); };
   Near g;
   switch (s.numsource) {
     case 1:
@@ -186,24 +193,51 @@ HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) 
   return NearRoundF(d, g, ok);
 }
 
-// Crustal amplification, linear in f and logarithmic in amp, from a non-decreasing table:
-// end values outside it.
-HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
+// The terms of the segment of the amplification table that holds f: its end frequencies f0 and
+// f1, the amplification a0 at f0 and the segment's logarithmic term. The segment j (1-based) is
+// the count of table frequencies at or below f, kept inside the table for the lanes at its ends.
+struct SegmentTerms {
+  V f0, f1, a0, lt;
+};
+
+// Entry j of a table (of at least 16 entries when 16 are looked up in registers).
+HWY_INLINE V TableEntry(D d, const double* table, hn::Vec<DI> j, bool in_registers) {
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  if (in_registers) {
+    V v;
+    v.raw = _mm512_permutex2var_pd(hn::LoadU(d, table).raw, j.raw, hn::LoadU(d, table + 8).raw);
+    return v;
+  }
+#else
+  (void)in_registers;
+#endif
+  return hn::GatherIndex(d, table, j);
+}
+
+HWY_INLINE SegmentTerms Segment(D d, const SpectrumPlan& s, V fd) {
   const DI di;
   const int n = s.namps;
-  V count = hn::Zero(d);
   const V one = hn::Set(d, 1.0);
+  V count = hn::Zero(d);
   for (int k = 0; k < n; ++k) {
     count = hn::Add(count, hn::IfThenElseZero(hn::Le(hn::Set(d, s.famp[k]), fd), one));
   }
-  // Segment j (1-based) of f, kept inside the table for the lanes at its ends.
   const V jd = hn::Min(hn::Max(count, one), hn::Set(d, static_cast<double>(n - 1)));
   const auto j0 = hn::Sub(hn::ConvertTo(di, jd), hn::Set(di, 1));
-  const V f0 = hn::GatherIndex(d, s.famp, j0);
-  const V f1 = hn::GatherIndex(d, s.famp + 1, j0);
-  const V a0 = hn::GatherIndex(d, s.amp, j0);
-  const V lt = hn::GatherIndex(d, s.log_term, j0);
-  const V y = hn::Div(hn::Mul(hn::Sub(fd, f0), lt), hn::Sub(f1, f0));
+  // With vectors of eight doubles, a table of up to 17 frequencies (16 segments) is looked up
+  // in two registers (the scratch tables are longer, so reading 16 entries stays inside them).
+  const bool reg = hn::Lanes(d) == 8 && n <= 17;
+  return {TableEntry(d, s.famp, j0, reg), TableEntry(d, s.famp + 1, j0, reg),
+          TableEntry(d, s.amp, j0, reg), TableEntry(d, s.log_term, j0, reg)};
+}
+
+// Crustal amplification, linear in f and logarithmic in amp, from a non-decreasing table:
+// end values outside it.
+HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
+  const int n = s.namps;
+  const SegmentTerms t = Segment(d, s, fd);
+  const V a0 = t.a0;
+  const V y = hn::Div(hn::Mul(hn::Sub(fd, t.f0), t.lt), hn::Sub(t.f1, t.f0));
   const V inside = hn::Mul(a0, elem::HWY_NAMESPACE::Exp(d, hn::Mul(y, hn::Set(d, kLn10))));
   const V first = hn::Set(d, s.amp[0]);
   const V last = hn::Set(d, s.amp[n - 1]);
@@ -214,20 +248,10 @@ HWY_INLINE V SiteAmplification(D d, const SpectrumPlan& s, V fd) {
 
 // SiteAmplification rounded to float, by the cheaper exp; ok as for the source shape.
 HWY_INLINE V SiteAmplificationNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
-  const DI di;
   const int n = s.namps;
-  V count = hn::Zero(d);
-  const V one = hn::Set(d, 1.0);
-  for (int k = 0; k < n; ++k) {
-    count = hn::Add(count, hn::IfThenElseZero(hn::Le(hn::Set(d, s.famp[k]), fd), one));
-  }
-  const V jd = hn::Min(hn::Max(count, one), hn::Set(d, static_cast<double>(n - 1)));
-  const auto j0 = hn::Sub(hn::ConvertTo(di, jd), hn::Set(di, 1));
-  const V f0 = hn::GatherIndex(d, s.famp, j0);
-  const V f1 = hn::GatherIndex(d, s.famp + 1, j0);
-  const V a0 = hn::GatherIndex(d, s.amp, j0);
-  const V lt = hn::GatherIndex(d, s.log_term, j0);
-  const V y = hn::Div(hn::Mul(hn::Sub(fd, f0), lt), hn::Sub(f1, f0));
+  const SegmentTerms t = Segment(d, s, fd);
+  const V a0 = t.a0;
+  const V y = hn::Div(hn::Mul(hn::Sub(fd, t.f0), t.lt), hn::Sub(t.f1, t.f0));
   hn::Mask<D> inside_ok = hn::FirstN(d, 0);
   const V inside = NearRoundF(
       d, NearMul(d, NearExact(d, a0), NearExp(d, hn::Mul(y, hn::Set(d, kLn10)))), inside_ok);
@@ -378,14 +402,14 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
     });
   } else if (SourceShapeHasNear(s)) {
     ApplyNear(
-        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) { return SourceShapeNear(d, s, x, ok); },
+        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return SourceShapeNear(d, s, x, ok); },
         [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   } else {
     Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   }
   if (s.site == 1) {
     ApplyNear(
-        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) { return SiteAmplificationNear(d, s, x, ok); },
+        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return SiteAmplificationNear(d, s, x, ok); },
         [&](V x) { return RoundF(d, SiteAmplification(d, s, x)); });
   } else if (s.site == 2) {
     const auto& site = model.site_amp_params;
@@ -394,7 +418,7 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
     });
   }
   ApplyNear(
-      d, fd, a, nv, [&](V x, hn::Mask<D>& ok) { return DiminutionNear(d, s, x, ok); },
+      d, fd, a, nv, [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return DiminutionNear(d, s, x, ok); },
       [&](V x) { return Diminution(d, s, x); });
   if (s.gsprd_lanes) {
     const int option = model.gsprd_params.i_gsprd_option;

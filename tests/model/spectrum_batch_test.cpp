@@ -83,6 +83,17 @@ std::vector<Setting> settings() {
                  const float am[] = {1.0f, 1.5f, 2.5f, 3.0f, 4.0f};
                  for (int k = 0; k < 5; ++k) sa.famp[k] = fr[k], sa.amp[k] = am[k];
                }, keep});
+  // Tables at the largest length the kernel looks up in registers and beyond it.
+  for (int n : {16, 17, 18, 40}) {
+    s.push_back({"table of " + std::to_string(n) + " points", [n](Model& m, Case&) {
+                   auto& sa = m.site_amp_params;
+                   sa.namps = n;
+                   for (int k = 0; k < n; ++k) {
+                     sa.famp[k] = static_cast<float>(0.05 * std::pow(1.4, k));
+                     sa.amp[k] = static_cast<float>(1.0 + 0.1 * k + 0.05 * (k % 3));
+                   }
+                 }, keep});
+  }
   s.push_back({"table not in order", [](Model& m, Case&) {
                  auto& sa = m.site_amp_params;
                  sa.namps = 4;
