@@ -149,7 +149,10 @@ HWY_INLINE bool SourceShapeHasNear(const SpectrumPlan& s) {
 HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) {
   const SourceFactors& src = s.source;
   const Near xa = NearExact(d, RoundF(d, hn::Div(fd, hn::Set(d, src.fa))));
-  const Near xb = NearExact(d, RoundF(d, hn::Div(fd, hn::Set(d, src.fb))));
+  // f/fb only for the shapes with a second corner (a division saved for the others).
+  auto second = [&]() TREMO_INLINE_LAMBDA {
+    return NearExact(d, RoundF(d, hn::Div(fd, hn::Set(d, src.fb))));
+  };
   const V one = hn::Set(d, 1.0);
   const Near nearone = NearExact(d, one);
   auto pw = [&](const Near& x, double y) TREMO_INLINE_LAMBDA {
@@ -165,19 +168,26 @@ HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) 
       g = NearDiv(d, nearone, pw(onep(pw(xa, src.pf_a)), src.pd_a));
       break;
     case 2:
-    case 8:
+    case 8: {
+      const Near xb = second();
       g = NearMul(d, pw(onep_exact(hn::Mul(xa.v, xa.v)), -0.75),
                   pw(onep_exact(hn::Mul(xb.v, xb.v)), -0.25));
       break;
-    case 5:
+    }
+    case 5: {
+      const Near xb = second();
       g = NearMul(d, pw(onep_exact(Ipow(d, xa.v, 8)), -0.125),
                   pw(onep_exact(Ipow(d, xb.v, 8)), -0.125));
       break;
-    case 11:
+    }
+    case 11: {
+      const Near xb = second();
       g = NearMul(d, pw(onep(pw(xa, src.pf_a)), -static_cast<double>(src.pd_a)),
                   pw(onep(pw(xb, src.pf_b)), -static_cast<double>(src.pd_b)));
       break;
+    }
     case 12: {
+      const Near xb = second();
       const V eps = hn::Set(d, src.eps_b);
       g = NearAddSameSign(d,
                           NearDiv(d, NearExact(d, hn::Sub(one, eps)),
@@ -185,10 +195,12 @@ HWY_INLINE V SourceShapeNear(D d, const SpectrumPlan& s, V fd, hn::Mask<D>& ok) 
                           NearDiv(d, NearExact(d, eps), pw(onep(pw(xb, src.pf_b)), src.pd_b)));
       break;
     }
-    default:  // 13
+    default: {  // 13
+      const Near xb = second();
       g = NearMul(d, pw(onep_exact(Ipow(d, xa.v, 4)), -0.25),
                   pw(onep_exact(Ipow(d, xb.v, 4)), -0.25));
       break;
+    }
   }
   return NearRoundF(d, g, ok);
 }
