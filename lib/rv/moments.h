@@ -98,13 +98,17 @@ RvMoments moments_together(float fup, float eps_int, const Batch& spectrum, RvSc
     if (n == 0) break;
     for (int k = 0; k < n; ++k) f[k] = moment_frequency(f[k]);
     spectrum(f, a, static_cast<std::size_t>(n));
+    // Each integration's attempt, then their step controls (whose powers so overlap).
     int at = 0;
     for (int m = 0; m < 4; ++m) {
       if (count[m] == 0) continue;
       float g[SlopeIntegration::kMaxPoints];
       for (int k = 0; k < count[m]; ++k) g[k] = moment_slope(a[at + k], f[at + k], kOrders[m]);
-      s[m].take(g);
+      s[m].take_slopes(g);
       at += count[m];
+    }
+    for (int m = 0; m < 4; ++m) {
+      if (count[m] != 0) s[m].take_step();
     }
   }
   std::ostream& warn = scratch.sink.warnings();

@@ -73,6 +73,14 @@ class SlopeIntegration {
 
   // The slopes at the abscissae needs() gave, in its order.
   void take(const float* g) {
+    take_slopes(g);
+    take_step();
+  }
+
+  // take() in two halves, so that a caller driving several integrations can run each half for
+  // all of them in turn (their step controls' powers then overlap): take_slopes(g) forms the
+  // attempt's solution and error, take_step() the step control.
+  void take_slopes(const float* g) {
     if (!slope_known_) {
       dydx_ = *g++;
       slope_known_ = true;
@@ -81,6 +89,22 @@ class SlopeIntegration {
     }
     // The second stage feeds only the intermediate solutions, which the slope does not read.
     attempt(g[1], g[2], g[3], g[4]);
+  }
+  void take_step() {
+    const double hd = h_try_;
+    // The power of rkqs's step control: safety h errmax^pshrnk after an error above the
+    // tolerance, safety h errmax^pgrow after one above errcon, none otherwise.
+    const bool retried = !(errmax_ <= 1.0f);
+    float h = 0.0f;
+    if (retried || errmax_ > kErrcon) {
+      const double power = retried ? kPshrnk : kPgrow;
+      h = static_cast<float>(kSafety * hd * std::exp(power * std::log(double{errmax_})));
+    }
+    if (retried) {
+      retry(h);
+    } else {
+      accept(errmax_, h);
+    }
   }
 
  private:
@@ -112,43 +136,40 @@ class SlopeIntegration {
     h_try_ = h_;
   }
 
-  // One attempt of the step h_try_, from the slope at x_ and those of stages 3 to 6.
+  // One attempt of the step h_try_, from the slope at x_ and those of stages 3 to 6: the
+  // advanced solution and its error estimate, as rkck forms them, and the error measure of rkqs.
   void attempt(float ak3, float ak4, float ak5, float ak6) {
     const double hd = h_try_;
-    // The advanced solution and its error estimate, as rkck forms them.
     yout_ = static_cast<float>(
         y_ + hd * (double(kC1) * dydx_ + double(kC3) * ak3 + double(kC4) * ak4 +
                    double(kC6) * ak6));
     const float yerr = static_cast<float>(
         hd * (kDc1 * dydx_ + kDc3 * ak3 + kDc4 * ak4 + kDc5 * ak5 + kDc6 * ak6));
     end_slope_ = ak5;  // the slope at x_ + h_try_
-    // The step control of rkqs.
-    float errmax = static_cast<float>(
+    const float errmax = static_cast<float>(
         fmax_inline(0.0f, std::fabs(static_cast<double>(yerr) / yscal_)));
-    errmax = static_cast<float>(static_cast<double>(errmax) / eps_);
-    if (!(errmax <= 1.0f)) {
-      const double lnerr = std::log(static_cast<double>(errmax));
-      const float htemp = static_cast<float>(kSafety * hd * std::exp(kPshrnk * lnerr));
-      const double hmag = std::fmax(std::fabs(double{htemp}), kShrinkLimit * std::fabs(hd));
-      h_try_ = static_cast<float>(std::copysign(hmag, hd));
-      const float xnew = static_cast<float>(static_cast<double>(x_) + h_try_);
-      if (xnew == x_) warn(" stepsize underflow in rkqs\n", underflows_);
-      // No smaller step is left: the last attempt's solution is taken with a step of 0.
-      if (h_try_ != 0.0f) return;
-      end_slope_ = dydx_;  // the step does not move
-    }
-    accept(errmax);
+    errmax_ = static_cast<float>(static_cast<double>(errmax) / eps_);
   }
 
-  void accept(float errmax) {
+  // The step control of rkqs after an error above the tolerance: the step shrunk to htemp,
+  // at least a tenth of it.
+  void retry(float htemp) {
     const double hd = h_try_;
-    float hnext;
-    if (errmax > kErrcon) {
-      hnext = static_cast<float>(kSafety * hd *
-                                 std::exp(kPgrow * std::log(static_cast<double>(errmax))));
-    } else {
-      hnext = static_cast<float>(5.0 * hd);
-    }
+    const double hmag = std::fmax(std::fabs(double{htemp}), kShrinkLimit * std::fabs(hd));
+    h_try_ = static_cast<float>(std::copysign(hmag, hd));
+    const float xnew = static_cast<float>(static_cast<double>(x_) + h_try_);
+    if (xnew == x_) warn(" stepsize underflow in rkqs\n", underflows_);
+    // No smaller step is left: the last attempt's solution is taken with a step of 0.
+    if (h_try_ != 0.0f) return;
+    end_slope_ = dydx_;  // the step does not move
+    const double h0 = h_try_;
+    accept(errmax_, static_cast<float>(kSafety * h0 * std::exp(kPgrow * std::log(double{errmax_}))));
+  }
+
+  // An accepted step; h_grown is safety h errmax^pgrow (read only when errmax > errcon).
+  void accept(float errmax, float h_grown) {
+    const double hd = h_try_;
+    const float hnext = errmax > kErrcon ? h_grown : static_cast<float>(5.0 * hd);
     x_ = static_cast<float>(static_cast<double>(x_) + h_try_);
     y_ = yout_;
     dydx_ = end_slope_;
@@ -182,7 +203,7 @@ class SlopeIntegration {
   float ystart_ = 0, y_ = 0, yout_ = 0, x_ = 0, h_ = 0, h_suggested_ = 0, h_try_ = 0;
   float eps_ = 0, hmin_ = 0;
   double x1d_ = 0, x2d_ = 0;
-  float dydx_ = 0, yscal_ = 0, end_slope_ = 0;
+  float dydx_ = 0, yscal_ = 0, end_slope_ = 0, errmax_ = 0;
   std::ostream* warn_ = nullptr;
   int underflows_ = 0;
   int nstp_ = 0;
