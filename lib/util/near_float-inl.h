@@ -94,7 +94,8 @@ HWY_INLINE Near<D> NearAddSameSign(D d, const Near<D>& a, const Near<D>& b) {
 }
 
 // The value rounded to float (and back to double), and in ok whether that is the float of the
-// exact forms' value: every double within the bound rounds to it.
+// exact forms' value: every double within the bound rounds to it. Where ok is false the value
+// returned is only near it.
 template <class D>
 HWY_INLINE hn::Vec<D> NearRoundF(D d, const Near<D>& x, hn::Mask<D>& ok) {
   const hn::Rebind<float, D> df;
@@ -107,7 +108,7 @@ HWY_INLINE hn::Vec<D> NearRoundF(D d, const Near<D>& x, hn::Mask<D>& ok) {
   const auto lo = round(hn::Sub(x.v, w));
   const auto hi = round(hn::Add(x.v, w));
   ok = hn::And(hn::Eq(lo, hi), hn::Le(x.e, hn::Set(d, kNearLargest)));
-  return round(x.v);
+  return lo;  // where ok, also the float of v
 }
 
 }  // namespace tremo::elem::HWY_NAMESPACE
