@@ -414,14 +414,18 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
     });
   } else if (SourceShapeHasNear(s)) {
     ApplyNear(
-        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return SourceShapeNear(d, s, x, ok); },
+        d, fd, a, nv,
+        [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return SourceShapeNear(d, s, x, ok); },
         [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   } else {
     Apply(d, fd, a, nv, [&](V x) { return RoundF(d, SourceShape(d, s, x)); });
   }
   if (s.site == 1) {
     ApplyNear(
-        d, fd, a, nv, [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return SiteAmplificationNear(d, s, x, ok); },
+        d, fd, a, nv,
+        [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA {
+          return SiteAmplificationNear(d, s, x, ok);
+        },
         [&](V x) { return RoundF(d, SiteAmplification(d, s, x)); });
   } else if (s.site == 2) {
     const auto& site = model.site_amp_params;
@@ -430,7 +434,8 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
     });
   }
   ApplyNear(
-      d, fd, a, nv, [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return DiminutionNear(d, s, x, ok); },
+      d, fd, a, nv,
+      [&](V x, hn::Mask<D>& ok) TREMO_INLINE_LAMBDA { return DiminutionNear(d, s, x, ok); },
       [&](V x) { return Diminution(d, s, x); });
   if (s.gsprd_lanes) {
     const int option = model.gsprd_params.i_gsprd_option;

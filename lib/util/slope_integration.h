@@ -163,7 +163,8 @@ class SlopeIntegration {
     if (h_try_ != 0.0f) return;
     end_slope_ = dydx_;  // the step does not move
     const double h0 = h_try_;
-    accept(errmax_, static_cast<float>(kSafety * h0 * std::exp(kPgrow * std::log(double{errmax_}))));
+    const double grown = kSafety * h0 * std::exp(kPgrow * std::log(double{errmax_}));
+    accept(errmax_, static_cast<float>(grown));
   }
 
   // An accepted step; h_grown is safety h errmax^pgrow (read only when errmax > errcon).
