@@ -465,13 +465,20 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
   } else if (s.iaorins == 3 || s.iaorins == 4) {
     ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(s.iaorins, x, s.notices); });
   }
-  if (s.idva != 0) {
-    const V two_pi = hn::Set(d, static_cast<double>(kTwoPi));
-    const V power = hn::Set(d, static_cast<double>(s.idva));
-    Apply(d, fd, a, nv, [&](V x) { return Rpow(d, hn::Mul(two_pi, x), power); });
-  }
+  // Ground velocity and acceleration: the spectrum times (2 pi f)^idva, by the cheaper forms
+  // where the bound decides the rounding of the product to float.
+  const V two_pi = hn::Set(d, static_cast<double>(kTwoPi));
+  const V power = hn::Set(d, static_cast<double>(s.idva));
   for (std::size_t v = 0; v < nv; ++v) {
-    const auto r = DemoteToFloat(df, hn::Load(d, a + v * lanes));
+    V av = hn::Load(d, a + v * lanes);
+    if (s.idva != 0) {
+      const V w = hn::Mul(two_pi, hn::Load(d, fd + v * lanes));
+      hn::Mask<D> ok = hn::FirstN(d, 0);
+      const Near product = NearMul(d, NearExact(d, av), NearRpow(d, NearExact(d, w), power));
+      const V near = NearRoundF(d, product, ok);
+      av = HWY_LIKELY(hn::AllTrue(d, ok)) ? near : hn::Mul(av, Rpow(d, w, power));
+    }
+    const auto r = DemoteToFloat(df, av);
     if ((v + 1) * lanes <= nf) {
       hn::StoreU(r, df, out + v * lanes);
     } else {
