@@ -161,7 +161,7 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
   rv.zup_cl68 = model.rv.zup;
   rv.pk_rms_cl_eq68 = cl68_numrcl_int(rv.ane, rv.xi_rv, rv.zup_cl68, scratch.sink.warnings());
   const float eps = model.rv.eps_int;
-  pf_dk80eq2pdf(scratch.pf_abscissae, rv.anz, rv.deltay, eps, rv.n_v76, rv.pk_rms_v76,
+  pf_dk80eq2pdf(scratch.pf_abscissae, scratch.pf_densities, rv.anz, rv.deltay, eps, rv.n_v76, rv.pk_rms_v76,
                 scratch.sink.warnings());
   rv.gmim = static_cast<float>(static_cast<double>(rv.pk_rms_v76) * r * rv.y_rms);
   return rv;

@@ -1,5 +1,6 @@
 #include "rv/peak_factors.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/model_math.h"
@@ -33,11 +34,16 @@ float cl68_numrcl_int(float ne, float xi, float& zup, std::ostream& warn) {
   return static_cast<float>(ss * 0.70710677f);
 }
 
-float dk80eq2pdf(float x, float deltay, float anz) {
+namespace {
+
+// c = sqrt(pi/2) deltay^1.2, from the single-precision pi/2 (2 atan 1), held in single precision
+// like the other terms of the density.
+double dk80_c(float deltay) {
+  return static_cast<float>(std::sqrt(static_cast<double>(kHalfPi)) * rpow(deltay, 1.2f));
+}
+
+float dk80_density(float x, double c, float anz) {
   const double xd = x;
-  // sqrt(pi/2) from the single-precision pi/2 (2 atan 1); c is held in single precision like
-  // the other terms of the density.
-  const double c = static_cast<float>(std::sqrt(static_cast<double>(kHalfPi)) * rpow(deltay, 1.2f));
   const float m = static_cast<float>(std::exp(-xd * xd / 2.0));
   const float o = static_cast<float>(std::exp(-c * xd));
   const float r = static_cast<float>((1.0 - m) / m);
@@ -48,28 +54,40 @@ float dk80eq2pdf(float x, float deltay, float anz) {
       (1.0 - m) * anz * t * (c * o * rr - (1.0 - o) * xd / m) / (rr * rr));
 }
 
+}  // namespace
+
+float dk80eq2pdf(float x, float deltay, float anz) { return dk80_density(x, dk80_c(deltay), anz); }
+
 namespace {
 
 // Rectangle sum h * sum of x_k dk80eq2pdf(x_k) over k = 2..n-2 with x_k = k h kept in `x`: the
 // first abscissa and the last two, where the integrand of the mean is negligible, are left out.
-float dk80_mean_pass(std::span<float> x, int n, float h, float deltay, float anz) {
+// `density` holds the density at x_1 .. x_(n-1); with `halved`, the pass before had n/2
+// intervals and a step of exactly 2h, so its abscissa j is this pass's 2j (the same float) and
+// its densities are taken over.
+float dk80_mean_pass(std::span<float> x, std::span<float> density, int n, float h, double c,
+                     float anz, bool halved) {
   for (int k = 1; k <= n; ++k) x[k - 1] = static_cast<float>(static_cast<double>(k) * h);
+  // From the top down, so that density j of the pass before is read before it is overwritten.
+  for (int k = n - 1; k >= 1; --k) {
+    density[k - 1] = halved && k % 2 == 0 ? density[k / 2 - 1] : dk80_density(x[k - 1], c, anz);
+  }
   float sum = 0.0f;
   for (int k = 2; k <= n - 2; ++k) {
-    const float xk = x[k - 1];
-    sum = static_cast<float>(sum + static_cast<double>(xk) * dk80eq2pdf(xk, deltay, anz));
+    sum = static_cast<float>(sum + static_cast<double>(x[k - 1]) * density[k - 1]);
   }
   return static_cast<float>(static_cast<double>(h) * sum);
 }
 
 }  // namespace
 
-void pf_dk80eq2pdf(std::span<float> abscissae, float anz, float deltay, float eps, int& n,
-                   float& pk, std::ostream& warn) {
+void pf_dk80eq2pdf(std::span<float> abscissae, std::span<float> densities, float anz,
+                   float deltay, float eps, int& n, float& pk, std::ostream& warn) {
   std::span<float> x = abscissae;
-  const int capacity = static_cast<int>(x.size());
+  const int capacity = static_cast<int>(std::min(x.size(), densities.size()));
+  const double c = dk80_c(deltay);
   n = 10;
-  float b = dk80_mean_pass(x, n, 0.6f, deltay, anz);
+  float b = dk80_mean_pass(x, densities, n, 0.6f, c, anz, false);
   for (;;) {
     if (2 * n > capacity) {
       // The last pass that fits the abscissa table has been made; keep its estimate.
@@ -81,7 +99,7 @@ void pf_dk80eq2pdf(std::span<float> abscissae, float anz, float deltay, float ep
     }
     n *= 2;
     const float h = static_cast<float>(6.0 / n);
-    const float g = dk80_mean_pass(x, n, h, deltay, anz);
+    const float g = dk80_mean_pass(x, densities, n, h, c, anz, true);
     pk = g;
     if ((static_cast<double>(g) - b) / b < eps) return;
     b = g;

@@ -35,9 +35,11 @@ float dk80eq2pdf(float x, float deltay, float anz);
 // the mean of x over [0, 6], sum of x dk80eq2pdf(x) h over the abscissae k h, k = 2..n-2, with n
 // doubled from 20 until the signed relative change (new - old)/old is below eps (so a smaller
 // new estimate also ends it). Returns the factor in pk and the intervals of the last pass in n.
-// The abscissae are kept in `abscissae` (the RV scratch); when the next pass would not fit there
-// the last estimate is kept and the unmet accuracy is reported on `warn`.
-void pf_dk80eq2pdf(std::span<float> abscissae, float anz, float deltay, float eps, int& n,
-                   float& pk, std::ostream& warn);
+// The abscissae are kept in `abscissae` and the densities at them in `densities` (the RV
+// scratch; each pass takes over the densities of the pass before at the abscissae they share);
+// when the next pass would not fit there the last estimate is kept and the unmet accuracy is
+// reported on `warn`.
+void pf_dk80eq2pdf(std::span<float> abscissae, std::span<float> densities, float anz,
+                   float deltay, float eps, int& n, float& pk, std::ostream& warn);
 
 }  // namespace tremo

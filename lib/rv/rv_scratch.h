@@ -13,6 +13,7 @@ struct RvScratch {
   explicit RvScratch(const MessageSink& sink) : sink(sink) {}
   MessageSink sink;                          // console notices and the integrators' warnings
   std::array<float, 10000> pf_abscissae{};   // abscissae of the Vanmarcke peak-factor sums
+  std::array<float, 10000> pf_densities{};   // and the densities at them
   SpectrumBatchScratch spectrum;             // the tables of the batch evaluation of the spectrum
 };
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 
@@ -31,6 +33,7 @@ class PeakFactors : public ::testing::Test {
  protected:
   std::ostringstream err;
   std::array<float, 10000> abscissae{};
+  std::array<float, 10000> densities{};
 };
 
 struct DkCase {
@@ -47,7 +50,7 @@ TEST_F(PeakFactors, VanmarckeFactorIsTheMeanOfTheDk80DensityOverZeroToSix) {
     int n = 0;
     float pk = 0;
     err.str("");
-    pf_dk80eq2pdf(abscissae, c.anz, c.deltay, -1.0f, n, pk, err);
+    pf_dk80eq2pdf(abscissae, densities, c.anz, c.deltay, -1.0f, n, pk, err);
     EXPECT_NEAR(pk, dk80_mean_reference(c.deltay, c.anz), 2e-5 * pk);
     EXPECT_EQ(n, 5120);
     EXPECT_NE(err.str().find("did not reach the relative accuracy"), std::string::npos);
@@ -63,7 +66,7 @@ TEST_F(PeakFactors, ZeroBandwidthGivesTheNarrowBandPeakMean) {
   for (float anz : {2.0f, 500.0f}) {
     int n = 0;
     float pk = 0;
-    pf_dk80eq2pdf(abscissae, anz, 0.0f, 1e-6f, n, pk, err);
+    pf_dk80eq2pdf(abscissae, densities, anz, 0.0f, 1e-6f, n, pk, err);
     EXPECT_NEAR(pk, narrow_band, 1e-5 * narrow_band);
     EXPECT_GT(n, 20);
   }
@@ -76,7 +79,7 @@ TEST_F(PeakFactors, VanmarckeFactorToTheUsualAccuracy) {
     SCOPED_TRACE(testing::Message() << "anz " << c.anz << " deltay " << c.deltay);
     int n = 0;
     float pk = 0;
-    pf_dk80eq2pdf(abscissae, c.anz, c.deltay, 1e-3f, n, pk, err);
+    pf_dk80eq2pdf(abscissae, densities, c.anz, c.deltay, 1e-3f, n, pk, err);
     EXPECT_NEAR(pk, dk80_mean_reference(c.deltay, c.anz), 1e-3 * pk);
     EXPECT_EQ(err.str(), "");
   }
@@ -85,7 +88,7 @@ TEST_F(PeakFactors, VanmarckeFactorToTheUsualAccuracy) {
 TEST_F(PeakFactors, LargeEpsStopsAfterTheFirstRefinement) {
   int n = 0;
   float pk = 0;
-  pf_dk80eq2pdf(abscissae, 50.0f, 0.4f, 10.0f, n, pk, err);
+  pf_dk80eq2pdf(abscissae, densities, 50.0f, 0.4f, 10.0f, n, pk, err);
   EXPECT_EQ(n, 20);
   double sum = 0;
   for (int k = 2; k <= 18; ++k) sum += 0.3 * k * dk80eq2pdf(0.3f * k, 0.4f, 50.0f);
@@ -107,11 +110,11 @@ TEST_F(PeakFactors, ShrinkingSecondEstimateEndsTheRefinement) {
   // there even for a tiny eps. At deltay 0.3 it grows, and refinement goes on.
   int n = 0;
   float pk = 0;
-  pf_dk80eq2pdf(abscissae, 10.0f, 0.5f, 1e-9f, n, pk, err);
+  pf_dk80eq2pdf(abscissae, densities, 10.0f, 0.5f, 1e-9f, n, pk, err);
   EXPECT_EQ(n, 20);
   EXPECT_LT(pk, first_estimate(10.0f, 0.5f));
 
-  pf_dk80eq2pdf(abscissae, 10.0f, 0.3f, 1e-9f, n, pk, err);
+  pf_dk80eq2pdf(abscissae, densities, 10.0f, 0.3f, 1e-9f, n, pk, err);
   EXPECT_GT(n, 20);
 }
 
@@ -216,6 +219,44 @@ TEST_F(PeakFactors, ClhDescentEndsWhenAStepNoLongerChangesTheLimit) {
   float zup = 1000.0f;
   cl68_numrcl_int(1.0f, 0.6f, zup, err);
   EXPECT_LT(zup, 6.5f);
+}
+
+
+// Each pass takes over the densities of the pass before at the abscissae both have: the factor
+// and the number of intervals are those of passes that evaluate every density anew, to the bit.
+TEST_F(PeakFactors, DensitiesTakenOverGiveTheBitsOfFreshPasses) {
+  auto fresh = [](float anz, float deltay, float eps, int& n) {
+    auto pass = [&](int intervals, float h) {
+      float sum = 0.0f;
+      for (int k = 2; k <= intervals - 2; ++k) {
+        const float x = static_cast<float>(static_cast<double>(k) * h);
+        sum = static_cast<float>(sum + static_cast<double>(x) * dk80eq2pdf(x, deltay, anz));
+      }
+      return static_cast<float>(static_cast<double>(h) * sum);
+    };
+    n = 10;
+    float b = pass(n, 0.6f);
+    for (;;) {
+      if (2 * n > 10000) return b;
+      n *= 2;
+      const float g = pass(n, static_cast<float>(6.0 / n));
+      if ((static_cast<double>(g) - b) / b < eps) return g;
+      b = g;
+    }
+  };
+  const struct {
+    float anz, deltay, eps;
+  } cases[] = {{1.33f, 0.5f, 1e-5f}, {5.0f, 0.3f, 1e-7f}, {30.0f, 0.1f, 1e-3f},
+               {1000.0f, 0.8f, 1e-6f}, {5000.0f, 1.0f, -1.0f}, {2.0f, 0.0f, 1e-6f}};
+  for (const auto& c : cases) {
+    int n = 0, n_fresh = 0;
+    float pk = 0;
+    pf_dk80eq2pdf(abscissae, densities, c.anz, c.deltay, c.eps, n, pk, err);
+    const float want = fresh(c.anz, c.deltay, c.eps, n_fresh);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(pk), std::bit_cast<std::uint32_t>(want))
+        << "anz " << c.anz << " deltay " << c.deltay << ": " << pk << " against " << want;
+    EXPECT_EQ(n, n_fresh);
+  }
 }
 
 }  // namespace
