@@ -212,5 +212,36 @@ int main(int argc, char** argv) {
   }
   print("exp", "all samples", tot_exp);
   print("log", "all samples", tot_log);
+
+  // The cheaper forms of the batch spectrum against the suite's exp and log and the C library's,
+  // over the arguments of their ranges (|x| <= kNearExpLimit; positive normal numbers).
+  std::printf(
+      "\ncheaper forms (%s): largest |exp_near/exp - 1| and |log_near - log|/(1 + |log|), in "
+      "powers of 2; their bounds are 2^%.0f and 2^%.0f\n",
+      tremo::elem::simd_target_name(), std::log2(tremo::elem::kNearExpDiff),
+      std::log2(tremo::elem::kNearLogDiff));
+  for (const auto& s : sets) {
+    ++seed;
+    std::vector<double> xs =
+        s.hard ? hard_cases(*s.f, n / 100, s.gen, seed) : sample(s.gen, seed, n);
+    const bool is_exp = s.f == &fexp;
+    std::erase_if(xs, [&](double x) {
+      return is_exp ? !(std::fabs(x) <= tremo::elem::kNearExpLimit) : !(x >= 0x1p-1022);
+    });
+    std::vector<double> near(xs.size());
+    (is_exp ? tremo::elem::exp_near_n : tremo::elem::log_near_n)(xs.data(), near.data(),
+                                                                  xs.size());
+    auto distance = [&](double v, double exact) {
+      return is_exp ? std::fabs(v / exact - 1.0) : std::fabs(v - exact) / (1.0 + std::fabs(exact));
+    };
+    double ours = 0.0, lib = 0.0;
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      ours = std::max(ours, distance(near[i], s.f->ours(xs[i])));
+      lib = std::max(lib, distance(near[i], s.f->lib(xs[i])));
+    }
+    std::printf("%-4s %-34s %9zu  from ours 2^%6.1f  from libm 2^%6.1f\n", s.f->name,
+                s.name.c_str(), xs.size(), ours > 0 ? std::log2(ours) : -1074.0,
+                lib > 0 ? std::log2(lib) : -1074.0);
+  }
   return 0;
 }
