@@ -24,7 +24,6 @@ Case make_case(const Model& model) {
   c.akappa = model.site_dimin_params.akappa;
   c.dkappadmag = model.site_dimin_params.dkappadmag;
   c.amagkref = model.site_dimin_params.amagkref;
-  c.stress = stress_of(model);
   c.q = model.q_params;
   return c;
 }
@@ -41,7 +40,7 @@ PreparedCase prepare(const Model& model, const Case& c, const RunState& run) {
   PreparedCase p;
   p.c = c;
   const MagDist& md = c.magdist;
-  p.source = spect_scale(model, md.amag, c.stress);
+  p.source = spect_scale(model, md.amag, run.stress);
   p.r_ref = run.r_ref;
   const AmplitudeConstant a = const_am0_gsprd(model, p.r_ref, p.source.am0, md);
   p.amp_const = a.amp_const;

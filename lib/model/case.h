@@ -5,8 +5,9 @@
 //
 // A caller evaluates a case by
 //   1. reading the model once (get_params, model/params_reader.h) and keeping it const;
-//   2. making a Case (make_case(model) gives the params file's kappa, stress and Q) and setting
-//      magnitude, distances, motion and period;
+//   2. making a Case (make_case(model) gives the params file's kappa and Q) and setting
+//      magnitude, distances, motion and period; the stress settings belong to the run state
+//      (start_run gives the params file's), which prepare reads;
 //   3. prepare(model, case, run) for the per-case factors;
 //   4. evaluating: spect_amp over frequencies (model/spectrum.h), gm_rv (rv/gm_rv.h) or gm_td
 //      (td/gm_td.h), with the scratch space of the engine that the caller owns (one per thread);
@@ -40,7 +41,6 @@ struct Case {
   float perosc = 0, damp = 0;
   // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
   float akappa = 0, dkappadmag = 0, amagkref = 0;
-  StressSpec stress;
   QParams q;        // the Q of the case (the model's, or a sample of it)
   float fup = 0;    // upper frequency of the RV moment integrals (rv/moments.h get_fup)
   // > 0: the rms duration (s) the RV peak of an oscillator or instrument uses in place of the
@@ -48,7 +48,7 @@ struct Case {
   float durrms_imposed = 0;
 };
 
-// A case with the params file's kappa, stress settings and Q, and nothing else set.
+// A case with the params file's kappa and Q, and nothing else set.
 Case make_case(const Model& model);
 
 // Transition values of the three-segment Q: Q at ft1 and ft2 and the slope between them.
@@ -132,8 +132,9 @@ struct RunState {
 // The run state at the start of a run of the model.
 RunState start_run(const Model& model);
 
-// The factors of the case (source scaling, amplitude constant, response, diminution). Stops the
-// program for a source model or stress the scaling cannot use (spect_scale).
+// The factors of the case (source scaling with the stress settings of the run, amplitude
+// constant, response, diminution). Stops the program for a source model or stress the scaling
+// cannot use (spect_scale).
 PreparedCase prepare(const Model& model, const Case& c, const RunState& run);
 
 // What an evaluation of the prepared case hands to the next (the stress settings after its

@@ -24,7 +24,6 @@ FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f)
   Case c = cs;
   c.iaorins = 1;
   c.idva = 0;
-  c.stress = run.stress;
   const PreparedCase p = prepare(model, c, run);
   FasLine l;
   l.f = f;

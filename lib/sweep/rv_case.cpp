@@ -48,7 +48,6 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
   e.motion = motion_of_period(cs.perosc);
   Case c = cs;
   set_motion(c, e.motion);
-  c.stress = run.stress;
   e.p = prepare(model, c, run);
   e.rv = gm_rv(model, e.p, run, scratch);
   derive_rv_case_values(model, e, shown);
@@ -112,9 +111,7 @@ void derive_rv_case_values(const Model& model, RvEvaluation& e, StressShown show
 }
 
 void carry_rv_state(const Model& model, const Case& cs, RunState& run) {
-  Case c = cs;
-  c.stress = run.stress;
-  carry_forward(model, prepare(model, c, run), run);
+  carry_forward(model, prepare(model, cs, run), run);
 }
 
 }  // namespace tremo

@@ -119,7 +119,6 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
               Case e = cs;
               e.iaorins = 1;
               e.idva = 0;
-              e.stress = run.stress;
               carry_forward(model, prepare(model, e, run), run);
               if (same_carry(before, run)) break;
             }

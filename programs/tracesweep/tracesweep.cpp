@@ -68,7 +68,6 @@ void begin_td_cases(Frame& frame, const TracesweepControl& c, std::int64_t total
 }
 
 void carry_td_state(const Model& model, Case& cs, RunState& run) {
-  cs.stress = run.stress;
   const PreparedCase p = prepare(model, cs, run);
   get_npts_for_td_calcs(model, p, run);
   carry_forward(model, p, run);
@@ -149,7 +148,6 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
     write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp, md.amag, md.rjb,
                md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
 
-    cs.stress = run.stress;
     const PreparedCase p = prepare(model, cs, run);
     const TdLayout layout = get_npts_for_td_calcs(model, p, run);
     ++case_number;

@@ -446,7 +446,6 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
     for (float amag : ms) {
       for (float rjb : rs) {
         set_magnitude_distance(model, s, st.cs, amag, rjb);
-        st.cs.stress = st.run.stress;
         const PreparedCase p = prepare(model, st.cs, st.run);
         const TdLayout layout = get_npts_for_td_calcs(model, p, st.run);
         collect.sd.clear();
