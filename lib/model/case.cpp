@@ -48,11 +48,10 @@ PreparedCase prepare(const Model& model, const Case& c, const RunState& run) {
   p.gsprd_exponent = a.gsprd_exponent;
   p.amp_const_gsprd = a.amp_const_gsprd;
 
-  p.iaorins = c.iaorins;
-  p.idva = c.iaorins > 1 ? 0 : c.idva;
-  if (c.iaorins == 2) {
+  if (c.iaorins != Response::ground) p.c.idva = Motion::displacement;
+  if (c.iaorins == Response::oscillator) {
     p.freq_osc = static_cast<float>(1.0 / c.perosc);
-  } else if (c.iaorins == 3) {
+  } else if (c.iaorins == Response::two_pole_instrument) {
     p.freq_osc = 1.1666667f;
   } else {
     p.freq_osc = 1.0f;

@@ -32,12 +32,27 @@ struct StressSpec {
   float stress = 0;
 };
 
+// The response the spectrum is of (iaorins): ground motion, a damped oscillator of period perosc
+// and damping damp, or one of the two fixed instruments. The values are those of iaorins.
+enum class Response : int {
+  ground = 1,
+  oscillator = 2,
+  two_pole_instrument = 3,
+  five_pole_instrument = 4,
+};
+
+// The motion of the spectrum (idva): the power of 2 pi f applied to it. Every response other than
+// ground motion is of displacement.
+enum class Motion : int { displacement = 0, velocity = 1, acceleration = 2 };
+
+// The power of 2 pi f of a motion (idva as a number).
+constexpr int power_of(Motion idva) { return static_cast<int>(idva); }
+
 // What one evaluation depends on besides the model.
 struct Case {
   MagDist magdist;
-  // Motion: iaorins 1 ground motion (idva 0 displacement, 1 velocity, 2 acceleration), 2 a damped
-  // oscillator of period perosc (s) and damping damp, 3 and 4 the two fixed instruments.
-  int iaorins = 1, idva = 0;
+  Response iaorins = Response::ground;
+  Motion idva = Motion::displacement;
   float perosc = 0, damp = 0;
   // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
   float akappa = 0, dkappadmag = 0, amagkref = 0;
@@ -73,11 +88,10 @@ struct PreparedCase {
   // (gsprd, gsprd_exponent; 1 and 0 for the frequency-dependent options) and their product with
   // the moment (amp_const_gsprd). r_ref is the reference distance the case uses.
   float r_ref = 0, amp_const = 0, gsprd = 0, gsprd_exponent = 0, amp_const_gsprd = 0;
-  // Response: the frequency of the oscillator or instrument (1/perosc; 1.1666667 Hz for the
-  // first instrument; 1 otherwise) and the kind of motion the spectrum is of (idva 0 for every
-  // response other than ground motion).
+  // The response and motion are those of c (prepare sets c.idva to displacement for every
+  // response other than ground motion); freq_osc is the frequency of the oscillator or
+  // instrument (1/perosc; 1.1666667 Hz for the two-pole instrument; 1 otherwise).
   float freq_osc = 0;
-  int iaorins = 1, idva = 0;
   // Diminution: kappa at the magnitude, the distance of t* (rrup for the magnitude-dependent Q
   // flagged by fr1 = -1, rmod otherwise) and the exponent of the magnitude-dependent Q.
   float kappa = 0;

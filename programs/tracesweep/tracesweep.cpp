@@ -96,8 +96,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
   // Every simulated record is of ground acceleration; the oscillators take the damping.
-  cs.iaorins = 1;
-  cs.idva = 2;
+  cs.iaorins = Response::ground;
+  cs.idva = Motion::acceleration;
   cs.damp = c.damp;
   const std::string sd_sims_path = frame.shard.file(kSdSimsName);
   // Kappa outermost, then stress, magnitude and distance; every distance is one case.
