@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/fortran_format.h"
+#include "textio/fortran_format.h"
 
 namespace tremo {
 

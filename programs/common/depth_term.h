@@ -5,7 +5,7 @@
 
 #include "common/frame.h"
 #include "model/case.h"
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 

@@ -19,7 +19,7 @@
 #include "common/rv_loops.h"
 #include "rv/rv_scratch.h"
 #include "model/case.h"
-#include "util/fortran_format.h"
+#include "textio/fortran_format.h"
 
 namespace tremo {
 

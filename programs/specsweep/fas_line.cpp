@@ -10,8 +10,8 @@
 #include "model/path.h"
 #include "model/spectrum.h"
 #include "specsweep/specsweep.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {
