@@ -43,5 +43,7 @@ inline double ipow(double x, int n) {
 inline constexpr float kPi = static_cast<float>(3.14159265358979323846);
 inline constexpr float kTwoPi = 2.0f * kPi;
 inline constexpr float kHalfPi = 0.5f * kPi;
+// Division by g = 981 cm/s^2, done as a multiplication by this single-precision reciprocal.
+inline constexpr float kOneOverG = 0.001019368f;
 
 }  // namespace tremo

@@ -45,14 +45,6 @@ void write_depth_term_line(std::ostream& col, const DepthTerm& d) {
   }
 }
 
-void set_rrup(MagDist& md, const DepthTerm& d) {
-  h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
-               d.c2, d.c3, md.h4rjb2rrup);
-  const double rjb = md.rjb, h = md.h4rjb2rrup;
-  md.rrup = static_cast<float>(std::sqrt(rjb * rjb + h * h));
-  md.r = md.rrup;
-}
-
 void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& d) {
   set_rrup(md, d);
   frame.sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";

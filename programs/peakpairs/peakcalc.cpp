@@ -107,7 +107,7 @@ class PairLoops {
         set_kappa(frame_, cs, c_.kappas.k0_in[at]);
         break;
       case 'S':
-        set_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);
+        set_listed_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);
         break;
       default:
         // The distance terms do not depend on the period; they are worked out (and logged)

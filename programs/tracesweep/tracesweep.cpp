@@ -126,7 +126,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         cs.amagkref = 0.0f;
         break;
       case 'S':
-        set_stress(run, c.stresses, c.stresses.stress_in[at]);
+        set_listed_stress(run, c.stresses, c.stresses.stress_in[at]);
         break;
       case 'M':
         set_magnitude(cs, c.amag_in[at]);
