@@ -5,8 +5,8 @@
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "model/path.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "model/model_math.h"  // kOneOverG
-#include "util/fortran_format.h"
+#include "textio/fortran_format.h"
 
 namespace tremo {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "model/distance.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

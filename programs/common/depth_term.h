@@ -6,7 +6,7 @@
 #include "common/frame.h"
 #include "model/case.h"
 #include "sweep/case_setters.h"
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "util/list_directed.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {

@@ -19,7 +19,7 @@
 #include "model/case.h"
 #include "rv/rv_scratch.h"
 #include "sweep/rv_case.h"
-#include "util/fortran_format.h"
+#include "textio/fortran_format.h"
 
 namespace tremo {
 

@@ -9,9 +9,9 @@
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "rv/moments.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

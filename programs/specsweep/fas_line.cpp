@@ -4,8 +4,8 @@
 
 #include "common/column_table.h"
 #include "specsweep/specsweep.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {

@@ -13,8 +13,8 @@
 #include "common/run_options.h"
 #include "model/case.h"
 #include "sweep/fas_case.h"
-#include "util/console.h"
-#include "util/records.h"
+#include "run/console.h"
+#include "textio/records.h"
 
 namespace tremo {
 

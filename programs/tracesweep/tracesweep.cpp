@@ -9,9 +9,9 @@
 #include "common/rv_loops.h"
 #include "td/series.h"
 #include "tracesweep/records.h"
-#include "util/clock.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
+#include "run/clock.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {

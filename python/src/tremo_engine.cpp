@@ -38,8 +38,8 @@
 #include "td/series.h"
 #include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
-#include "util/fortran_format.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
 
 namespace py = pybind11;
 

@@ -7,7 +7,7 @@
 #include "sweep/case_setters.h"
 #include "sweep/fas_case.h"
 #include "sweep/rv_case.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {
