@@ -676,8 +676,9 @@ class ModuleRvPeak:
         if self._model is None:
             from . import _core
             self._model = _core.Model.read(self.params)
-        table = self._model.rv([period], [m], [r], damping=damp,
-                               duration_rms=np.full((1, 1, 1), duration), threads=1)
+        table = self._model.rv(magnitudes=[m], distances=[r], periods=[period], damping=damp,
+                               duration_rms=np.full((1, 1, 1), duration), threads=1,
+                               layout="programs")
         return float(table[RV_GMIM][0])
 
 
@@ -698,13 +699,15 @@ class ModuleBackend(ProgramBackend):
         params = self._params(label + ".params", osc_crrctn=osc_crrctn,
                               trms4osc_file=trms4osc_file)
         model = _core.Model.read(params)
-        return model.rv([-1.0, 0.0] + list(periods), list(mags), list(dists), damping=damp)
+        return model.rv(magnitudes=list(mags), distances=list(dists),
+                        periods=[-1.0, 0.0] + list(periods), damping=damp, layout="programs")
 
     def td_case(self, m, r, periods, damp, nsims, seed, index):
         from . import _core
 
         model = _core.Model.read(self._params("td%03d.params" % index), td=True)
-        return model.td([m], [r], list(periods), nsims=nsims, seed=seed, damping=damp).table
+        return model.td(magnitudes=[m], distances=[r], periods=list(periods), nsims=nsims,
+                        seed=seed, damping=damp).table
 
 
 # Column names of the tables read back.

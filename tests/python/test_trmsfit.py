@@ -238,7 +238,8 @@ def test_rv_peak_with_imposed_duration_is_the_scaled_peak(tmp_path, core):
     trmsfit.params_copy(WNA, params, osc_crrctn=1, no_finite_fault=True)
     model = core.Model.read(params)
     periods, mags, dists = [0.05, 0.3, 2.0, 10.0], [5.0, 7.0], [10.0, 100.0]
-    base = model.rv(periods, mags, dists, damping=0.05)
+    base = model.rv(magnitudes=mags, distances=dists, periods=periods, damping=0.05,
+                    layout="programs")
     engine = trmsfit.ModuleRvPeak(params)
     for row in base:
         d1 = float(row["dur_rms"])
