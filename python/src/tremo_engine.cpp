@@ -26,23 +26,23 @@
 #include <variant>
 #include <vector>
 
-#include "common/depth_term.h"
 #include "common/rv_core.h"
-#include "common/rv_loops.h"
 #include "model/case.h"
 #include "model/model_math.h"
 #include "py_model.h"
 #include "rv/gm_rv.h"
 #include "rv/moments.h"
-#include "specsweep/specsweep.h"
+#include "sweep/case_setters.h"
+#include "sweep/fas_case.h"
+#include "sweep/rv_case.h"
 #include "td/gm_td.h"
 #include "td/oscillator.h"
 #include "td/series.h"
 #include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
-#include "util/fortran_format.h"
-#include "util/stop.h"
-#include "util/thread_count.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
+#include "parallel/thread_count.h"
 #include "call_control.h"
 
 namespace py = pybind11;
@@ -141,11 +141,7 @@ Start start_of(const Model& model, const CaseSettings& s) {
   st.cs.akappa = s.kappa ? *s.kappa : model.site_dimin_params.akappa;
   st.cs.dkappadmag = 0.0f;
   st.cs.amagkref = 0.0f;
-  if (s.stress) {
-    st.run.stress.istress_model = 1;
-    st.run.stress.stressc = *s.stress;
-    st.run.stress.stress_slope = 0.0f;
-  }
+  if (s.stress) set_stress(st.run, *s.stress);
   return st;
 }
 
@@ -419,7 +415,7 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     std::vector<char> takes(count, 0);
     for (std::size_t k = std::max<std::size_t>(begin, 1); k < end; ++k) {
       const RvEvaluation& e = out[k - begin];
-      takes[k - begin] = e.p.iaorins == 1 || e.rv.gmim == kRvMissing;
+      takes[k - begin] = e.p.c.iaorins == Response::ground || e.rv.gmim == kRvMissing;
     }
     while (lead < count && takes[lead]) ++lead;
     std::vector<std::size_t> chains;  // first positions of the chains
@@ -526,8 +522,8 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
     }
     control.run(1, [&](unsigned) {
     Start st = start_of(model, s);
-    st.cs.iaorins = 1;
-    st.cs.idva = 2;
+    st.cs.iaorins = Response::ground;
+    st.cs.idva = Motion::acceleration;
     st.cs.damp = damping;
     NullStream null;
     TdScratch scratch(MessageSink(null, null));
@@ -539,7 +535,6 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
     for (float amag : ms) {
       for (float rjb : rs) {
         set_magnitude_distance(model, s, st.cs, amag, rjb);
-        st.cs.stress = st.run.stress;
         const PreparedCase p = prepare(model, st.cs, st.run);
         const TdLayout layout = get_npts_for_td_calcs(model, p, st.run);
         collect.sd.clear();
