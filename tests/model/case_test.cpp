@@ -94,6 +94,7 @@ TEST(RunState, StressSettingsCarryTheScalingsWriteBack) {
     run.stress.stress = row.stress_before;
     Case c = make_case(m);
     c.magdist.amag = 6.0f;
+    c.magdist.rmod = 10.0f;
     c.stress = run.stress;
     const PreparedCase p = prepare(m, c, run);
     carry_forward(m, p, run);
