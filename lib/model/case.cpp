@@ -3,8 +3,8 @@
 #include "model/path.h"
 #include "model/site.h"
 #include "model/source.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

@@ -16,7 +16,7 @@
 #include <string>
 
 #include "model/model.h"
-#include "util/random.h"
+#include "numerics/random.h"
 
 namespace tremo {
 
