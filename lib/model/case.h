@@ -14,7 +14,7 @@
 // Two cases, of one model or of two, may be prepared and evaluated in any order and at once
 // (each with its own scratch and run state): nothing outside these objects changes.
 #include "model/model.h"
-#include "util/random.h"
+#include "numerics/random.h"
 
 namespace tremo {
 

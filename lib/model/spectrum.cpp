@@ -7,8 +7,8 @@
 #include "model/path.h"
 #include "model/site.h"
 #include "model/source.h"
-#include "util/list_directed.h"
-#include "util/numerics.h"
+#include "textio/list_directed.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 namespace {

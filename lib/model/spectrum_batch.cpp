@@ -2,7 +2,7 @@
 // (Highway's foreach_target) and dispatched at run time. Each lane evaluates the expression of the
 // scalar routine (model/spectrum.cpp, source.cpp, path.cpp, site.cpp) in the same order: products
 // and sums in double from the stored single-precision values, rounded to float where the scalar
-// code stores a float, exp and log by util/explog-inl.h; the build has no floating-point
+// code stores a float, exp and log by numerics/explog-inl.h; the build has no floating-point
 // contraction.
 #include "model/spectrum_batch.h"
 
@@ -38,9 +38,9 @@ inline bool non_decreasing(int n, const float* x) {
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "util/explog-inl.h"
-#include "util/float_demote-inl.h"
-#include "util/near_float-inl.h"
+#include "numerics/explog-inl.h"
+#include "numerics/float_demote-inl.h"
+#include "numerics/near_float-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tremo {
@@ -80,7 +80,7 @@ HWY_INLINE V Ipow(D d, V x, int n) {
 }
 
 // The factors with exponentials and logarithms are first computed by the cheaper forms of
-// util/near_float-inl.h, and evaluated again by the exact forms for a vector whose rounding to
+// numerics/near_float-inl.h, and evaluated again by the exact forms for a vector whose rounding to
 // float the bound does not decide: the results are the exact forms' bits either way.
 using Near = elem::HWY_NAMESPACE::Near<D>;
 using elem::HWY_NAMESPACE::NearAddSameSign;

@@ -6,9 +6,9 @@
 #include "model/spectrum.h"
 #include "rv/osc_tables.h"
 #include "rv/peak_factors.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

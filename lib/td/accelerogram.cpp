@@ -7,8 +7,8 @@
 #include "td/series.h"
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
-#include "util/fft.h"
-#include "util/random.h"
+#include "numerics/fft.h"
+#include "numerics/random.h"
 
 namespace tremo {
 

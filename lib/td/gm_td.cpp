@@ -8,11 +8,11 @@
 #include "model/model_math.h"
 #include "td/measures.h"
 #include "td/oscillator.h"
-#include "util/fortran_format.h"
-#include "util/ordered_runner.h"
-#include "util/output_file.h"
-#include "util/stats.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "parallel/ordered_runner.h"
+#include "run/output_file.h"
+#include "numerics/stats.h"
+#include "run/stop.h"
 
 namespace tremo {
 

@@ -10,7 +10,7 @@
 #include "model/model.h"
 #include "td/accelerogram.h"
 #include "td/series.h"
-#include "util/message_sink.h"
+#include "run/message_sink.h"
 
 namespace tremo {
 

@@ -9,9 +9,9 @@
 #include "common/frame_redirect.h"
 #include "common/loop_nest.h"
 #include "common/rv_loops.h"
-#include "util/ordered_runner.h"
-#include "util/stop.h"
-#include "util/string_stream.h"
+#include "parallel/ordered_runner.h"
+#include "run/stop.h"
+#include "textio/string_stream.h"
 
 namespace tremo {
 namespace {

@@ -9,9 +9,9 @@
 #include "common/rv_loops.h"
 #include "td/series.h"
 #include "tracesweep/records.h"
-#include "util/clock.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
+#include "run/clock.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {
@@ -126,7 +126,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         cs.amagkref = 0.0f;
         break;
       case 'S':
-        set_stress(run, c.stresses, c.stresses.stress_in[at]);
+        set_listed_stress(run, c.stresses, c.stresses.stress_in[at]);
         break;
       case 'M':
         set_magnitude(cs, c.amag_in[at]);

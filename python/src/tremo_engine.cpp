@@ -24,22 +24,22 @@
 #include <variant>
 #include <vector>
 
-#include "common/depth_term.h"
 #include "common/rv_core.h"
-#include "common/rv_loops.h"
 #include "model/case.h"
 #include "model/model_math.h"
 #include "py_model.h"
 #include "rv/gm_rv.h"
 #include "rv/moments.h"
-#include "specsweep/specsweep.h"
+#include "sweep/case_setters.h"
+#include "sweep/fas_case.h"
+#include "sweep/rv_case.h"
 #include "td/gm_td.h"
 #include "td/oscillator.h"
 #include "td/series.h"
 #include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
-#include "util/fortran_format.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
 
 namespace py = pybind11;
 
@@ -134,11 +134,7 @@ Start start_of(const Model& model, const CaseSettings& s) {
   st.cs.akappa = s.kappa ? *s.kappa : model.site_dimin_params.akappa;
   st.cs.dkappadmag = 0.0f;
   st.cs.amagkref = 0.0f;
-  if (s.stress) {
-    st.run.stress.istress_model = 1;
-    st.run.stress.stressc = *s.stress;
-    st.run.stress.stress_slope = 0.0f;
-  }
+  if (s.stress) set_stress(st.run, *s.stress);
   return st;
 }
 

@@ -33,7 +33,7 @@
 #include "td/accelerogram.h"
 #include "td/gm_td.h"
 #include "td/series.h"
-#include "util/fft.h"
+#include "numerics/fft.h"
 
 namespace tremo {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/small_model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

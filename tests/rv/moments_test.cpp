@@ -11,7 +11,7 @@
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
 #include "support/small_model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {
