@@ -502,7 +502,7 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
       return hn::Mul(scale, osc);
     });
   } else if (s.iaorins == 3 || s.iaorins == 4) {
-    ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(s.iaorins, x, s.notices); });
+    ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(static_cast<Response>(s.iaorins), x, s.notices); });
   }
   // Ground velocity and acceleration: the spectrum times (2 pi f)^idva, by the cheaper forms
   // where the bound decides the rounding of the product to float.
@@ -605,8 +605,8 @@ BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
   s.q_first = p.q_first_call;
   const int g = model.gsprd_params.i_gsprd_option;
   s.gsprd_lanes = g >= 1 && g <= 5;
-  s.iaorins = p.iaorins;
-  s.idva = p.idva;
+  s.iaorins = static_cast<int>(p.c.iaorins);
+  s.idva = power_of(p.c.idva);
   s.freq_osc = p.freq_osc;
   s.damp = p.c.damp;
 }

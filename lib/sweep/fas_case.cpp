@@ -22,9 +22,8 @@ FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f)
   const MagDist& md = cs.magdist;
   // Displacement spectrum (cm-s): iaorins 1 and idva 0.
   Case c = cs;
-  c.iaorins = 1;
-  c.idva = 0;
-  c.stress = run.stress;
+  c.iaorins = Response::ground;
+  c.idva = Motion::displacement;
   const PreparedCase p = prepare(model, c, run);
   FasLine l;
   l.f = f;

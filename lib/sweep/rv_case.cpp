@@ -34,11 +34,21 @@ PeriodMotion motion_of_period(float perosc) {
 
 void set_motion(Case& c, PeriodMotion m) {
   switch (m) {
-    case PeriodMotion::pgv: c.iaorins = 1, c.idva = 1; break;
-    case PeriodMotion::pga: c.iaorins = 1, c.idva = 2; break;
-    case PeriodMotion::oscillator: c.iaorins = 2, c.idva = 0; break;
-    case PeriodMotion::two_pole_instrument: c.iaorins = 3, c.idva = 0; break;
-    case PeriodMotion::five_pole_instrument: c.iaorins = 4, c.idva = 0; break;
+    case PeriodMotion::pgv:
+      c.iaorins = Response::ground, c.idva = Motion::velocity;
+      break;
+    case PeriodMotion::pga:
+      c.iaorins = Response::ground, c.idva = Motion::acceleration;
+      break;
+    case PeriodMotion::oscillator:
+      c.iaorins = Response::oscillator, c.idva = Motion::displacement;
+      break;
+    case PeriodMotion::two_pole_instrument:
+      c.iaorins = Response::two_pole_instrument, c.idva = Motion::displacement;
+      break;
+    case PeriodMotion::five_pole_instrument:
+      c.iaorins = Response::five_pole_instrument, c.idva = Motion::displacement;
+      break;
   }
 }
 
@@ -48,7 +58,6 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
   e.motion = motion_of_period(cs.perosc);
   Case c = cs;
   set_motion(c, e.motion);
-  c.stress = run.stress;
   e.p = prepare(model, c, run);
   e.rv = gm_rv(model, e.p, run, scratch);
   derive_rv_case_values(model, e, shown);
@@ -112,9 +121,7 @@ void derive_rv_case_values(const Model& model, RvEvaluation& e, StressShown show
 }
 
 void carry_rv_state(const Model& model, const Case& cs, RunState& run) {
-  Case c = cs;
-  c.stress = run.stress;
-  carry_forward(model, prepare(model, c, run), run);
+  carry_forward(model, prepare(model, cs, run), run);
 }
 
 }  // namespace tremo

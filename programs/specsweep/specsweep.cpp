@@ -117,9 +117,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
             for (std::size_t i = 0; i < c.freq.size(); ++i) {
               const RunState before = run;
               Case e = cs;
-              e.iaorins = 1;
-              e.idva = 0;
-              e.stress = run.stress;
+              e.iaorins = Response::ground;
+              e.idva = Motion::displacement;
               carry_forward(model, prepare(model, e, run), run);
               if (same_carry(before, run)) break;
             }

@@ -68,7 +68,6 @@ void begin_td_cases(Frame& frame, const TracesweepControl& c, std::int64_t total
 }
 
 void carry_td_state(const Model& model, Case& cs, RunState& run) {
-  cs.stress = run.stress;
   const PreparedCase p = prepare(model, cs, run);
   get_npts_for_td_calcs(model, p, run);
   carry_forward(model, p, run);
@@ -97,8 +96,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   // The oscillators and "SD_sims.out" only when periods were asked for.
   const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
   // Every simulated record is of ground acceleration; the oscillators take the damping.
-  cs.iaorins = 1;
-  cs.idva = 2;
+  cs.iaorins = Response::ground;
+  cs.idva = Motion::acceleration;
   cs.damp = c.damp;
   const std::string sd_sims_path = frame.shard.file(kSdSimsName);
   // Kappa outermost, then stress, magnitude and distance; every distance is one case.
@@ -149,7 +148,6 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
     write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp, md.amag, md.rjb,
                md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
 
-    cs.stress = run.stress;
     const PreparedCase p = prepare(model, cs, run);
     const TdLayout layout = get_npts_for_td_calcs(model, p, run);
     ++case_number;

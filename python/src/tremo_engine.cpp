@@ -354,7 +354,7 @@ py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
     std::vector<char> takes(n, 0);
     for (std::size_t k = 1; k < n; ++k) {
       const RvEvaluation& e = out[seq[k]];
-      takes[k] = e.p.iaorins == 1 || e.rv.gmim == kRvMissing;
+      takes[k] = e.p.c.iaorins == Response::ground || e.rv.gmim == kRvMissing;
     }
     std::vector<std::size_t> chains;
     for (std::size_t k = 1; k < n; ++k) {
@@ -434,8 +434,8 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
   {
     py::gil_scoped_release release;
     Start st = start_of(model, s);
-    st.cs.iaorins = 1;
-    st.cs.idva = 2;
+    st.cs.iaorins = Response::ground;
+    st.cs.idva = Motion::acceleration;
     st.cs.damp = damping;
     NullStream null;
     TdScratch scratch(MessageSink(null, null));
@@ -446,7 +446,6 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
     for (float amag : ms) {
       for (float rjb : rs) {
         set_magnitude_distance(model, s, st.cs, amag, rjb);
-        st.cs.stress = st.run.stress;
         const PreparedCase p = prepare(model, st.cs, st.run);
         const TdLayout layout = get_npts_for_td_calcs(model, p, st.run);
         collect.sd.clear();

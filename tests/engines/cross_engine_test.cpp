@@ -72,8 +72,10 @@ struct RvMotion {
 };
 RvMotion rv_motion(const Model& m, Case c, float perosc) {
   c.perosc = perosc;
-  c.iaorins = perosc > 0.0f ? 2 : 1;
-  c.idva = perosc > 0.0f ? 0 : (perosc == 0.0f ? 2 : 1);
+  c.iaorins = perosc > 0.0f ? Response::oscillator : Response::ground;
+  c.idva = perosc > 0.0f    ? Motion::displacement
+           : perosc == 0.0f ? Motion::acceleration
+                            : Motion::velocity;
   std::ostringstream console;
   RvScratch scratch{MessageSink(console, console)};
   RunState run = start_run(m);
@@ -89,8 +91,8 @@ struct TdMeans {
 };
 TdMeans td_means(Model m, Case c, const std::vector<float>& per, int nsims) {
   m.tdsim_params.nsims = nsims;
-  c.iaorins = 1;
-  c.idva = 2;
+  c.iaorins = Response::ground;
+  c.idva = Motion::acceleration;
   std::ostringstream console;
   TdScratch scratch{MessageSink(console, console)};
   RunState run = start_run(m);
@@ -114,8 +116,8 @@ struct RecordSeries {
 };
 RecordSeries simulate(const Model& m, Case c, int nsims,
                       const std::function<void(const std::vector<float>&)>& record) {
-  c.iaorins = 1;
-  c.idva = 2;
+  c.iaorins = Response::ground;
+  c.idva = Motion::acceleration;
   RunState run = start_run(m);
   const PreparedCase p = prepare(m, c, run);
   RecordSeries s{get_npts_for_td_calcs(m, p, run), {}, m.tdsim_params.dt};
@@ -136,8 +138,8 @@ struct ModelSpectrum {
   const Model& m;
   PreparedCase p;
   ModelSpectrum(const Model& model, Case c) : m(model) {
-    c.iaorins = 1;
-    c.idva = 2;
+    c.iaorins = Response::ground;
+    c.idva = Motion::acceleration;
     p = prepare(m, c, start_run(m));
   }
   double operator()(double f) {

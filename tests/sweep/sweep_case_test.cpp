@@ -16,18 +16,25 @@ TEST(SweepMotion, EachPeriodMarkerSelectsItsResponseAndMotion) {
   struct Row {
     float perosc;
     PeriodMotion motion;
-    int iaorins, idva;
+    Response iaorins;
+    Motion idva;
   };
-  const Row rows[] = {{-1.0f, PeriodMotion::pgv, 1, 1},
-                      {0.0f, PeriodMotion::pga, 1, 2},
-                      {0.25f, PeriodMotion::oscillator, 2, 0},
-                      {-2.0f, PeriodMotion::two_pole_instrument, 3, 0},
-                      {-3.0f, PeriodMotion::five_pole_instrument, 4, 0}};
+  const Row rows[] = {
+      {-1.0f, PeriodMotion::pgv, Response::ground, Motion::velocity},
+      {0.0f, PeriodMotion::pga, Response::ground, Motion::acceleration},
+      {0.25f, PeriodMotion::oscillator, Response::oscillator, Motion::displacement},
+      {-2.0f, PeriodMotion::two_pole_instrument, Response::two_pole_instrument,
+       Motion::displacement},
+      {-3.0f, PeriodMotion::five_pole_instrument, Response::five_pole_instrument,
+       Motion::displacement}};
+  // The values are those of the params-file model's iaorins and idva.
+  EXPECT_EQ(static_cast<int>(Response::five_pole_instrument), 4);
+  EXPECT_EQ(power_of(Motion::acceleration), 2);
   for (const Row& r : rows) {
     SCOPED_TRACE(r.perosc);
     EXPECT_EQ(motion_of_period(r.perosc), r.motion);
     Case c;
-    c.idva = 7;
+    c.idva = Motion::velocity;
     set_motion(c, r.motion);
     EXPECT_EQ(c.iaorins, r.iaorins);
     EXPECT_EQ(c.idva, r.idva);

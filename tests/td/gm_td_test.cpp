@@ -195,7 +195,6 @@ TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
   auto evaluate = [&](const testing::SmallModel& tm, RunState& run, float rmod) {
     Case c = tm.c;
     c.magdist.rmod = rmod;
-    c.stress = run.stress;
     const PreparedCase p = prepare(tm.m, c, run);
     const TdLayout layout = get_npts_for_td_calcs(tm.m, p, run);
     return gm_td(tm.m, p, layout, run, scratch, per, 1, 'N', sd_path);
