@@ -1,4 +1,4 @@
-// Cost of the table-driven exp/log (util/explog.h) against the C library's: throughput over an
+// Cost of the table-driven exp/log (numerics/explog.h) against the C library's: throughput over an
 // array of arguments in the ranges the engine uses, latency of a dependent chain, and the batch
 // (SIMD) forms.
 #include <benchmark/benchmark.h>
@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "util/explog.h"
+#include "numerics/explog.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Compares the table-driven exp/log (util/explog.h) with the C library's std::exp/std::log over
+// Compares the table-driven exp/log (numerics/explog.h) with the C library's std::exp/std::log over
 // large samples of arguments, against a quadruple-precision reference, and checks that the batch
 // (SIMD) forms give the scalar bits. Prints, per sample: how many double results differ from the
 // library's, how many of each are not correctly rounded, the largest error in ulp of each, and how
@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "util/explog.h"
+#include "numerics/explog.h"
 
 namespace {
 

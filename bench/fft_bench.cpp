@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "util/fft.h"
+#include "numerics/fft.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 
 namespace {
 

@@ -47,11 +47,11 @@ struct Setup {
     c.damp = 0.05f;
     c.perosc = perosc;
     if (perosc > 0.0f) {
-      c.iaorins = 2;
-      c.idva = 0;
+      c.iaorins = tremo::Response::oscillator;
+      c.idva = tremo::Motion::displacement;
     } else {
-      c.iaorins = 1;
-      c.idva = perosc == 0.0f ? 2 : 1;
+      c.iaorins = tremo::Response::ground;
+      c.idva = perosc == 0.0f ? tremo::Motion::acceleration : tremo::Motion::velocity;
     }
     run = tremo::start_run(m);
   }

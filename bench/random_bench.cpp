@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "util/random.h"
+#include "numerics/random.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ RealisticCase realistic_case(int iaorins) {
   tremo::Case c = tremo::make_case(ps);
   c.magdist.amag = 6.5f;
   c.magdist.rrup = 30.0f, c.magdist.rmod = 32.0f;
-  c.iaorins = iaorins, c.idva = 2;
+  c.iaorins = static_cast<tremo::Response>(iaorins), c.idva = tremo::Motion::acceleration;
   c.perosc = 0.2f, c.damp = 0.05f;
   rc.p = tremo::prepare(ps, c, tremo::start_run(ps));
   return rc;

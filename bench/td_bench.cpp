@@ -10,14 +10,14 @@
 #include <sstream>
 #include <vector>
 
-#include "../tests/support/small_model.h"
+#include "support/small_model.h"
 #include "td/accelerogram.h"
 #include "td/gm_td.h"
 #include "td/measures.h"
 #include "td/oscillator.h"
-#include "util/fft.h"
-#include "util/random.h"
-#include "util/stats.h"
+#include "numerics/fft.h"
+#include "numerics/random.h"
+#include "numerics/stats.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "util/list_directed.h"
+#include "textio/list_directed.h"
 
 using namespace tremo;
 

@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.q_first_call.qt1 = in.f(), p.q_first_call.st = in.f();
   p.kappa = in.f();
   p.tstar_r = in.f();
-  p.iaorins = in.i(1, 4);
-  p.idva = in.i(0, 2);
+  p.c.iaorins = static_cast<Response>(in.i(1, 4));
+  p.c.idva = static_cast<Motion>(in.i(0, 2));
   p.freq_osc = in.f();
   p.c.damp = in.f();
 

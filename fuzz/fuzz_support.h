@@ -14,10 +14,10 @@
 
 #include "common/frame.h"
 #include "model/model.h"
-#include "util/console.h"
-#include "util/records.h"
-#include "util/stop.h"
-#include "util/text.h"
+#include "run/console.h"
+#include "textio/records.h"
+#include "run/stop.h"
+#include "textio/text.h"
 
 namespace tremo::fuzz {
 

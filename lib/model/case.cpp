@@ -24,7 +24,6 @@ Case make_case(const Model& model) {
   c.akappa = model.site_dimin_params.akappa;
   c.dkappadmag = model.site_dimin_params.dkappadmag;
   c.amagkref = model.site_dimin_params.amagkref;
-  c.stress = stress_of(model);
   c.q = model.q_params;
   return c;
 }
@@ -41,7 +40,7 @@ PreparedCase prepare(const Model& model, const Case& c, const RunState& run) {
   PreparedCase p;
   p.c = c;
   const MagDist& md = c.magdist;
-  p.source = spect_scale(model, md.amag, c.stress);
+  p.source = spect_scale(model, md.amag, run.stress);
   p.r_ref = run.r_ref;
   const AmplitudeConstant a = const_am0_gsprd(model, p.r_ref, p.source.am0, md);
   p.amp_const = a.amp_const;
@@ -49,11 +48,10 @@ PreparedCase prepare(const Model& model, const Case& c, const RunState& run) {
   p.gsprd_exponent = a.gsprd_exponent;
   p.amp_const_gsprd = a.amp_const_gsprd;
 
-  p.iaorins = c.iaorins;
-  p.idva = c.iaorins > 1 ? 0 : c.idva;
-  if (c.iaorins == 2) {
+  if (c.iaorins != Response::ground) p.c.idva = Motion::displacement;
+  if (c.iaorins == Response::oscillator) {
     p.freq_osc = static_cast<float>(1.0 / c.perosc);
-  } else if (c.iaorins == 3) {
+  } else if (c.iaorins == Response::two_pole_instrument) {
     p.freq_osc = 1.1666667f;
   } else {
     p.freq_osc = 1.0f;

@@ -5,8 +5,9 @@
 //
 // A caller evaluates a case by
 //   1. reading the model once (get_params, model/params_reader.h) and keeping it const;
-//   2. making a Case (make_case(model) gives the params file's kappa, stress and Q) and setting
-//      magnitude, distances, motion and period;
+//   2. making a Case (make_case(model) gives the params file's kappa and Q) and setting
+//      magnitude, distances, motion and period; the stress settings belong to the run state
+//      (start_run gives the params file's), which prepare reads;
 //   3. prepare(model, case, run) for the per-case factors;
 //   4. evaluating: spect_amp over frequencies (model/spectrum.h), gm_rv (rv/gm_rv.h) or gm_td
 //      (td/gm_td.h), with the scratch space of the engine that the caller owns (one per thread);
@@ -30,16 +31,30 @@ struct StressSpec {
   float stress = 0;
 };
 
+// The response the spectrum is of (iaorins): ground motion, a damped oscillator of period perosc
+// and damping damp, or one of the two fixed instruments. The values are those of iaorins.
+enum class Response : int {
+  ground = 1,
+  oscillator = 2,
+  two_pole_instrument = 3,
+  five_pole_instrument = 4,
+};
+
+// The motion of the spectrum (idva): the power of 2 pi f applied to it. Every response other than
+// ground motion is of displacement.
+enum class Motion : int { displacement = 0, velocity = 1, acceleration = 2 };
+
+// The power of 2 pi f of a motion (idva as a number).
+constexpr int power_of(Motion idva) { return static_cast<int>(idva); }
+
 // What one evaluation depends on besides the model.
 struct Case {
   MagDist magdist;
-  // Motion: iaorins 1 ground motion (idva 0 displacement, 1 velocity, 2 acceleration), 2 a damped
-  // oscillator of period perosc (s) and damping damp, 3 and 4 the two fixed instruments.
-  int iaorins = 1, idva = 0;
+  Response iaorins = Response::ground;
+  Motion idva = Motion::displacement;
   float perosc = 0, damp = 0;
   // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
   float akappa = 0, dkappadmag = 0, amagkref = 0;
-  StressSpec stress;
   QParams q;        // the Q of the case (the model's, or a sample of it)
   float fup = 0;    // upper frequency of the RV moment integrals (rv/moments.h get_fup)
   // > 0: the rms duration (s) the RV peak of an oscillator or instrument uses in place of the
@@ -47,7 +62,7 @@ struct Case {
   float durrms_imposed = 0;
 };
 
-// A case with the params file's kappa, stress settings and Q, and nothing else set.
+// A case with the params file's kappa and Q, and nothing else set.
 Case make_case(const Model& model);
 
 // Transition values of the three-segment Q: Q at ft1 and ft2 and the slope between them.
@@ -72,11 +87,10 @@ struct PreparedCase {
   // (gsprd, gsprd_exponent; 1 and 0 for the frequency-dependent options) and their product with
   // the moment (amp_const_gsprd). r_ref is the reference distance the case uses.
   float r_ref = 0, amp_const = 0, gsprd = 0, gsprd_exponent = 0, amp_const_gsprd = 0;
-  // Response: the frequency of the oscillator or instrument (1/perosc; 1.1666667 Hz for the
-  // first instrument; 1 otherwise) and the kind of motion the spectrum is of (idva 0 for every
-  // response other than ground motion).
+  // The response and motion are those of c (prepare sets c.idva to displacement for every
+  // response other than ground motion); freq_osc is the frequency of the oscillator or
+  // instrument (1/perosc; 1.1666667 Hz for the two-pole instrument; 1 otherwise).
   float freq_osc = 0;
-  int iaorins = 1, idva = 0;
   // Diminution: kappa at the magnitude, the distance of t* (rrup for the magnitude-dependent Q
   // flagged by fr1 = -1, rmod otherwise) and the exponent of the magnitude-dependent Q.
   float kappa = 0;
@@ -129,8 +143,9 @@ struct RunState {
 // The run state at the start of a run of the model.
 RunState start_run(const Model& model);
 
-// The factors of the case (source scaling, amplitude constant, response, diminution). Stops the
-// program for a source model or stress the scaling cannot use (spect_scale).
+// The factors of the case (source scaling with the stress settings of the run, amplitude
+// constant, response, diminution). Stops the program for a source model or stress the scaling
+// cannot use (spect_scale).
 PreparedCase prepare(const Model& model, const Case& c, const RunState& run);
 
 // What an evaluation of the prepared case hands to the next (the stress settings after its

@@ -5,7 +5,7 @@
 
 #include "model/model_math.h"
 #include "model/model_messages.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 

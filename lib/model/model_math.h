@@ -7,7 +7,7 @@
 // evaluated in double.
 #include <cmath>
 
-#include "util/explog.h"
+#include "numerics/explog.h"
 
 namespace tremo {
 
@@ -19,7 +19,7 @@ inline double pow10r(double y) { return rpow(10.0, y); }
 
 // The exponentials and real powers of the Fourier spectrum's factors (source shape, Q,
 // diminution, crustal amplification, the response's (2 pi f)^idva) use the suite's own
-// table-driven exp and log (util/explog.h), whose vector form the batch evaluation of the
+// table-driven exp and log (numerics/explog.h), whose vector form the batch evaluation of the
 // spectrum computes lane for lane with the same bits.
 inline double spectrum_exp(double x) { return elem::exp(x); }
 inline double spectrum_rpow(double x, double y) { return elem::rpow(x, y); }
@@ -43,5 +43,7 @@ inline double ipow(double x, int n) {
 inline constexpr float kPi = static_cast<float>(3.14159265358979323846);
 inline constexpr float kTwoPi = 2.0f * kPi;
 inline constexpr float kHalfPi = 0.5f * kPi;
+// Division by g = 981 cm/s^2, done as a multiplication by this single-precision reciprocal.
+inline constexpr float kOneOverG = 0.001019368f;
 
 }  // namespace tremo

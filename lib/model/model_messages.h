@@ -1,11 +1,11 @@
 #pragma once
-// Console texts of the model routines' stops (free_line, of lib/util/list_directed.h, builds
+// Console texts of the model routines' stops (free_line, of lib/textio/list_directed.h, builds
 // the free-format ones).
 #include <cmath>
 #include <sstream>
 #include <string>
 
-#include "util/list_directed.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 

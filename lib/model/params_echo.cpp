@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/text.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "textio/text.h"
 
 namespace tremo {
 

@@ -5,11 +5,11 @@
 #include <span>
 #include <string>
 
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/records.h"
-#include "util/stop.h"
-#include "util/text.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "textio/records.h"
+#include "run/stop.h"
+#include "textio/text.h"
 
 namespace tremo {
 namespace {

@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "model/model.h"
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 

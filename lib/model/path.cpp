@@ -5,8 +5,8 @@
 
 #include "model/model_math.h"
 #include "model/model_messages.h"
-#include "util/numerics.h"
-#include "util/stop.h"
+#include "numerics/numerics.h"
+#include "run/stop.h"
 
 namespace tremo {
 

@@ -7,8 +7,8 @@
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "model/path.h"
-#include "util/fortran_format.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

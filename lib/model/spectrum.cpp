@@ -7,8 +7,8 @@
 #include "model/path.h"
 #include "model/site.h"
 #include "model/source.h"
-#include "util/list_directed.h"
-#include "util/numerics.h"
+#include "textio/list_directed.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 namespace {
@@ -74,9 +74,9 @@ void poles_zeros_response(float f, float gain, int nz, int np,
   phase = static_cast<float>(std::atan2(h.imag(), h.real()));
 }
 
-float instrument_amplitude(int iaorins, float f, std::ostream* notices) {
+float instrument_amplitude(Response iaorins, float f, std::ostream* notices) {
   float amplitude = 0.0f, phase = 0.0f;  // a zero response (f = 0) is noted on the console
-  if (iaorins == 3) {  // two-pole instrument; the response is that of displacement
+  if (iaorins == Response::two_pole_instrument) {  // two-pole instrument; the response is that of displacement
     poles_zeros_response(f, kTwoPoleGain, 2, 2, kTwoPoles, 0, amplitude, phase, notices);
   } else {  // five-pole short-period instrument
     poles_zeros_response(f, kFivePoleGain, 3, 5, kFivePoles, 0, amplitude, phase, notices);
@@ -100,19 +100,20 @@ float spect_amp(const Model& model, const PreparedCase& p, float f, SpectrumScra
   if (g.i_gsprd_option >= 1 && g.i_gsprd_option <= 5) {
     a *= gsprd_freq(f, p.c.magdist.rmod, p.r_ref, g.i_gsprd_option, model.kzt_gsprd_params);
   }
-  switch (p.iaorins) {
-    case 2:  // damped oscillator
-      a *= static_cast<double>(kTwoPi) * p.freq_osc * harmoscf(f, p.freq_osc, p.c.damp, p.idva);
+  const int idva = power_of(p.c.idva);
+  switch (p.c.iaorins) {
+    case Response::oscillator:
+      a *= static_cast<double>(kTwoPi) * p.freq_osc * harmoscf(f, p.freq_osc, p.c.damp, idva);
       break;
-    case 3:
-    case 4:
-      a *= instrument_amplitude(p.iaorins, f, scratch.notices);
+    case Response::two_pole_instrument:
+    case Response::five_pole_instrument:
+      a *= instrument_amplitude(p.c.iaorins, f, scratch.notices);
       break;
-    default:
+    case Response::ground:
       break;
   }
   // (2 pi f)^idva as a real power; for idva 0 the factor is its limit 1, also at f = 0.
-  if (p.idva != 0) a *= spectrum_rpow(static_cast<double>(kTwoPi) * f, p.idva);
+  if (idva != 0) a *= spectrum_rpow(static_cast<double>(kTwoPi) * f, idva);
   return static_cast<float>(a);
 }
 

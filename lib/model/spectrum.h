@@ -58,7 +58,7 @@ void poles_zeros_response(float f, float gain, int nz, int np,
 
 // Amplitude of the fixed instruments at f: iaorins 3 the two-pole instrument (of displacement),
 // 4 the five-pole short-period one. A zero response is noted on `notices` (when not null).
-float instrument_amplitude(int iaorins, float f, std::ostream* notices);
+float instrument_amplitude(Response iaorins, float f, std::ostream* notices);
 
 // Source duration: wt_fa/fa + wt_fb/fb; for numsource 13, 10^(0.488 amag - 2.244).
 float dursource(float wt_fa, float fa, float wt_fb, float fb, int numsource, float amag);

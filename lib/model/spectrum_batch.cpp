@@ -2,7 +2,7 @@
 // (Highway's foreach_target) and dispatched at run time. Each lane evaluates the expression of the
 // scalar routine (model/spectrum.cpp, source.cpp, path.cpp, site.cpp) in the same order: products
 // and sums in double from the stored single-precision values, rounded to float where the scalar
-// code stores a float, exp and log by util/explog-inl.h; the build has no floating-point
+// code stores a float, exp and log by numerics/explog-inl.h; the build has no floating-point
 // contraction.
 #include "model/spectrum_batch.h"
 
@@ -38,9 +38,9 @@ inline bool non_decreasing(int n, const float* x) {
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
 
-#include "util/explog-inl.h"
-#include "util/float_demote-inl.h"
-#include "util/near_float-inl.h"
+#include "numerics/explog-inl.h"
+#include "numerics/float_demote-inl.h"
+#include "numerics/near_float-inl.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace tremo {
@@ -80,7 +80,7 @@ HWY_INLINE V Ipow(D d, V x, int n) {
 }
 
 // The factors with exponentials and logarithms are first computed by the cheaper forms of
-// util/near_float-inl.h, and evaluated again by the exact forms for a vector whose rounding to
+// numerics/near_float-inl.h, and evaluated again by the exact forms for a vector whose rounding to
 // float the bound does not decide: the results are the exact forms' bits either way.
 using Near = elem::HWY_NAMESPACE::Near<D>;
 using elem::HWY_NAMESPACE::NearAddSameSign;
@@ -463,7 +463,7 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
       return hn::Mul(scale, osc);
     });
   } else if (s.iaorins == 3 || s.iaorins == 4) {
-    ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(s.iaorins, x, s.notices); });
+    ApplyLanes(f, a, nf, [&](float x) { return instrument_amplitude(static_cast<Response>(s.iaorins), x, s.notices); });
   }
   // Ground velocity and acceleration: the spectrum times (2 pi f)^idva, by the cheaper forms
   // where the bound decides the rounding of the product to float.
@@ -556,8 +556,8 @@ BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
   s.q_first = p.q_first_call;
   const int g = model.gsprd_params.i_gsprd_option;
   s.gsprd_lanes = g >= 1 && g <= 5;
-  s.iaorins = p.iaorins;
-  s.idva = p.idva;
+  s.iaorins = static_cast<int>(p.c.iaorins);
+  s.idva = power_of(p.c.idva);
   s.freq_osc = p.freq_osc;
   s.damp = p.c.damp;
 }

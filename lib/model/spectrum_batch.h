@@ -2,7 +2,7 @@
 // The Fourier spectrum of one prepared case at many frequencies at once, with the values of
 // spect_amp to the last bit. The factors are evaluated a vector of frequencies at a time (in
 // double lanes, each lane doing the scalar expression in its order and rounding to float where
-// the scalar code does, exp and log by the suite's own forms, util/explog-inl.h), on the widest
+// the scalar code does, exp and log by the suite's own forms, numerics/explog-inl.h), on the widest
 // instruction set of the processor (chosen at run time). What the case's settings decide (source
 // shape, Q form, filters, spreading form, response) is decided once, when the batch is set up.
 // Factors without a vector form (frequency-dependent spreading, the cosine high-cut taper, the

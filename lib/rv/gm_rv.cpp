@@ -6,9 +6,9 @@
 #include "model/spectrum.h"
 #include "rv/osc_tables.h"
 #include "rv/peak_factors.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 
@@ -86,8 +86,8 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvRe
 bool td_rv_factor(const Model& model, const PreparedCase& p, float& r, std::ostream& console) {
   r = 1.0f;
   const int crrctn = model.rv.osc_crrctn;
-  if (p.iaorins != 1 || crrctn < 3 || crrctn > 5) return true;
-  const int idva = p.idva;
+  if (p.c.iaorins != Response::ground || crrctn < 3 || crrctn > 5) return true;
+  const int idva = power_of(p.c.idva);
   if (idva == 0) return true;
   if (idva != 1 && idva != 2) {
     stop_program(" ERROR: iaorins=1, but idva != 0, 1, or 2; QUIT!");
@@ -138,9 +138,9 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
   misc.dur_path = durpath(model, p);
   misc.durex = static_cast<float>(static_cast<double>(misc.dur_source) + misc.dur_path);
 
-  if (p.iaorins == 1) {
+  if (p.c.iaorins == Response::ground) {
     misc.durrms = misc.durex;
-  } else if (p.iaorins >= 2 && !set_oscillator_rms_duration(model, p, rv, console)) {
+  } else if (!set_oscillator_rms_duration(model, p, rv, console)) {
     rv.gmim = kRvMissing;
     return rv;
   }

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "util/fortran_format.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
 
 namespace tremo {
 

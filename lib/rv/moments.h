@@ -10,8 +10,8 @@
 
 #include "model/model_math.h"
 #include "rv/rv_scratch.h"
-#include "util/numerics.h"
-#include "util/slope_integration.h"
+#include "numerics/numerics.h"
+#include "numerics/slope_integration.h"
 
 namespace tremo {
 
@@ -55,7 +55,7 @@ void derivs(Spectrum&& spectrum, int mom_order, float f, const float* y, float* 
 
 // The moment of order i of the squared spectrum (orders 0, 1, 2 and 4 are used): integrates
 // from 0 to fup to relative accuracy eps_int with a first trial step of 0.1 Hz and no smallest
-// step (the adaptive Cash-Karp integration of odeint, util/slope_integration.h), and returns
+// step (the adaptive Cash-Karp integration of odeint, numerics/slope_integration.h), and returns
 // twice the integral. The integrator's warnings go to the scratch's sink.
 template <class Spectrum>
 float amom_rv(int i, float fup, float eps_int, Spectrum&& spectrum, RvScratch& scratch) {

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "model/model_math.h"
-#include "util/list_directed.h"
-#include "util/numerics.h"
+#include "textio/list_directed.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "model/model_math.h"
-#include "util/fortran_format.h"
-#include "util/numerics.h"
+#include "textio/fortran_format.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 

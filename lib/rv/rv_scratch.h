@@ -4,8 +4,8 @@
 #include <array>
 
 #include "model/spectrum_batch.h"
-#include "util/message_sink.h"
-#include "util/numerics.h"
+#include "run/message_sink.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 

@@ -7,8 +7,8 @@
 #include "td/series.h"
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
-#include "util/fft.h"
-#include "util/random.h"
+#include "numerics/fft.h"
+#include "numerics/random.h"
 
 namespace tremo {
 
@@ -35,8 +35,8 @@ void prepare_shaping(const Model& model, const PreparedCase& p, const TdLayout& 
 
   // The acceleration spectrum of the case, with no oscillator or instrument factor.
   PreparedCase acc = p;
-  acc.iaorins = 1;
-  acc.idva = 2;
+  acc.c.iaorins = Response::ground;
+  acc.c.idva = Motion::acceleration;
   // At the harmonics 1 .. npw2/2 - 1 and at the Nyquist frequency, evaluated as one batch (the
   // values of spect_amp one by one).
   SpectrumBatchScratch batch_scratch;

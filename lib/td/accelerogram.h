@@ -9,8 +9,8 @@
 #include "model/case.h"
 #include "model/model.h"
 #include "td/series.h"
-#include "util/fft.h"
-#include "util/random.h"
+#include "numerics/fft.h"
+#include "numerics/random.h"
 
 namespace tremo {
 

@@ -6,7 +6,7 @@
 #include "model/model_math.h"
 #include "td/measures.h"
 #include "td/oscillator.h"
-#include "util/stats.h"
+#include "numerics/stats.h"
 
 namespace tremo {
 

@@ -21,7 +21,7 @@
 #include "model/model.h"
 #include "td/accelerogram.h"
 #include "td/series.h"
-#include "util/random.h"
+#include "numerics/random.h"
 
 namespace tremo {
 

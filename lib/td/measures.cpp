@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "util/numerics.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 

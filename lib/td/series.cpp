@@ -8,8 +8,8 @@
 
 #include "model/model_math.h"
 #include "model/spectrum.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

@@ -10,12 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "util/fortran_format.h"
+#include "model/model_math.h"  // kOneOverG
+#include "textio/fortran_format.h"
 
 namespace tremo {
-
-// Division by g = 981 cm/s^2, done as a multiplication by this single-precision reciprocal.
-inline constexpr float kOneOverG = 0.001019368f;
 
 // The layouts a column belongs to: a program with a short layout writes a subset of its long
 // columns, and may write a few of its own in their place.

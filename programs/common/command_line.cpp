@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "model/params_reader.h"
-#include "util/records.h"
-#include "util/stop.h"
-#include "util/text.h"
+#include "textio/records.h"
+#include "run/stop.h"
+#include "textio/text.h"
 
 #ifndef TREMO_VERSION
 #define TREMO_VERSION "unknown"

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "common/run_options.h"
-#include "util/console.h"
+#include "run/console.h"
 
 namespace tremo {
 

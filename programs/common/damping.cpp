@@ -1,6 +1,6 @@
 #include "common/damping.h"
 
-#include "util/list_directed.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 

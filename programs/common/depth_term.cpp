@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "model/distance.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 
@@ -43,14 +43,6 @@ void write_depth_term_line(std::ostream& col, const DepthTerm& d) {
     default:
       stop_program("! Invalid value of case_h4rjb2rrup; QUITTING");
   }
-}
-
-void set_rrup(MagDist& md, const DepthTerm& d) {
-  h4rjb2rrup_f(md.rjb, md.amag, d.case_h4rjb2rrup, d.fault_code, d.m1, d.h1, d.m2, d.h2, d.c1,
-               d.c2, d.c3, md.h4rjb2rrup);
-  const double rjb = md.rjb, h = md.h4rjb2rrup;
-  md.rrup = static_cast<float>(std::sqrt(rjb * rjb + h * h));
-  md.r = md.rrup;
 }
 
 void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& d) {

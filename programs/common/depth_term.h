@@ -5,16 +5,12 @@
 
 #include "common/frame.h"
 #include "model/case.h"
-#include "util/records.h"
+#include "sweep/case_setters.h"
+#include "textio/records.h"
 
 namespace tremo {
 
-// Settings of the depth term.
-struct DepthTerm {
-  int case_h4rjb2rrup = 0;  // 0 none, 1 cubic in magnitude, 2 the CY14 depth to top of rupture
-  float fault_code = 0;
-  float m1 = 0, h1 = 0, c1 = 0, c2 = 0, c3 = 0, m2 = 0, h2 = 0;
-};
+// The settings (DepthTerm) and set_rrup: sweep/case_setters.h.
 
 // How a program's control file holds the depth term.
 struct DepthTermLines {
@@ -32,9 +28,6 @@ DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines&
 // The column-file line that says which conversion the run uses. An invalid case_h4rjb2rrup
 // stops the program without writing a line.
 void write_depth_term_line(std::ostream& col, const DepthTerm& depth);
-
-// h4rjb2rrup for the rjb and amag of the case, and rrup = r = sqrt(rjb^2 + h^2).
-void set_rrup(MagDist& md, const DepthTerm& depth);
 
 // set_rrup, with the summary lines " case_h4rjb2rrup, h4rjb2rrup = " and the two values.
 void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& depth);

@@ -12,12 +12,12 @@
 #include "common/run_options.h"
 #include "common/shard.h"
 #include "model/model.h"
-#include "util/message_sink.h"
-#include "util/console.h"
-#include "util/list_directed.h"
-#include "util/output_file.h"
-#include "util/warning_sink.h"
-#include "util/records.h"
+#include "run/message_sink.h"
+#include "run/console.h"
+#include "textio/list_directed.h"
+#include "run/output_file.h"
+#include "run/warning_sink.h"
+#include "textio/records.h"
 
 namespace tremo {
 
@@ -103,7 +103,7 @@ class Frame {
   // Where the per-case progress lines go: the console, or nowhere with --quiet.
   std::ostream& progress() { return options.quiet ? discard_ : con.out; }
   // The threads the run's cases share: --threads or TREMO_THREADS, else every core the process
-  // may use (util/thread_count.h); 1 is the one-thread run.
+  // may use (parallel/thread_count.h); 1 is the one-thread run.
   int threads() const;
   // The threads the cases share: threads(), but 1 in a shard run (whose replay of the cases
   // before its slice and whose discarded output work on one thread).

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "common/frame.h"
-#include "util/string_stream.h"
+#include "textio/string_stream.h"
 
 namespace tremo {
 

@@ -12,7 +12,7 @@
 
 #include "common/depth_term.h"
 #include "common/frame.h"
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 

@@ -1,15 +1,8 @@
 #include "common/rv_core.h"
 
 #include <array>
-#include <cmath>
-#include <utility>
 
-#include "model/model_math.h"
-#include "model/model_messages.h"
-#include "model/path.h"
-#include "rv/gm_rv.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {
@@ -117,111 +110,7 @@ constexpr Column<RvLine> kRvColumns[] = {
      [](const RvLine& r) -> FmtValue { return r.e.v.q; }, InLayout::long_only},
 };
 
-enum class Motion { pgv, pga, oscillator, instrument };
-
-// The motion a period stands for, with its iaorins, idva and the value of the frequency column.
-Motion motion_of(float perosc, int& iaorins, int& idva, float& f_col) {
-  if (perosc == -1.0f) {
-    iaorins = 1, idva = 1, f_col = -1.0f;
-    return Motion::pgv;
-  }
-  if (perosc == 0.0f) {
-    iaorins = 1, idva = 2, f_col = 999.99f;
-    return Motion::pga;
-  }
-  if (perosc > 0.0f) {
-    iaorins = 2, idva = 0, f_col = 1.0f / perosc;
-    return Motion::oscillator;
-  }
-  if (perosc == -2.0f) {
-    iaorins = 3, idva = 0, f_col = -2.0f;
-    return Motion::instrument;
-  }
-  if (perosc == -3.0f) {
-    iaorins = 4, idva = 0, f_col = -3.0f;
-    return Motion::instrument;
-  }
-  stop_program(free_line(" *** perosc = ", perosc, " is invalid; QUITTING ***"));
-}
-
 }  // namespace
-
-void check_rv_period(float perosc) {
-  int iaorins = 0, idva = 0;
-  float f_col = 0;
-  motion_of(perosc, iaorins, idva, f_col);
-}
-
-RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
-                              RvScratch& scratch, StressShown shown) {
-  RvEvaluation e;
-  int iaorins = 0, idva = 0;
-  motion_of(cs.perosc, iaorins, idva, e.v.f_col);
-  Case c = cs;
-  c.iaorins = iaorins;
-  c.idva = idva;
-  c.stress = run.stress;
-  e.p = prepare(model, c, run);
-  e.rv = gm_rv(model, e.p, run, scratch);
-  derive_rv_case_values(model, e, shown);
-  return e;
-}
-
-void derive_rv_case_values(const Model& model, RvEvaluation& e, StressShown shown) {
-  const float perosc = e.p.c.perosc;
-  RvCaseValues& v = e.v;
-  int iaorins = 0, idva = 0;
-  const Motion motion = motion_of(perosc, iaorins, idva, v.f_col);
-  const float g = e.rv.gmim;
-  const double two_pi = kTwoPi;
-
-  switch (motion) {
-    case Motion::pgv:
-      v.psa_cgs = v.psa_g = v.sd_cgs = kMissingCgs;
-      v.psv_cgs = g < 0.0f ? kMissingCgs : g;
-      v.gmim_g = v.gmim_cgs = v.psv_cgs;
-      break;
-    case Motion::pga:
-    case Motion::oscillator:
-      if (g < 0.0f) {
-        v.psa_cgs = v.psv_cgs = v.sd_cgs = v.gmim_cgs = kMissingCgs;
-        v.psa_g = v.gmim_g = kMissingG;
-      } else if (motion == Motion::pga) {
-        v.psa_cgs = g;
-        v.psa_g = g * kOneOverG;
-        v.psv_cgs = v.sd_cgs = kMissingCgs;
-        v.gmim_cgs = v.psa_cgs;
-        v.gmim_g = v.psa_g;
-      } else {
-        // gm_rv gives the pseudo-spectral velocity of the oscillator.
-        v.psa_cgs = static_cast<float>(two_pi / perosc * g);
-        v.psa_g = v.psa_cgs * kOneOverG;
-        v.psv_cgs = g;
-        v.sd_cgs = static_cast<float>(static_cast<double>(g) * perosc / two_pi);
-        v.gmim_cgs = v.psa_cgs;
-        v.gmim_g = v.psa_g;
-      }
-      break;
-    case Motion::instrument:
-      v.psa_cgs = v.psa_g = v.sd_cgs = kMissingCgs;
-      v.psv_cgs = v.gmim_g = v.gmim_cgs = g;
-      break;
-  }
-
-  const int numsource = model.source_shape_params.numsource;
-  const bool shows_stress = numsource == 1 || numsource == 2 || numsource == 11 ||
-                            numsource == 12 ||
-                            (numsource == 13 && shown == StressShown::with_model_13);
-  v.stress_shown = shows_stress ? e.p.source.stress.stress : 0.0f;
-  v.durosc = static_cast<float>(perosc / (two_pi * e.p.c.damp));
-  if (v.psa_cgs > 0.0f) {
-    v.log_psa_cgs = static_cast<float>(std::log10(static_cast<double>(v.psa_cgs)));
-    v.log_psa_g = static_cast<float>(std::log10(static_cast<double>(v.psa_g)));
-  } else {
-    v.log_psa_cgs = v.log_psa_g = kMissingCgs;
-  }
-  v.q = perosc <= 0.0f ? kMissingQ : q_(e.p, 1.0f / perosc);
-}
 
 void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
                     bool short_col) {
@@ -253,12 +142,6 @@ void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run)
   sum << '\n' << " damp, perosc, amag, rjb, rrup, r, f_ff, rmod, stress = \n";
   write_free(sum, cs.damp, cs.perosc, md.amag, md.rjb, md.rrup, md.r, md.f_ff, md.rmod,
              run.stress.stress);
-}
-
-void carry_rv_state(const Model& model, const Case& cs, RunState& run) {
-  Case c = cs;
-  c.stress = run.stress;
-  carry_forward(model, prepare(model, c, run), run);
 }
 
 void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col) {

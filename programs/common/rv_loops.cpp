@@ -6,13 +6,12 @@
 
 #include "common/loop_nest.h"
 #include "common/rv_core.h"
-#include "model/distance.h"
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "rv/moments.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 
@@ -24,19 +23,8 @@ void set_kappa(Frame& frame, Case& cs, float akappa) {
   get_fup(model.site_dimin_params.fm, cs.akappa, model.rv.amp_cutoff, frame.sum, cs.fup);
 }
 
-void set_stress(RunState& run, const StressList& stresses, float stress) {
-  if (stresses.from_params()) return;
-  StressSpec& s = run.stress;
-  s.istress_model = 1;
-  s.stressc = stress;
-  s.stress_slope = 0.0f;
-}
-
-void set_magnitude(Case& cs, float amag) { cs.magdist.amag = amag; }
-
-void set_finite_fault(const Model& model, Case& cs) {
-  MagDist& md = cs.magdist;
-  md.rmod = rmod_calc(md.r, md.amag, model.f_ff_params, md.f_ff);
+void set_listed_stress(RunState& run, const StressList& stresses, float stress) {
+  if (!stresses.from_params()) set_stress(run, stress);
 }
 
 void write_case_line(std::ostream& out, const Case& cs, const RunState& run) {
@@ -121,7 +109,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   auto at_t = [&](int i) { cs.perosc = c.per_in[i]; };
   auto at_m = [&](int i) { set_magnitude(cs, c.amag_in[i]); };
   auto at_r = [&](int i) { md.rjb = c.r_in[i]; };
-  auto at_s = [&](int i) { set_stress(run, c.stresses, c.stresses.stress_in[i]); };
+  auto at_s = [&](int i) { set_listed_stress(run, c.stresses, c.stresses.stress_in[i]); };
   auto at_k = [&](int i) { set_kappa(frame, cs, c.kappas.k0_in[i]); };
   auto innermost = [&] {
     frame.shard.run_case(

@@ -9,6 +9,7 @@
 #include "common/rv_control.h"
 #include "model/case.h"
 #include "rv/rv_scratch.h"
+#include "sweep/case_setters.h"
 
 namespace tremo {
 
@@ -28,14 +29,8 @@ struct RvSweep {
 void set_kappa(Frame& frame, Case& cs, float akappa);
 
 // Stress level: unless the stress comes from the params file, a constant stress parameter from
-// here on in the run.
-void set_stress(RunState& run, const StressList& stresses, float stress);
-
-// Magnitude level.
-void set_magnitude(Case& cs, float amag);
-
-// The finite-fault factor and the effective distance rmod for the r and amag of the case.
-void set_finite_fault(const Model& model, Case& cs);
+// here on in the run (set_stress, sweep/case_setters.h).
+void set_listed_stress(RunState& run, const StressList& stresses, float stress);
 
 // " perosc, amag, rmod, stressc, akappa, fup = " and the values, on `out`.
 void write_case_line(std::ostream& out, const Case& cs, const RunState& run);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "common/frame_redirect.h"
-#include "util/ordered_runner.h"
-#include "util/stop.h"
-#include "util/string_stream.h"
+#include "parallel/ordered_runner.h"
+#include "run/stop.h"
+#include "textio/string_stream.h"
 
 namespace tremo {
 namespace {

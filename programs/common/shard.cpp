@@ -8,8 +8,8 @@
 #include "common/frame.h"
 #include "common/loop_nest.h"
 #include "model/banner.h"
-#include "util/sha256.h"
-#include "util/stop.h"
+#include "run/sha256.h"
+#include "run/stop.h"
 
 #ifndef TREMO_VERSION
 #define TREMO_VERSION "unknown"

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <span>
 
-#include "util/list_directed.h"
-#include "util/stop.h"
-#include "util/text.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
+#include "textio/text.h"
 
 namespace tremo {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 
@@ -39,7 +39,7 @@ enum class ListValues { any, magnitudes, distances };
 //   " Error reading file "NAME", line N: expected nmag followed by nmag magnitudes, each above 0
 //     (magnitude 3 is -6); QUITTING"
 // When the record the read ended on holds more numbers than the count asks for, they are
-// ignored and a warning says so on ctl.warnings() (warn_values_left, util/list_directed.h).
+// ignored and a warning says so on ctl.warnings() (warn_values_left, textio/list_directed.h).
 std::vector<float> read_counted_list(RecordReader& ctl, int& n, int capacity,
                                      std::string_view what, std::string_view expected,
                                      ListValues kind = ListValues::any);

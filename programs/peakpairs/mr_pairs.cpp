@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

@@ -4,7 +4,7 @@
 // format. No list of pairs is kept.
 #include <string>
 
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 

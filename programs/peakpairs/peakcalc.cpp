@@ -18,10 +18,10 @@
 #include "common/sweep_lists.h"
 #include "model/model_messages.h"
 #include "peakpairs/mr_pairs.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
-#include "util/text.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
+#include "textio/text.h"
 
 namespace tremo {
 namespace {
@@ -107,7 +107,7 @@ class PairLoops {
         set_kappa(frame_, cs, c_.kappas.k0_in[at]);
         break;
       case 'S':
-        set_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);
+        set_listed_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);
         break;
       default:
         // The distance terms do not depend on the period; they are worked out (and logged)

@@ -7,7 +7,7 @@
 #include "common/command_line.h"
 #include "common/frame.h"
 #include "common/run_options.h"
-#include "util/console.h"
+#include "run/console.h"
 
 namespace tremo {
 

@@ -4,7 +4,7 @@
 // control file, the five loops nested in the order the control file names.
 #include "common/command_line.h"
 #include "common/run_options.h"
-#include "util/console.h"
+#include "run/console.h"
 
 namespace tremo {
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "common/sweep_lists.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

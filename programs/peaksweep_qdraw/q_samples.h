@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/frame.h"
-#include "util/records.h"
+#include "textio/records.h"
 
 namespace tremo {
 

@@ -9,12 +9,12 @@
 
 #include "sitecurve/amp_columns.h"
 #include "sitecurve/sitecurve_function.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/output_file.h"
-#include "util/records.h"
-#include "util/stop.h"
-#include "util/text.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/output_file.h"
+#include "textio/records.h"
+#include "run/stop.h"
+#include "textio/text.h"
 
 namespace tremo {
 namespace {

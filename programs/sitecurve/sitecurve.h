@@ -6,8 +6,8 @@
 
 #include "common/command_line.h"
 #include "common/run_options.h"
-#include "util/console.h"
-#include "util/records.h"
+#include "run/console.h"
+#include "textio/records.h"
 
 namespace tremo {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "util/numerics.h"
+#include "numerics/numerics.h"
 
 namespace tremo {
 

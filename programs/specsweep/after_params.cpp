@@ -5,9 +5,9 @@
 
 #include "common/sweep_lists.h"
 #include "specsweep/specsweep.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 

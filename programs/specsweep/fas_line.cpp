@@ -1,17 +1,11 @@
-// The column file of specsweep: its head, and compute_write_fas, which evaluates the displacement
-// Fourier spectrum at one frequency and writes it with the acceleration spectrum in cm/s and in
-// g-s and with the path terms behind it (geometric spreading, Q, spreading times the anelastic
-// factor).
-#include <cmath>
+// The column file of specsweep: its head, and compute_write_fas, which writes the spectrum line
+// of one frequency (sweep/fas_case.h) with the path terms behind it.
 #include <span>
 
 #include "common/column_table.h"
-#include "model/model_math.h"
-#include "model/path.h"
-#include "model/spectrum.h"
 #include "specsweep/specsweep.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 
 namespace tremo {
 namespace {
@@ -45,11 +39,6 @@ constexpr Column<FasRow> kFasColumns[] = {
     {3, "gsprd*Qop", false, "1X,ES11.4", [](const FasRow& r) -> FmtValue { return r.l.gsprd_qop; }},
 };
 
-bool uses_stress(int numsource) {
-  return numsource == 1 || numsource == 2 || numsource == 11 || numsource == 12 ||
-         numsource == 13;
-}
-
 }  // namespace
 
 void write_fas_column_head(std::ostream& col, const std::string& f_params,
@@ -57,38 +46,6 @@ void write_fas_column_head(std::ostream& col, const std::string& f_params,
   col << "! Parameter file: " << f_params << '\n';
   write_depth_term_line(col, c.depth);
   col << column_labels(std::span<const Column<FasRow>>(kFasColumns), false, c.col_tag) << '\n';
-}
-
-FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f) {
-  const double pi = kPi;
-  const MagDist& md = cs.magdist;
-  // Displacement spectrum (cm-s): iaorins 1 and idva 0.
-  Case c = cs;
-  c.iaorins = 1;
-  c.idva = 0;
-  c.stress = run.stress;
-  const PreparedCase p = prepare(model, c, run);
-  FasLine l;
-  l.f = f;
-  tremofas(model, p, std::span<float>(&l.fds, 1), std::span<const float>(&f, 1), 1);
-  carry_forward(model, p, run);
-  const double w = 2.0 * pi * f;
-  l.fas = static_cast<float>(w * w * l.fds);  // acceleration spectrum, cm/s
-  l.period = f == 0.0f ? 9999.0f : static_cast<float>(1.0 / f);
-
-  l.gsprd = p.gsprd;
-  l.q = -999.0f;
-  l.gsprd_qop = -999.0f;
-  if (f > 0.0f) {
-    l.q = q_(p, f);
-    const float anelastic = static_cast<float>(
-        std::exp(-pi * f * md.rmod / (static_cast<double>(l.q) * c.q.c_q)));
-    l.gsprd_qop = static_cast<float>(static_cast<double>(l.gsprd) * anelastic);
-  }
-  const int numsource = model.source_shape_params.numsource;
-  l.stress_shown = uses_stress(numsource) ? p.source.stress.stress : 0.0f;
-  l.fas_g = static_cast<float>(static_cast<double>(l.fas) * kOneOverG);
-  return l;
 }
 
 void compute_write_fas(const Model& model, const Case& cs, RunState& run, float f,

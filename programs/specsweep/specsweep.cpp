@@ -9,9 +9,9 @@
 #include "common/frame_redirect.h"
 #include "common/loop_nest.h"
 #include "common/rv_loops.h"
-#include "util/ordered_runner.h"
-#include "util/stop.h"
-#include "util/string_stream.h"
+#include "parallel/ordered_runner.h"
+#include "run/stop.h"
+#include "textio/string_stream.h"
 
 namespace tremo {
 namespace {
@@ -117,9 +117,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
             for (std::size_t i = 0; i < c.freq.size(); ++i) {
               const RunState before = run;
               Case e = cs;
-              e.iaorins = 1;
-              e.idva = 0;
-              e.stress = run.stress;
+              e.iaorins = Response::ground;
+              e.idva = Motion::displacement;
               carry_forward(model, prepare(model, e, run), run);
               if (same_carry(before, run)) break;
             }

@@ -12,8 +12,9 @@
 #include "common/command_line.h"
 #include "common/run_options.h"
 #include "model/case.h"
-#include "util/console.h"
-#include "util/records.h"
+#include "sweep/fas_case.h"
+#include "run/console.h"
+#include "textio/records.h"
 
 namespace tremo {
 
@@ -61,21 +62,6 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c);
 // place of the frequency loop.
 void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& run,
                    const std::function<void()>* at_distance);
-
-// The values of one specsweep line: the displacement and acceleration spectra of the case at f
-// with the path terms behind them.
-struct FasLine {
-  float f = 0, period = 0;
-  float fds = 0;        // displacement spectrum, cm-s
-  float fas = 0;        // acceleration spectrum, cm/s
-  float fas_g = 0;      // the same in g-s
-  float gsprd = 0, q = 0, gsprd_qop = 0;
-  float stress_shown = 0;
-};
-
-// Evaluates the displacement spectrum of the case cs at f (Hz), with the stress settings
-// of the run (which the evaluation passes on).
-FasLine evaluate_fas(const Model& model, const Case& cs, RunState& run, float f);
 
 // One line on the console before the evaluation, then the evaluation and its column line.
 void compute_write_fas(const Model& model, const Case& cs, RunState& run, float f,

@@ -9,7 +9,7 @@
 #include "model/model_math.h"
 #include "model/path.h"
 #include "tracesweep/tracesweep.h"
-#include "util/fortran_format.h"
+#include "textio/fortran_format.h"
 
 namespace tremo {
 namespace {

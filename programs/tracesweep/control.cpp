@@ -6,9 +6,9 @@
 #include "common/damping.h"
 #include "common/sweep_lists.h"
 #include "tracesweep/tracesweep.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "util/fortran_format.h"
-#include "util/output_file.h"
+#include "textio/fortran_format.h"
+#include "run/output_file.h"
 
 namespace tremo {
 

@@ -10,16 +10,16 @@
 
 #include "common/loop_nest.h"
 #include "common/rv_core.h"
-#include "common/rv_loops.h"
+#include "sweep/case_setters.h"
 #include "sweep/td_run.h"
 #include "td/series.h"
 #include "tracesweep/records.h"
 #include "tracesweep/sd_sims.h"
-#include "util/clock.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
-#include "util/string_stream.h"
+#include "run/clock.h"
+#include "run/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "textio/string_stream.h"
 
 namespace tremo {
 namespace {
@@ -174,8 +174,8 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const std::span<const float> per =
       std::span<const float>(c.per).first(static_cast<std::size_t>(std::max(c.nper, 0)));
   // Every simulated record is of ground acceleration; the oscillators take the damping.
-  cs.iaorins = 1;
-  cs.idva = 2;
+  cs.iaorins = Response::ground;
+  cs.idva = Motion::acceleration;
   cs.damp = c.damp;
   // Kappa outermost, then stress, magnitude and distance; every distance is one case.
   const LoopNest nest("KSMR", [&](char level) {
@@ -207,7 +207,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         cs.amagkref = 0.0f;
         break;
       case 'S':
-        set_stress(run, c.stresses, c.stresses.stress_in[at]);
+        if (!c.stresses.from_params()) set_stress(run, c.stresses.stress_in[at]);
         break;
       case 'M':
         set_magnitude(cs, c.amag_in[at]);
@@ -226,7 +226,6 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
       md.rjb = c.r_in[static_cast<std::size_t>(at['R'])];
       set_rrup(md, c.depth);
       set_finite_fault(model, cs);
-      cs.stress = run.stress;
       if (shard_case.carry_state()) {
         const PreparedCase p = prepare(model, cs, run);
         get_npts_for_td_calcs(model, p, run);

@@ -16,9 +16,9 @@
 #include "td/gm_td.h"
 #include "common/command_line.h"
 #include "common/run_options.h"
-#include "util/console.h"
-#include "util/fortran_format.h"
-#include "util/records.h"
+#include "run/console.h"
+#include "textio/fortran_format.h"
+#include "textio/records.h"
 
 namespace tremo {
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <sstream>
 
-#include "util/fortran_format.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
 
 #ifndef TREMO_VERSION
 #define TREMO_VERSION "unknown"

@@ -23,9 +23,9 @@
 #include "py_model.h"
 #include "model/model.h"
 #include "model/params_reader.h"
-#include "util/fortran_format.h"
-#include "util/list_directed.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace py = pybind11;
 

@@ -24,23 +24,23 @@
 #include <variant>
 #include <vector>
 
-#include "common/depth_term.h"
 #include "common/rv_core.h"
-#include "common/rv_loops.h"
 #include "model/case.h"
 #include "model/model_math.h"
 #include "py_model.h"
 #include "rv/gm_rv.h"
 #include "rv/moments.h"
-#include "specsweep/specsweep.h"
+#include "sweep/case_setters.h"
+#include "sweep/fas_case.h"
+#include "sweep/rv_case.h"
 #include "sweep/td_records.h"
 #include "sweep/td_run.h"
 #include "td/gm_td.h"
 #include "td/oscillator.h"
 #include "td/series.h"
 #include "tracesweep/tracesweep.h"
-#include "util/fortran_format.h"
-#include "util/stop.h"
+#include "textio/fortran_format.h"
+#include "run/stop.h"
 
 namespace py = pybind11;
 
@@ -135,11 +135,7 @@ Start start_of(const Model& model, const CaseSettings& s) {
   st.cs.akappa = s.kappa ? *s.kappa : model.site_dimin_params.akappa;
   st.cs.dkappadmag = 0.0f;
   st.cs.amagkref = 0.0f;
-  if (s.stress) {
-    st.run.stress.istress_model = 1;
-    st.run.stress.stressc = *s.stress;
-    st.run.stress.stress_slope = 0.0f;
-  }
+  if (s.stress) set_stress(st.run, *s.stress);
   return st;
 }
 
@@ -359,7 +355,7 @@ py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
     std::vector<char> takes(n, 0);
     for (std::size_t k = 1; k < n; ++k) {
       const RvEvaluation& e = out[seq[k]];
-      takes[k] = e.p.iaorins == 1 || e.rv.gmim == kRvMissing;
+      takes[k] = e.p.c.iaorins == Response::ground || e.rv.gmim == kRvMissing;
     }
     std::vector<std::size_t> chains;
     for (std::size_t k = 1; k < n; ++k) {
@@ -456,14 +452,13 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
     // The cases in loop order, with what each carries to the next (a raised tshift, the
     // stress settings); then their simulations, shared among the threads.
     Start st = start_of(model, s);
-    st.cs.iaorins = 1;
-    st.cs.idva = 2;
+    st.cs.iaorins = Response::ground;
+    st.cs.idva = Motion::acceleration;
     st.cs.damp = damping;
     std::vector<TdLayout> layouts;
     for (float amag : ms) {
       for (float rjb : rs) {
         set_magnitude_distance(model, s, st.cs, amag, rjb);
-        st.cs.stress = st.run.stress;
         collect.cases.push_back(prepare(model, st.cs, st.run));
         const PreparedCase& p = collect.cases.back();
         layouts.push_back(get_npts_for_td_calcs(model, p, st.run));

@@ -19,6 +19,7 @@ import sys
 
 import numpy as np
 
+from ._files import OutputClash, refuse_clashes
 from .columns import read_columns
 
 __all__ = ["KINDS", "figure", "plot_files", "main"]
@@ -725,11 +726,16 @@ def default_output(paths, kind, fmt="png"):
 
 def plot_files(paths, output=None, kind=None, fmt="png", dpi=110, **opts):
     """Draws figure(paths, kind, **opts) to output (PNG or SVG by its extension; by default
-    <first file without extension>_<kind>.png next to it) and returns the path written."""
+    <first file without extension>_<kind>.png next to it) and returns the path written. An
+    output naming one of the files drawn is refused (OutputClash) before anything is written."""
     if isinstance(paths, (str, os.PathLike)):
         paths = [paths]
+    if output is not None:
+        refuse_clashes([("picture", output)], [("file drawn", p) for p in paths])
     fig = figure(paths, kind=kind, **opts)
-    output = output or default_output(paths, fig.tremo_kind, fmt)
+    if output is None:
+        output = default_output(paths, fig.tremo_kind, fmt)
+        refuse_clashes([("picture", output)], [("file drawn", p) for p in paths])
     fig.savefig(output, dpi=dpi)
     return output
 
@@ -741,7 +747,18 @@ def _numbers(text):
         raise argparse.ArgumentTypeError("expected numbers separated by commas: %r" % text)
 
 
-def main(argv=None):
+def version_text(version=None):
+    """The line of --version: the tool and the suite's version (that of the build, else that of
+    the extension)."""
+    if version is None:
+        try:
+            from ._core import __version__ as version
+        except ImportError:
+            version = "unknown (the extension tremo._core cannot be imported)"
+    return "tremo-plot, TREMO version %s" % version
+
+
+def main(argv=None, version=None):
     parser = argparse.ArgumentParser(
         prog="tremo-plot",
         description="Draws a column file of the TREMO suite (peaksweep, peakpairs, "
@@ -749,8 +766,8 @@ def main(argv=None):
                     "SD_sims.out, the records of tracesweep --records) to PNG or SVG.")
     parser.add_argument("files", nargs="+", metavar="FILE",
                         help="a column file; for --kind td-rv a tracesweep file and an RV file")
-    parser.add_argument("-o", "--output", help="image to write (.png or .svg); default: "
-                        "FILE without extension + _KIND.png, next to FILE")
+    parser.add_argument("-o", "--output", help="image to write (.png or .svg), never one of the "
+                        "files drawn; default: FILE without extension + _KIND.png, next to FILE")
     parser.add_argument("--kind", choices=KINDS, help="the figure (default by the file: spectrum "
                         "for RV and TD files, fas for specsweep, td-rv for a TD and an RV file, "
                         "sims, site, ratio, record for a record of tracesweep --records)")
@@ -767,6 +784,8 @@ def main(argv=None):
     parser.add_argument("--format", choices=("png", "svg"), default="png",
                         help="format of the default output name (default png)")
     parser.add_argument("--dpi", type=float, default=110, help="resolution of a PNG (default 110)")
+    parser.add_argument("--version", action="version", version=version_text(version),
+                        help="show the version and exit")
     args = parser.parse_args(argv)
 
     import matplotlib
@@ -779,7 +798,7 @@ def main(argv=None):
     try:
         written = plot_files(args.files, output=args.output, kind=args.kind, fmt=args.format,
                              dpi=args.dpi, **opts)
-    except (PlotError, OSError, ValueError) as error:
+    except (PlotError, OutputClash, OSError, ValueError) as error:
         print("tremo-plot: %s" % error, file=sys.stderr)
         return 2
     print(written)

@@ -33,7 +33,7 @@
 #include "td/accelerogram.h"
 #include "td/gm_td.h"
 #include "td/series.h"
-#include "util/fft.h"
+#include "numerics/fft.h"
 
 namespace tremo {
 namespace {
@@ -72,8 +72,10 @@ struct RvMotion {
 };
 RvMotion rv_motion(const Model& m, Case c, float perosc) {
   c.perosc = perosc;
-  c.iaorins = perosc > 0.0f ? 2 : 1;
-  c.idva = perosc > 0.0f ? 0 : (perosc == 0.0f ? 2 : 1);
+  c.iaorins = perosc > 0.0f ? Response::oscillator : Response::ground;
+  c.idva = perosc > 0.0f    ? Motion::displacement
+           : perosc == 0.0f ? Motion::acceleration
+                            : Motion::velocity;
   std::ostringstream console;
   RvScratch scratch{MessageSink(console, console)};
   RunState run = start_run(m);
@@ -89,8 +91,8 @@ struct TdMeans {
 };
 TdMeans td_means(Model m, Case c, const std::vector<float>& per, int nsims) {
   m.tdsim_params.nsims = nsims;
-  c.iaorins = 1;
-  c.idva = 2;
+  c.iaorins = Response::ground;
+  c.idva = Motion::acceleration;
   RunState run = start_run(m);
   const PreparedCase p = prepare(m, c, run);
   const TdLayout layout = get_npts_for_td_calcs(m, p, run);
@@ -106,8 +108,8 @@ struct RecordSeries {
 };
 RecordSeries simulate(const Model& m, Case c, int nsims,
                       const std::function<void(const std::vector<float>&)>& record) {
-  c.iaorins = 1;
-  c.idva = 2;
+  c.iaorins = Response::ground;
+  c.idva = Motion::acceleration;
   RunState run = start_run(m);
   const PreparedCase p = prepare(m, c, run);
   RecordSeries s{get_npts_for_td_calcs(m, p, run), {}, m.tdsim_params.dt};
@@ -128,8 +130,8 @@ struct ModelSpectrum {
   const Model& m;
   PreparedCase p;
   ModelSpectrum(const Model& model, Case c) : m(model) {
-    c.iaorins = 1;
-    c.idva = 2;
+    c.iaorins = Response::ground;
+    c.idva = Motion::acceleration;
     p = prepare(m, c, start_run(m));
   }
   double operator()(double f) {

@@ -6,7 +6,7 @@
 Every data line is cut into the fields of the layout (the blanks of an nX descriptor, then the
 value field of its Fw.d, ESw.d or Iw descriptor). Each value field is read as a number and written
 again by gfortran through the same edit descriptor (FMT_ORACLE is the reference writer built from
-tests/util/fortran/fmt_oracle.f90); the two texts must be equal, the blank columns blank and the
+tests/support/fortran/fmt_oracle.f90); the two texts must be equal, the blank columns blank and the
 line exactly as long as its fields. The head lines are checked too: their fixed text, the numbers
 they carry (rendered by gfortran in the same way) and the heading, label by label with its blanks
 and the column tag. --skip N leaves the first N lines unchecked instead of the

@@ -34,9 +34,6 @@ TEST(Case, MakeCaseAndStartRunTakeTheParamsFileValues) {
   EXPECT_EQ(c.akappa, 0.03f);
   EXPECT_EQ(c.dkappadmag, 0.01f);
   EXPECT_EQ(c.amagkref, 6.0f);
-  EXPECT_EQ(c.stress.istress_model, 1);
-  EXPECT_EQ(c.stress.stressc, 100.0f);
-  EXPECT_EQ(c.stress.stress_slope, 0.1f);
   EXPECT_EQ(c.q.Qr1, 180.0f);
   const RunState run = start_run(m);
   EXPECT_EQ(run.stress.stressc, 100.0f);
@@ -94,7 +91,6 @@ TEST(RunState, StressSettingsCarryTheScalingsWriteBack) {
     run.stress.stress = row.stress_before;
     Case c = make_case(m);
     c.magdist.amag = 6.0f;
-    c.stress = run.stress;
     const PreparedCase p = prepare(m, c, run);
     carry_forward(m, p, run);
     EXPECT_EQ(run.stress.istress_model, row.istress_after);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo::testing {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "model/params_reader.h"
-#include "util/text.h"
+#include "textio/text.h"
 
 namespace tremo {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

@@ -105,15 +105,15 @@ std::vector<Setting> settings() {
     s.push_back({"spreading option " + std::to_string(g),
                  [g](Model& m, Case&) { m.gsprd_params.i_gsprd_option = g; }, keep});
   }
-  struct Motion {
+  struct Pair {
     int iaorins, idva;
   };
-  for (Motion mo : {Motion{1, 0}, Motion{1, 1}, Motion{1, 2}, Motion{2, 0}, Motion{3, 0},
-                    Motion{4, 0}}) {
+  for (Pair mo : {Pair{1, 0}, Pair{1, 1}, Pair{1, 2}, Pair{2, 0}, Pair{3, 0},
+                    Pair{4, 0}}) {
     s.push_back({"motion " + std::to_string(mo.iaorins) + "/" + std::to_string(mo.idva),
                  [mo](Model&, Case& c) {
-                   c.iaorins = mo.iaorins;
-                   c.idva = mo.idva;
+                   c.iaorins = static_cast<Response>(mo.iaorins);
+                   c.idva = static_cast<tremo::Motion>(mo.idva);
                  },
                  keep});
   }
@@ -130,7 +130,7 @@ Prepared prepared(const Setting& s) {
   Case c = make_case(out.m);
   c.magdist.amag = 6.0f;
   c.magdist.rmod = 30.0f, c.magdist.rrup = 20.0f;
-  c.iaorins = 2, c.idva = 2;
+  c.iaorins = Response::oscillator, c.idva = Motion::acceleration;
   c.perosc = 1.0f / 12.0f, c.damp = 0.05f;
   s.on_case(out.m, c);
   out.p = prepare(out.m, c, start_run(out.m));
@@ -194,8 +194,8 @@ TEST(SpectrumBatch, EverySettingGivesSpectAmpBits) {
 TEST(SpectrumBatch, InstrumentNoticesInFrequencyOrder) {
   for (int iaorins : {3, 4}) {
     Setting s{"instrument", [iaorins](Model&, Case& c) {
-                c.iaorins = iaorins;
-                c.idva = 0;
+                c.iaorins = static_cast<Response>(iaorins);
+                c.idva = Motion::displacement;
               },
               [](Model&, PreparedCase&) {}};
     const Prepared c = prepared(s);

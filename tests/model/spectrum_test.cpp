@@ -40,7 +40,7 @@ ModelCase full_case() {
   c = make_case(ps);
   c.magdist.amag = 6.0f;
   c.magdist.rmod = 30.0f, c.magdist.rrup = 20.0f;
-  c.iaorins = 2, c.idva = 2;
+  c.iaorins = Response::oscillator, c.idva = Motion::acceleration;
   c.perosc = 1.0f / 12.0f, c.damp = 0.05f;
   return mc;
 }
@@ -67,16 +67,16 @@ TEST(SpectAmp, FullCaseWithEveryFactor) {
 
 TEST(SpectAmp, PowerOfTwoPiF) {
   ModelCase mc = full_case();
-  mc.c.iaorins = 1;
-  mc.c.idva = 0;
+  mc.c.iaorins = Response::ground;
+  mc.c.idva = Motion::displacement;
   const float disp = mc.amp(3.0f);
-  mc.c.idva = 2;
+  mc.c.idva = Motion::acceleration;
   const double w = 2.0 * 3.14159274 * 3.0;
   EXPECT_TRUE(near_rel(mc.amp(3.0f), disp * w * w, 3e-7));
   // At f = 0: (2 pi f)^idva is 0 for idva > 0 and 1 for idva 0 (no NaN from 0^0).
   mc.m.lowcut_filter__params.fcut = 0.0f;
   EXPECT_EQ(mc.amp(0.0f), 0.0f);
-  mc.c.idva = 0;
+  mc.c.idva = Motion::displacement;
   const float at0 = mc.amp(0.0f);
   EXPECT_FALSE(std::isnan(at0));
   EXPECT_TRUE(near_rel(at0, 48.9596481 * 1.0 /*shape*/ * 1.0 /*amp*/ * 1.0 /*dimin*/ *
@@ -87,12 +87,12 @@ TEST(SpectAmp, OscillatorResponseIsThatOfDisplacementWhateverTheCaseAsks) {
   ModelCase mc = full_case();
   const float f = 3.0f;
   const float a = mc.amp(f);  // idva 2 asked
-  mc.c.idva = 1;
-  EXPECT_EQ(mc.prep().idva, 0);
+  mc.c.idva = Motion::velocity;
+  EXPECT_EQ(mc.prep().c.idva, Motion::displacement);
   EXPECT_EQ(mc.amp(f), a);
   // The factor of the response itself: 2 pi fo H(f) with H of displacement (idva 0).
-  mc.c.iaorins = 1;
-  mc.c.idva = 0;
+  mc.c.iaorins = Response::ground;
+  mc.c.idva = Motion::displacement;
   EXPECT_TRUE(near_rel(a / mc.amp(f), 2.0 * 3.14159274 * 12.0 * harmoscf(f, 12.0f, 0.05f, 0),
                        3e-7));
 }
@@ -113,12 +113,12 @@ TEST(SpectAmp, InstrumentResponses) {
     ModelCase mc = full_case();
     mc.m.highcut_filter__params.itype_hcfilt = 0;
     mc.m.site_dimin_params.fm = 0.0f;
-    mc.c.iaorins = 1;
-    mc.c.idva = 0;
+    mc.c.iaorins = Response::ground;
+    mc.c.idva = Motion::displacement;
     const float plain = mc.amp(c.f);
-    mc.c.iaorins = c.iaorins;
-    mc.c.idva = 2;
-    EXPECT_EQ(mc.prep().idva, 0);  // the instrument records displacement
+    mc.c.iaorins = static_cast<Response>(c.iaorins);
+    mc.c.idva = Motion::acceleration;
+    EXPECT_EQ(mc.prep().c.idva, Motion::displacement);  // the instrument records displacement
     EXPECT_TRUE(near_rel(mc.amp(c.f) / plain, c.r, 3e-7));
   }
 }
@@ -131,7 +131,7 @@ TEST(SpectAmp, InstrumentResponseAtZeroFrequencyIsNoted) {
     ModelCase mc = full_case();
     std::ostringstream out;
     mc.m.lowcut_filter__params.fcut = 0.0f;
-    mc.c.iaorins = iaorins;
+    mc.c.iaorins = static_cast<Response>(iaorins);
     EXPECT_GT(mc.amp(1.0f, &out), 0.0f);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(mc.amp(0.0f, &out), 0.0f);
@@ -143,7 +143,7 @@ TEST(SpectAmp, InstrumentResponseAtZeroFrequencyIsNoted) {
 TEST(SpectAmp, FrequencyIndependentSpreadingIsInTheConstant) {
   // Options 0, 6 and 7 skip the per-frequency spreading; the constant holds it.
   ModelCase mc = full_case();
-  mc.c.iaorins = 1, mc.c.idva = 0;
+  mc.c.iaorins = Response::ground, mc.c.idva = Motion::displacement;
   mc.m.gsprd_params.i_gsprd_option = 7;
   auto& s = mc.m.stafford_gsprd_params;
   s.g1_gsprd = -1.0f, s.rt_gsprd = 50.0f, s.g2_gsprd = -0.5f;

@@ -31,8 +31,13 @@ struct ExampleProgram {
 const std::vector<ExampleProgram>& example_programs();
 
 // Copies every file of examples/ (with its subfolders) into `dir`, except the outputs that runs
-// in examples/ leave there.
+// in examples/ leave there (make demo's peaksweep.sum and .col, and every other .sum, .col, .out,
+// .png, .svg and trmsfit_report.txt directly in the folder, as .gitignore lists them).
 void copy_examples(const ProgramFolder& dir);
+// The same from another folder laid out as examples/.
+void copy_examples(const ProgramFolder& dir, const std::filesystem::path& examples);
+// Whether a file of examples/, by its path relative to the folder, is an output a run left there.
+bool example_output(const std::filesystem::path& rel);
 
 // The lines of a summary file without those that hold a date, a time of day or a processor time.
 std::vector<std::string> without_clock_lines(const std::vector<std::string>& lines);

@@ -45,18 +45,25 @@ const std::vector<ExampleProgram>& example_programs() {
   return programs;
 }
 
+bool example_output(const fs::path& rel) {
+  if (!rel.parent_path().empty()) return false;
+  const std::string ext = rel.extension().string();
+  return ext == ".sum" || ext == ".col" || ext == ".out" || ext == ".png" || ext == ".svg" ||
+         rel == "trmsfit_report.txt";
+}
+
 void copy_examples(const ProgramFolder& dir) {
-  const fs::path examples = fs::path(TREMO_SOURCE_DIR) / "examples";
+  copy_examples(dir, fs::path(TREMO_SOURCE_DIR) / "examples");
+}
+
+void copy_examples(const ProgramFolder& dir, const fs::path& examples) {
   for (const auto& entry : fs::recursive_directory_iterator(examples)) {
     const fs::path rel = fs::relative(entry.path(), examples);
     if (entry.is_directory()) {
       fs::create_directories(dir.path() / rel);
       continue;
     }
-    const std::string ext = rel.extension().string();
-    const bool output =
-        rel.parent_path().empty() && (ext == ".sum" || ext == ".col" || ext == ".out");
-    if (!output) {
+    if (!example_output(rel)) {
       fs::copy_file(entry.path(), dir.path() / rel, fs::copy_options::overwrite_existing);
     }
   }

@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "peakpairs/peakcalc.h"
 #include "peaksweep/peaksweep.h"
 #include "peaksweep_qdraw/peaksweep_qdraw.h"
+#include "binary_run.h"
 #include "program_fixture.h"
 #include "sitecurve/sitecurve.h"
 #include "specsweep/specsweep.h"
@@ -48,15 +50,8 @@ const Program& program(const std::string& name) {
 // A folder holding every example input, a program run on its default control file.
 class Example {
  public:
-  Example() {
-    const fs::path ex = fs::path(TREMO_SOURCE_DIR) / "examples";
-    for (const auto& e : fs::recursive_directory_iterator(ex)) {
-      if (!e.is_regular_file()) continue;
-      const fs::path rel = fs::relative(e.path(), ex);
-      fs::create_directories((dir.path() / rel).parent_path());
-      fs::copy_file(e.path(), dir.path() / rel, fs::copy_options::overwrite_existing);
-    }
-  }
+  // Only the example inputs: the outputs a run in examples/ left there (make demo's) stay out.
+  Example() { testing::copy_examples(dir); }
   // Replaces the first `old` in the file by `now`.
   void edit(const std::string& file, const std::string& old, const std::string& now) {
     std::string text = dir.read(file);
@@ -115,6 +110,28 @@ TEST(Hardening, TracesweepStopsACaseWhoseSeriesHasNoBound) {
     ASSERT_GT(last.size(), end.size());
     EXPECT_EQ(last.substr(last.size() - end.size()), end);
   }
+}
+
+// After make demo the examples folder holds peaksweep.sum and peaksweep.col: a test folder made
+// from it holds the inputs only (a copied output once stood where a test puts its own file).
+TEST(Hardening, ATestFolderHoldsTheExampleInputsOnly) {
+  ProgramFolder examples;
+  for (const char* f : {"wna.params", "peaksweep.ctl", "peaksweep.sum", "peaksweep.col",
+                        "SD_sims.out", "plot.svg", "trmsfit_report.txt",
+                        "sweepcompare_inputs/rv_short_k0.020.col"}) {
+    fs::create_directories((examples.path() / f).parent_path());
+    examples.write(f, "x\n");
+  }
+  ProgramFolder copy;
+  testing::copy_examples(copy, examples.path());
+  std::vector<std::string> held;
+  for (const auto& e : fs::recursive_directory_iterator(copy.path())) {
+    if (e.is_regular_file()) held.push_back(fs::relative(e.path(), copy.path()).string());
+  }
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ(held, (std::vector<std::string>{"peaksweep.ctl",
+                                            "sweepcompare_inputs/rv_short_k0.020.col",
+                                            "wna.params"}));
 }
 
 // Every program, its column (or output) file on a full disk: the failed write stops the run

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/run_options.h"
-#include "util/console.h"
+#include "run/console.h"
 
 // Skips the calling test, saying why, when the layout checker cannot run in this build.
 #define TREMO_SKIP_WITHOUT_LAYOUT_CHECKER()                                               \

@@ -17,8 +17,8 @@
 #include "binary_run.h"
 #include "program_fixture.h"
 #include "support/control_file.h"
-#include "util/clock.h"
-#include "util/stats.h"
+#include "run/clock.h"
+#include "numerics/stats.h"
 
 namespace tremo {
 namespace {

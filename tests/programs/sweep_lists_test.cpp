@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

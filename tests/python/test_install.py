@@ -44,13 +44,11 @@ def test_installed_package_and_tremo_plot(tmp_path, runs):
     assert not has_core or lines[2] == "3.5"
 
     # The installed tremo-plot and tremo-trmsfit find the installed package by themselves (no
-    # PYTHONPATH), and tremo-trmsfit the programs next to it.
+    # PYTHONPATH), its subpackages included.
     env.pop("PYTHONPATH")
     done = subprocess.run([str(bin_dir / "tremo-trmsfit"), "--help"], capture_output=True,
                           text=True, env=env, cwd=tmp_path, timeout=60)
     assert done.returncode == 0 and "usage: tremo-trmsfit" in done.stdout, done.stderr
-    from tremo import trmsfit
-    assert trmsfit.find_programs(str(bin_dir)) == str(bin_dir)
     pytest.importorskip("matplotlib")
     picture = tmp_path / "site.png"
     done = subprocess.run([str(bin_dir / "tremo-plot"), runs["sitecurve"],

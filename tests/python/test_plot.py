@@ -2,6 +2,7 @@
 run short), each picture checked to be a valid image that is not blank; the curves of a figure
 counted through the Python API."""
 import os
+import shutil
 import subprocess
 import xml.etree.ElementTree as ElementTree
 from concurrent.futures import ThreadPoolExecutor
@@ -168,3 +169,35 @@ def test_record_and_its_response_spectrum(runs, core):
     (psa,) = lines_with_data(fig)[1:]
     # A very short period follows the ground: PSA -> PGA.
     assert psa.get_ydata()[0] == pytest.approx(np.abs(rec.acc).max() / 981.0, rel=0.02)
+
+
+# name -> (the files given, the -o given (None: the default name)); "a" is an RV column file
+# and "b" a TD one, copied under the names shown.
+CLASHES = {
+    "-o is the file drawn": (["f.svg"], "f.svg"),
+    "-o reaches it by another path": (["f.svg"], "sub/../f.svg"),
+    "-o is a hard link to it": (["f.svg"], "linked.png"),
+    "-o is the second file": (["t.col", "r.col"], "r.col"),
+    "the default name is the second file": (["t.col", "t_td-rv.png"], None),
+}
+
+
+@pytest.mark.parametrize("name", CLASHES)
+def test_a_picture_never_replaces_a_file_drawn(tmp_path, runs, name):
+    files, output = CLASHES[name]
+    for f in files:
+        shutil.copy(runs["tracesweep"] if f.startswith("t.") else runs["rv_for_td"],
+                    tmp_path / f)
+    if "linked.png" == output:
+        os.link(tmp_path / files[0], tmp_path / output)
+    (tmp_path / "sub").mkdir()
+    before = {f: f.read_bytes() for f in tmp_path.iterdir() if f.is_file()}
+    args = [str(tmp_path / f) for f in files]
+    if output:
+        args += ["-o", str(tmp_path / output)]
+    done = tremo_plot(*args)
+    assert done.returncode == 2, done.stdout + done.stderr
+    assert "an output may not replace an input" in done.stderr
+    assert done.stderr.startswith("tremo-plot: the picture ")
+    after = {f: f.read_bytes() for f in tmp_path.iterdir() if f.is_file()}
+    assert after == before

@@ -8,7 +8,7 @@ import subprocess
 import numpy as np
 import pytest
 
-from conftest import BUILD, EXAMPLES, program, run_program
+from conftest import BUILD, EXAMPLES, run_program
 
 from tremo import trmsfit
 from tremo.columns import read_columns
@@ -114,14 +114,7 @@ def test_writer_against_the_programs_reader(tmp_path, core, nm, nr):
     table = str(tmp_path / "fitted.txt")
     trmsfit.write_trms4osc(table, mags, dists, coef, ("made by a test", "second line"),
                            notes=["a note below the table", "1 2 3 4 5 6 7 8 9 10 11"])
-    params = str(tmp_path / "osc3.params")
-    trmsfit.params_copy(WNA, params, osc_crrctn=3, trms4osc_file=table)
-    here = os.getcwd()
-    os.chdir(tmp_path)
-    try:
-        model = core.Model.read(params)
-    finally:
-        os.chdir(here)
+    model = trmsfit.rv_recipe(WNA, 3, trms4osc_file=table).build()
     f32 = np.float32
     for group in ("kw12wna_pars", "kw12ena_pars"):
         t = getattr(model, group)
@@ -148,20 +141,21 @@ def test_writer_refuses_tables_the_reader_cannot_hold(tmp_path):
         trmsfit.write_trms4osc(path, [5.0, 6.0], [10.0], np.zeros((1, 2, 9)))
 
 
-def test_params_copy_changes_only_what_it_is_asked(tmp_path, core):
-    target = str(tmp_path / "copy.params")
-    trmsfit.params_copy(WNA, target, osc_crrctn=0, trms4osc_file="fit table.txt", seed=987.0,
-                        nsims=17, no_finite_fault=True)
-    before = core.Model.read(WNA, td=True).to_dict()
-    after = core.Model.read(target, td=True).to_dict()
-    # (The Trms4osc tables, dicts, are not read by a time-domain read.)
-    changed = {k for k in before if not isinstance(before[k], dict)
-               and not np.array_equal(np.asarray(before[k]), np.asarray(after[k]))}
-    assert changed == {"osc_crrctn", "trms4osc_wna_file", "trms4osc_ena_file", "seed", "nsims",
-                       "iflag_f_ff"}
-    assert (after["osc_crrctn"], after["seed"], after["nsims"], after["iflag_f_ff"]) == \
-        (0, 987.0, 17, 0)
-    assert after["trms4osc_wna_file"] == after["trms4osc_ena_file"] == "fit table.txt"
+def test_a_case_at_its_effective_distance_is_the_case_itself(core):
+    """The calibration evaluates a case at Rps with the finite-fault factor off: the same PSA as
+    the params file's model at the Rjb whose Rps that is, Rps = sqrt(Rjb^2 + h^2) with
+    log10 h = -0.405 + 0.235 M (the example's factor), to the accuracy of the adaptive moment
+    integrals (which take other steps for another distance)."""
+    model = core.Model.read(WNA)
+    at_rps = trmsfit.rv_recipe(WNA, int(model.osc_crrctn)).build()
+    assert (at_rps.iflag_f_ff, model.iflag_f_ff) == (0, 1)
+    periods = [-1.0, 0.0, 0.1, 1.0, 5.0]
+    for m, rjb in ((5.0, 2.0), (6.5, 30.0), (8.0, 150.0)):
+        rps = math.hypot(rjb, 10.0 ** (-0.405 + 0.235 * m))
+        original = model.rv(periods, [m], [rjb])
+        moved = at_rps.rv(periods, [m], [rps])
+        np.testing.assert_allclose(moved[trmsfit.RV_GMIM], original[trmsfit.RV_GMIM],
+                                   rtol=3e-4)
 
 
 def test_control_file(tmp_path):
@@ -190,56 +184,126 @@ def test_control_file(tmp_path):
         assert str(bad) in str(error.value)
 
 
-@pytest.mark.parametrize("engine", ["programs", "module"])
-def test_small_calibration_end_to_end(tmp_path, core, engine):
+def test_small_calibration_end_to_end(tmp_path, core):
     """A 2 x 2 grid with few simulations: the table is read back by the reader and RV with it is
-    within a few percent of the TD means at every period, PGA and PGV equal by construction."""
-    program("peaksweep")
-    program("tracesweep")
-    if engine == "module" and not trmsfit.module_engine_available():
+    within a few percent of the TD means fitted on at every period, PGA and PGV equal by
+    construction; the check on fresh simulations divides the same RV by the means of a direct
+    time-domain run from the check seed."""
+    if not trmsfit.module_engine_available():
         pytest.skip("this build of the package has no Model.rv and Model.td")
     shutil.copy(WNA, tmp_path / "wna.params")
     (tmp_path / "fit.ctl").write_text(
         "params wna.params\nmagnitudes 5.5 6.5\ndistances 10 40\nperiods log 12 0.02 10\n"
-        "nsims 40\nseed 321\noutput fit.txt\n")
+        "nsims 40\nseed 321\ncheck_seed 77\noutput fit.txt\n")
     s = trmsfit.read_control(str(tmp_path / "fit.ctl"))
-    points, table = trmsfit.calibrate(s, jobs=2, bin_dir=BUILD, progress=None, engine=engine)
+    points, table = trmsfit.calibrate(s, jobs=2, progress=None)
     assert table == str(tmp_path / "fit.txt")
+    td_model = core.Model.read(str(tmp_path / "wna.params"), td=True).replace(iflag_f_ff=0)
     for row in points:
         for p in row:
             assert p.fit is not None and not p.root_failures
             psa3, pga3, pgv3 = trmsfit.rv_td_ratios(p)[3]
             assert np.all(np.abs(psa3 - 1) < 0.06), psa3
             assert pga3 == pytest.approx(1.0, abs=2e-3) and pgv3 == pytest.approx(1.0, abs=2e-3)
+            fresh = td_model.td([p.m], [p.r], p.periods, nsims=40, seed=77.0, damping=0.05)
+            t = fresh.table
+            np.testing.assert_array_equal(p.fresh_td[0], t["gmim(cgs)"][t["T"] > 0])
+            fresh3 = trmsfit.rv_td_ratios(p, fresh=True)[3][0]
+            np.testing.assert_allclose(fresh3 * np.array(p.fresh_td[0]), np.array(p.rv[3][0]))
     text, png = trmsfit.write_report(str(tmp_path / "rep"), points, s, table)
-    assert "osc_crrctn 3 (fitted table)" in open(text).read() and os.path.getsize(png) > 1000
+    report = open(text).read()
+    assert "osc_crrctn 3 (fitted table)" in report and os.path.getsize(png) > 1000
+    assert "fitted on (seed 321): an in-sample check" in report
+    assert "against fresh simulations (seed 77), not used in the fit" in report
     # The file's first two lines say how it was made.
     head = open(table).read().splitlines()[:2]
     assert "40 simulations per case, seed 321" in head[0] and "2 M (5.5-6.5)" in head[1]
 
 
-def test_command_line_stops_with_one_message(tmp_path):
+def trmsfit_tool(*args, cwd=None):
     tool = os.path.join(BUILD, "tremo-trmsfit")
     if not os.path.exists(tool):
         pytest.skip("tremo-trmsfit is not in " + BUILD)
+    return subprocess.run([tool, *args], capture_output=True, text=True, cwd=cwd, timeout=120)
+
+
+def test_command_line_stops_with_one_message(tmp_path):
     (tmp_path / "bad.ctl").write_text("params wna.params\n")
-    done = subprocess.run([tool, str(tmp_path / "bad.ctl")], capture_output=True, text=True)
+    done = trmsfit_tool(str(tmp_path / "bad.ctl"))
     assert done.returncode == 1
     assert done.stderr.startswith("tremo-trmsfit: ") and "magnitudes is missing" in done.stderr
 
 
-def test_rv_peak_with_imposed_duration_is_the_scaled_peak(tmp_path, core):
+def test_version_of_both_tools(core):
+    for tool in ("tremo-trmsfit", "tremo-plot"):
+        path = os.path.join(BUILD, tool)
+        if not os.path.exists(path):
+            pytest.skip(tool + " is not in " + BUILD)
+        done = subprocess.run([path, "--version"], capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        assert done.stdout == "%s, TREMO version %s\n" % (tool, core.__version__)
+
+
+GRID = "magnitudes 5 6\ndistances 10 20\nperiods log 9 0.02 5\nnsims 2\n"
+
+
+# name -> (control file text, options, the text of the refusal)
+REFUSED = {
+    "output is the params file": ("params wna.params\noutput wna.params\n", [],
+                                  'table "%s/wna.params" is the params file'),
+    "output is the control file": ("params wna.params\noutput fit.ctl\n", [],
+                                   'table "%s/fit.ctl" is the control file'),
+    "-o names the params file": ("params wna.params\n", ["-o", "wna.params"],
+                                 'table "%s/wna.params" is the params file'),
+    "-o, another spelling": ("params wna.params\n", ["-o", "sub/../fit.ctl"],
+                             'table "%s/fit.ctl" is the control file'),
+    "a hard link to the params file": ("params wna.params\noutput linked.txt\n", [],
+                                       'table "%s/linked.txt" is the params file'),
+    "report over the control file": ("params wna.params\noutput t.txt\nreport fit\n", [],
+                                     'report "%s/fit.ctl"'),
+    "report over the table": ("params wna.params\noutput rep.png\nreport rep\n", [],
+                              'report "%s/rep.png" is the table'),
+    "output is a table the params file reads": (
+        "params osc3.params\noutput trms4osc_wna_fit.txt\n", [],
+        'is the WNA Trms4osc file of the params file'),
+}
+
+
+@pytest.mark.parametrize("name", REFUSED)
+def test_no_output_replaces_an_input(tmp_path, core, name):
+    """Refused before anything is written: every file of the folder keeps its bytes and no new
+    file appears."""
+    text, options, message = REFUSED[name]
+    shutil.copy(WNA, tmp_path / "wna.params")
+    shutil.copy(os.path.join(EXAMPLES, "trms4osc_wna_fit.txt"), tmp_path)
+    (tmp_path / "osc3.params").write_text(
+        open(os.path.join(EXAMPLES, "wna_osc3.params")).read())
+    (tmp_path / "sub").mkdir()
+    os.link(tmp_path / "wna.params", tmp_path / "linked.txt")
+    ctl = "fit.ctl" if name != "report over the control file" else "fit.txt"
+    (tmp_path / ctl).write_text(text + GRID)
+    before = {f: f.read_bytes() for f in tmp_path.iterdir() if f.is_file()}
+    done = trmsfit_tool(ctl, *options, cwd=tmp_path)
+    assert done.returncode == 1, done.stdout + done.stderr
+    assert "an output may not replace an input" in done.stderr or "share one file" in \
+        done.stderr, done.stderr
+    folder = os.path.realpath(tmp_path)
+    assert (message % folder if "%s" in message else message).replace(
+        "fit.ctl", ctl) in done.stderr, done.stderr
+    after = {f: f.read_bytes() for f in tmp_path.iterdir() if f.is_file()}
+    assert after == before
+
+
+def test_rv_peak_with_imposed_duration_is_the_scaled_peak(core):
     """The RV peak with an imposed rms duration D (Model.rv with duration_rms) is the osc_crrctn 1
     peak times sqrt(D1/D): the peak factor does not depend on the rms duration. Checked where the
     package evaluates the model itself."""
     if not trmsfit.module_engine_available():
         pytest.skip("this build of the package has no Model.rv with duration_rms")
-    params = str(tmp_path / "osc1.params")
-    trmsfit.params_copy(WNA, params, osc_crrctn=1, no_finite_fault=True)
-    model = core.Model.read(params)
+    recipe = trmsfit.rv_recipe(WNA, 1)
     periods, mags, dists = [0.05, 0.3, 2.0, 10.0], [5.0, 7.0], [10.0, 100.0]
-    base = model.rv(periods, mags, dists, damping=0.05)
-    engine = trmsfit.ModuleRvPeak(params)
+    base = recipe.build().rv(periods, mags, dists, damping=0.05)
+    engine = trmsfit.ModuleRvPeak(recipe)
     for row in base:
         d1 = float(row["dur_rms"])
         for factor in (0.3, 1.0, 4.0):

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/small_model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {
@@ -81,8 +81,8 @@ class GmRv : public ::testing::Test {
     return r.gmim;
   }
   void set_oscillator(float perosc, float damp, int osc_crrctn) {
-    c.iaorins = 2;
-    c.idva = 0;
+    c.iaorins = Response::oscillator;
+    c.idva = Motion::displacement;
     c.perosc = perosc;
     c.damp = damp;
     m.rv.osc_crrctn = osc_crrctn;
@@ -125,7 +125,7 @@ TEST_F(GmRv, GroundMotionOfAFlatBand) {
   EXPECT_EQ(rv.avib_used, 0.0f);
   EXPECT_EQ(rv.avib_qv84, 0.0f);
   EXPECT_EQ(p.freq_osc, 1.0f);
-  EXPECT_EQ(p.idva, 2);
+  EXPECT_EQ(p.c.idva, Motion::acceleration);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "");
 }
@@ -173,13 +173,13 @@ TEST_F(GmRv, CubicCorrectionLimits) {
 }
 
 TEST_F(GmRv, InstrumentResponseFrequencies) {
-  c.iaorins = 3;
-  c.idva = 2;
+  c.iaorins = Response::two_pole_instrument;
+  c.idva = Motion::acceleration;
   m.rv.osc_crrctn = 0;
   run();
   EXPECT_FLOAT_EQ(p.freq_osc, 1.1666667f);
-  EXPECT_EQ(p.idva, 0);
-  c.iaorins = 4;
+  EXPECT_EQ(p.c.idva, Motion::displacement);
+  c.iaorins = Response::five_pole_instrument;
   run();
   EXPECT_FLOAT_EQ(p.freq_osc, 1.0f);
 }
@@ -192,7 +192,7 @@ TEST_F(GmRv, TdRvRatioScalesGroundMotion) {
                      {1, 2, 1.0}};
   for (const auto& t : cases) {
     m.rv.osc_crrctn = t.osc_crrctn;
-    c.idva = t.idva;
+    c.idva = static_cast<Motion>(t.idva);
     const float g = run();
     EXPECT_NEAR(g, t.ratio * r.pk_rms_v76 * r.y_rms, 1e-6 * g)
         << "osc_crrctn " << t.osc_crrctn << " idva " << t.idva;
@@ -238,7 +238,7 @@ TEST_F(GmRv, MissingTdRvRatioGivesAMissingEstimate) {
   // PGA, mean of both tables: WNA has no ratio at the cell's lower corner, ENA has one.
   m.kw12wna_pars.c[7][1][1] = 0;
   m.rv.osc_crrctn = 5;
-  c.idva = 2;
+  c.idva = Motion::acceleration;
   c.magdist.rmod = 20.0f;  // cell (2, 2) at M 6.5
   EXPECT_EQ(run(), -9.99f);
   EXPECT_EQ(out.str(),
@@ -254,7 +254,7 @@ TEST_F(GmRv, MissingTdRvRatioGivesAMissingEstimate) {
 
 TEST_F(GmRv, InvalidIdvaForTableCorrectedGroundMotionStops) {
   m.rv.osc_crrctn = 3;
-  c.idva = 3;
+  c.idva = static_cast<Motion>(3);  // no motion of the enum
   try {
     run();
     FAIL() << "no stop";
@@ -335,8 +335,8 @@ std::vector<Case> run_cases(const testing::SmallModel& k) {
         c.magdist.rjb = c.magdist.rrup = c.magdist.r = c.magdist.rmod = r;
         c.perosc = perosc;
         c.damp = 0.05f;
-        c.iaorins = perosc > 0.0f ? 2 : 1;
-        c.idva = perosc > 0.0f ? 0 : 2;
+        c.iaorins = perosc > 0.0f ? Response::oscillator : Response::ground;
+        c.idva = perosc > 0.0f ? Motion::displacement : Motion::acceleration;
         cases.push_back(c);
       }
     }

@@ -11,7 +11,7 @@
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
 #include "support/small_model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {
@@ -174,11 +174,11 @@ TEST(Moments, TogetherAsOneAfterTheOther) {
         c.magdist.amag = amag;
         c.magdist.rjb = c.magdist.rrup = c.magdist.r = c.magdist.rmod = r;
         if (per < 0.0f) {
-          c.iaorins = 1, c.idva = 1;
+          c.iaorins = Response::ground, c.idva = Motion::velocity;
         } else if (per == 0.0f) {
-          c.iaorins = 1, c.idva = 2;
+          c.iaorins = Response::ground, c.idva = Motion::acceleration;
         } else {
-          c.iaorins = 2, c.idva = 0, c.perosc = per, c.damp = 0.05f;
+          c.iaorins = Response::oscillator, c.idva = Motion::displacement, c.perosc = per, c.damp = 0.05f;
         }
         get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, text, c.fup);
         const PreparedCase p = prepare(m, c, start_run(m));

@@ -55,8 +55,8 @@ inline Case small_case(const Model& m, float amag, float r) {
   Case c = make_case(m);
   c.magdist.amag = amag;
   c.magdist.rjb = c.magdist.rrup = c.magdist.r = c.magdist.rmod = r;
-  c.iaorins = 1;
-  c.idva = 2;
+  c.iaorins = Response::ground;
+  c.idva = Motion::acceleration;
   return c;
 }
 

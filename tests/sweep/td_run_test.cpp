@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/small_model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {
@@ -69,7 +69,6 @@ struct Sweep {
     for (float rmod : rmods) {
       Case c = t.c;
       c.magdist.rmod = rmod;
-      c.stress = run.stress;
       const PreparedCase p = prepare(t.m, c, run);
       const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
       carry_forward(t.m, p, run);

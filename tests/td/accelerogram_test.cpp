@@ -262,8 +262,8 @@ TEST(Accelerogram, ShapingIsOfAccelerationWhateverMotionTheCaseWasPreparedFor) {
     const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
     ShapingTables acc_tables, osc_tables;
     prepare_shaping(t.m, p, layout, acc_tables);
-    t.c.iaorins = 2;
-    t.c.idva = 0;
+    t.c.iaorins = Response::oscillator;
+    t.c.idva = Motion::displacement;
     t.c.perosc = 0.3f;
     const PreparedCase osc = t.prep(run);
     prepare_shaping(t.m, osc, layout, osc_tables);

@@ -201,7 +201,6 @@ TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
   auto evaluate = [&](const testing::SmallModel& tm, RunState& run, float rmod) {
     Case c = tm.c;
     c.magdist.rmod = rmod;
-    c.stress = run.stress;
     const PreparedCase p = prepare(tm.m, c, run);
     const TdLayout layout = get_npts_for_td_calcs(tm.m, p, run);
     carry_forward(tm.m, p, run);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "support/small_model.h"
-#include "util/stop.h"
+#include "run/stop.h"
 
 namespace tremo {
 namespace {

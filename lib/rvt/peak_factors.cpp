@@ -1,0 +1,187 @@
+#include "rvt/peak_factors.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+
+#include "rvt/quadrature.h"
+
+namespace tremo::rvt {
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kEulerGamma = 0.5772;  // the constant of Davenport's form as it is used
+constexpr double kMinCrossings = 1.33;
+constexpr double kMinExtrema = 2.0;
+constexpr double kPeakTol = 1e-9;
+
+void check_duration(double duration) {
+  if (!(duration > 0) || !std::isfinite(duration)) {
+    std::ostringstream s;
+    s << "duration must be a finite number > 0 s, not " << duration << ".";
+    throw ArgumentError(s.str());
+  }
+}
+
+// The integral over [0, inf) of a decreasing function g with 0 <= g <= 1 that is negligible
+// (below 1e-18) beyond x_max, to relative accuracy kPeakTol.
+template <class G>
+double integrate_tail(G&& g, double x_max) {
+  auto f = [&](double x, detail::Vec<1>& out) { out[0] = g(x); };
+  // A first estimate sets the absolute share each piece may miss.
+  constexpr int kPanels = 6;
+  const double step = x_max / kPanels;
+  detail::Vec<1> total{}, err{};
+  for (int p = 0; p < kPanels; ++p) total[0] += detail::gk15<1>(f, p * step, (p + 1) * step, err)[0];
+  const detail::Vec<1> abs_per_unit = {0.1 * kPeakTol * total[0] / x_max};
+  detail::Vec<1> sum{};
+  for (int p = 0; p < kPanels; ++p)
+    detail::gk15_adaptive<1>(f, p * step, (p + 1) * step, 0.5 * kPeakTol, abs_per_unit, sum);
+  return sum[0];
+}
+
+class Vanmarcke final : public PeakFactorMethod {
+ public:
+  std::string_view name() const override { return "vanmarcke"; }
+  PeakFactorResult evaluate(const Moments& m, double duration, const Response&) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_zero == 0) return {};
+    const double nz = std::max(c.n_zero, kMinCrossings);
+    return {vanmarcke_peak_factor(nz, c.delta), nz, c.n_extrema, c.delta};
+  }
+};
+
+class Clh final : public PeakFactorMethod {
+ public:
+  std::string_view name() const override { return "clh"; }
+  PeakFactorResult evaluate(const Moments& m, double duration, const Response&) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_extrema == 0) return {};
+    const double ne = std::max(c.n_extrema, kMinExtrema);
+    return {clh_peak_factor(ne, c.xi), c.n_zero, ne, c.xi};
+  }
+};
+
+class Davenport final : public PeakFactorMethod {
+ public:
+  std::string_view name() const override { return "davenport"; }
+  PeakFactorResult evaluate(const Moments& m, double duration, const Response&) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_zero == 0) return {};
+    const double nz = std::max(c.n_zero, kMinCrossings);
+    return {davenport_peak_factor(nz), nz, c.n_extrema, c.delta};
+  }
+};
+
+class Dk85 final : public PeakFactorMethod {
+ public:
+  std::string_view name() const override { return "dk85"; }
+  PeakFactorResult evaluate(const Moments& m, double duration, const Response&) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_zero == 0) return {};
+    const double nz = std::max(c.n_zero, kMinCrossings);
+    const double ne = std::max(dk85_equivalent_count(nz, c.delta), kMinCrossings);
+    return {davenport_peak_factor(ne), nz, c.n_extrema, c.delta};
+  }
+};
+
+class ToroMcGuire final : public PeakFactorMethod {
+ public:
+  std::string_view name() const override { return "toro-mcguire"; }
+  PeakFactorResult evaluate(const Moments& m, double duration, const Response& r) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_zero == 0) return {};
+    const double nz = std::max(c.n_zero, kMinCrossings);
+    const double ne = std::max(toro_mcguire_equivalent_count(nz, c.delta), kMinCrossings);
+    double pf = davenport_peak_factor(ne);
+    if (r.is_oscillator())
+      pf *= toro_mcguire_nonstationarity(r.frequency_hz, r.damping, duration);
+    return {pf, nz, c.n_extrema, c.delta};
+  }
+};
+
+const Vanmarcke kVanmarcke;
+const Clh kClh;
+const Davenport kDavenport;
+const Dk85 kDk85;
+const ToroMcGuire kToroMcGuire;
+constexpr std::array<const PeakFactorMethod*, 5> kMethods = {&kVanmarcke, &kClh, &kDavenport,
+                                                            &kDk85, &kToroMcGuire};
+constexpr std::array<std::string_view, 5> kNames = {"vanmarcke", "clh", "davenport", "dk85",
+                                                    "toro-mcguire"};
+
+}  // namespace
+
+Counts counts(const Moments& m, double duration) {
+  check_duration(duration);
+  Counts c;
+  if (!(m.m0 > 0 && m.m2 > 0 && m.m4 > 0)) return c;
+  c.n_zero = duration * std::sqrt(m.m2 / m.m0) / kPi;
+  c.n_extrema = duration * std::sqrt(m.m4 / m.m2) / kPi;
+  const double a = 1.0 - m.m1 * m.m1 / (m.m0 * m.m2);
+  c.delta = a > 0 ? std::sqrt(a) : 0.0;
+  c.xi = std::min(1.0, m.m2 / std::sqrt(m.m0 * m.m4));
+  return c;
+}
+
+double vanmarcke_peak_factor(double n_zero, double delta) {
+  const double c = std::sqrt(kPi / 2) * std::pow(delta, 1.2);
+  // 1 - F(x) = e^(-x^2/2) - (1 - e^(-x^2/2)) expm1(-N (1 - e^(-c x)) / (e^(x^2/2) - 1)), both
+  // terms >= 0, so the tail keeps its relative precision.
+  auto survival = [&](double x) {
+    if (x <= 0) return 1.0;
+    const double h = 0.5 * x * x;
+    const double m = std::exp(-h);
+    const double r = std::expm1(h);
+    const double q = -std::expm1(-c * x);
+    return m - (1.0 - m) * std::expm1(-n_zero * q / r);
+  };
+  const double x_max = std::sqrt(2.0 * (std::log1p(std::max(n_zero, 0.0)) + 42.0));
+  return integrate_tail(survival, x_max);
+}
+
+double clh_peak_factor(double n_extrema, double xi) {
+  xi = std::clamp(xi, 0.0, 1.0);
+  auto survival = [&](double z) {
+    const double e = xi * std::exp(-z * z);
+    return e >= 1.0 ? 1.0 : -std::expm1(n_extrema * std::log1p(-e));
+  };
+  const double z_max = std::sqrt(std::log1p(std::max(n_extrema * xi, 0.0)) + 42.0);
+  return std::numbers::sqrt2 * integrate_tail(survival, z_max);
+}
+
+double davenport_peak_factor(double n) {
+  const double x = std::sqrt(2.0 * std::log(n));
+  return x + kEulerGamma / x;
+}
+
+double dk85_equivalent_count(double n_zero, double delta) {
+  if (delta <= 0.1) return std::max(2.1, 2.0 * delta * n_zero);
+  if (delta <= 0.69) return (1.63 * std::pow(delta, 0.45) - 0.38) * n_zero;
+  return n_zero;
+}
+
+double toro_mcguire_equivalent_count(double n_zero, double delta) {
+  return n_zero * (1.63 * std::pow(delta, 0.45) - 0.38);
+}
+
+double toro_mcguire_nonstationarity(double frequency_hz, double damping, double duration) {
+  const double e = -4.0 * kPi * damping * frequency_hz * duration;
+  return e < -10.0 ? 1.0 : std::sqrt(-std::expm1(e));
+}
+
+const PeakFactorMethod& peak_factor_method(std::string_view name) {
+  for (const PeakFactorMethod* m : kMethods)
+    if (m->name() == name) return *m;
+  std::string known;
+  for (std::string_view n : kNames) known += (known.empty() ? "" : ", ") + std::string(n);
+  throw ArgumentError("peak_factor must be one of " + known + ", not '" + std::string(name) +
+                      "'.");
+}
+
+std::span<const std::string_view> peak_factor_names() { return kNames; }
+
+}  // namespace tremo::rvt
