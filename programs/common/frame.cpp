@@ -58,6 +58,16 @@ std::string two_digits(int v) {
 
 }  // namespace
 
+std::string non_finite_warning(const OutputFile& file, const std::string& name) {
+  const NonFiniteScan& scan = file.non_finite();
+  if (scan.lines() == 0) return {};
+  const long long n = scan.lines();
+  return " Warning: " + std::to_string(n) + (n == 1 ? " line" : " lines") +
+         " of the column file \"" + name + (n == 1 ? "\" holds" : "\" hold") +
+         " a value that is not finite (NaN or Infinity); the first is line " +
+         std::to_string(scan.first_line()) + ": \"" + trimmed(scan.first_text()) + "\"";
+}
+
 std::string make_col_tag(const std::string& line) {
   std::string text = trimmed(line);
   std::string tag = "____";
@@ -253,9 +263,15 @@ void Frame::run(FrameSteps& steps) {
     stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
   }
   channels.mark_open(nu_col);
+  col.watch_non_finite();
   steps.write_column_head(*this);
   steps.run_loops(*this);
   shard.end_cases();
+  col.finish();
+  // Values that are not finite are written as they come; the run then says so and ends with
+  // exit status 3.
+  const std::string non_finite = non_finite_warning(col, f_col);
+  if (!non_finite.empty()) sum << non_finite << '\n';
 
   // The total elapsed time on the program's clock closes the summary.
   float elapsed = 0.0f;
@@ -268,7 +284,6 @@ void Frame::run(FrameSteps& steps) {
   sum << '\n';
   shard.mark_elapsed(sum);
   write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
-  col.finish();
   sum.finish();
   channels.mark_closed(nu_col);
   channels.mark_closed(nu_sum);
@@ -278,6 +293,7 @@ void Frame::run(FrameSteps& steps) {
                                  second, elapsed,
                                  config.timing == FrameConfig::Timing::wall_clock});
   }
+  if (!non_finite.empty()) throw ProgramStop(non_finite, kExitNonFinite);
 }
 
 void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,

@@ -176,6 +176,16 @@ void run_frame_program(Console& con, const FrameConfig& config, const RunOptions
   run_frame_program(con, config, steps, options);
 }
 
+// The exit status of a run that wrote every line but some of them hold a value that is not
+// finite.
+inline constexpr int kExitNonFinite = 3;
+
+// The warning of a run whose column file `file` (named `name`) holds values that are not
+// finite, naming the first such line and their count; "" when it holds none:
+//   " Warning: 2 lines of the column file "peaksweep.col" hold a value that is not finite (NaN or
+//   Infinity); the first is line 12: "0.010 ...""
+std::string non_finite_warning(const OutputFile& file, const std::string& name);
+
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the
 // trimmed text (n its trimmed length).
 std::string make_col_tag(const std::string& line);
