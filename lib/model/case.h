@@ -14,6 +14,8 @@
 //   5. passing the RunState on to the next case of the run (the evaluations update it).
 // Two cases, of one model or of two, may be prepared and evaluated in any order and at once
 // (each with its own scratch and run state): nothing outside these objects changes.
+#include <string>
+
 #include "model/model.h"
 #include "numerics/random.h"
 
@@ -150,6 +152,14 @@ RunState start_run(const Model& model);
 // constant, response, diminution). Stops the program for a source model or stress the scaling
 // cannot use (spect_scale).
 PreparedCase prepare(const Model& model, const Case& c, const RunState& run);
+
+// The case as messages name it: "amag = 16.0, rjb = 10.0, stress = 100.0, k0 = 0.04".
+std::string case_name(const PreparedCase& p);
+
+// Stops the program, naming the case, when its physics has no finite spectrum: a distance rmod
+// not above 0 (spreading is a power of it) or a kappa below 0 at the case's magnitude. prepare
+// calls it.
+void check_case_physics(const PreparedCase& p);
 
 // What an evaluation of the prepared case hands to the next (the stress settings after its
 // source scaling, the reference distance of option 2, the Q transition values); the engines call

@@ -1,0 +1,153 @@
+// tremo-rvt's command line, input files and CSV, run as a user would.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "binary_run.h"
+#include "program_fixture.h"
+#include "tremo_rvt/columns_file.h"
+
+namespace tremo::testing {
+namespace {
+
+// A flat spectrum of 1 cm/s on [0.1, 50] Hz, as "frequency amplitude" lines.
+const char* const kFlat = "# flat\n0.1 1\n1, 1\n10\t1\n50 1\n";
+
+std::vector<std::string> fields(const std::string& line) { return split_fields(line); }
+
+
+// The fields of a CSV line, empty ones kept.
+std::vector<std::string> csv(const std::string& line) {
+  std::vector<std::string> out(1);
+  for (char c : line) {
+    if (c == ',')
+      out.emplace_back();
+    else
+      out.back().push_back(c);
+  }
+  return out;
+}
+
+TEST(TremoRvt, CsvRowsColumnsAndValues) {
+  ProgramFolder dir;
+  dir.write("fas.txt", kFlat);
+  const BinaryRun r = run_binary(dir, "tremo-rvt", "fas.txt --duration 10 --periods 1,0.1");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto lines = r.out_lines();
+  ASSERT_EQ(lines.size(), 5u);
+  const auto head = csv(lines[0]);
+  ASSERT_GE(head.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(head.begin(), head.begin() + 4),
+            (std::vector<std::string>{"motion", "period_s", "damping", "value"}));
+  auto col = [&](const std::vector<std::string>& row, const std::string& name) {
+    for (std::size_t i = 0; i < head.size(); ++i)
+      if (head[i] == name) return row.at(i);
+    ADD_FAILURE() << "no column " << name;
+    return std::string();
+  };
+  const std::vector<std::string> motions = {"PGA", "PGV", "PSA", "PSA"};
+  const std::vector<std::string> periods = {"", "", "1", "0.1"};
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto row = csv(lines[i]);
+    ASSERT_EQ(row.size(), head.size()) << lines[i];
+    EXPECT_EQ(row[0], motions[i - 1]);
+    EXPECT_EQ(row[1], periods[i - 1]);
+    EXPECT_EQ(row[2], i >= 3 ? "0.05" : "");
+    EXPECT_EQ(col(row, "status"), "ok");
+    const double value = std::stod(row[3]);
+    EXPECT_NEAR(value, std::stod(col(row, "peak_factor")) * std::stod(col(row, "rms")),
+                1e-8 * value);
+    EXPECT_NEAR(std::stod(col(row, "rms")),
+                std::sqrt(std::stod(col(row, "m0")) / std::stod(col(row, "rms_duration_s"))),
+                1e-8 * value);
+    if (i >= 3) {
+      const double w = 2 * std::numbers::pi / std::stod(row[1]);
+      EXPECT_NEAR(std::stod(col(row, "psa_g")), value / 980.665, 1e-9 * value);
+      EXPECT_NEAR(std::stod(col(row, "psv_cm_s")), value / w, 1e-9 * value);
+      EXPECT_NEAR(std::stod(col(row, "sd_cm")), value / (w * w), 1e-9 * value);
+    }
+  }
+  // PGA of the flat spectrum: m0 = 2 x 1^2 x (50 - 0.1) and D_rms = D
+  EXPECT_NEAR(std::stod(col(csv(lines[1]), "m0")), 99.8, 1e-6);
+  EXPECT_EQ(col(csv(lines[1]), "rms_duration_s"), "10");
+  EXPECT_EQ(col(csv(lines[2]), "psa_g"), "");
+}
+
+TEST(TremoRvt, BadInputNamesFileAndLine) {
+  struct Case {
+    std::string fas, message;
+  };
+  const std::vector<Case> cases = {
+      {"0.1 1\n1 2 3\n", "\"fas.txt\", line 2: expected two numbers"},
+      {"0.1 1\n0.1 2\n", "\"fas.txt\", line 2: the frequencies must increase strictly"},
+      {"# c\n0.1 1\n\n1 -2\n", "\"fas.txt\", line 4: the amplitude must be >= 0"},
+      {"0 1\n1 2\n", "\"fas.txt\", line 1: the frequency must be > 0 Hz"},
+      {"0.1 x1\n", "\"fas.txt\", line 1: expected two numbers"},
+      {"frequency_hz,fas_cm_s\n1 1\n", "holds 1 frequencies; at least two are needed"},
+  };
+  for (const Case& c : cases) {
+    ProgramFolder dir;
+    dir.write("fas.txt", c.fas);
+    const BinaryRun r = run_binary(dir, "tremo-rvt", "fas.txt --duration 10 --periods 1");
+    EXPECT_EQ(r.exit_code, 1) << c.fas;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+  }
+}
+
+TEST(TremoRvt, BadCommandLinesExitTwo) {
+  ProgramFolder dir;
+  dir.write("fas.txt", kFlat);
+  struct Case {
+    std::string args, message;
+  };
+  const std::vector<Case> cases = {
+      {"fas.txt --periods 1", "--duration SECONDS"},
+      {"fas.txt --duration 0 --periods 1", "--duration needs a duration > 0 s"},
+      {"fas.txt --duration 5", "give the periods"},
+      {"fas.txt --duration 5 --periods 1,x", "--periods needs numbers"},
+      {"fas.txt --duration 5 --periods 1 --damping 1", "--damping needs a ratio"},
+      {"fas.txt --duration 5 --periods 1 --peak-factor V76", "--peak-factor must be"},
+      {"fas.txt --duration 5 --periods 1 --osc-correction trms4osc", "needs --trms4osc FILE"},
+      {"fas.txt --duration 5 --periods 1 -o fas.txt", "would replace the input \"fas.txt\""},
+      {"fas.txt --duration 5 --periods 1 --bogus", "unknown option \"--bogus\""},
+  };
+  for (const Case& c : cases) {
+    const BinaryRun r = run_binary(dir, "tremo-rvt", c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_EQ(dir.read("fas.txt"), kFlat);
+  const BinaryRun help = run_binary(dir, "tremo-rvt", "--help");
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: tremo-rvt FAS_FILE"), std::string::npos);
+  EXPECT_EQ(run_binary(dir, "tremo-rvt", "--version").exit_code, 0);
+}
+
+TEST(TremoRvt, OutputFilePeriodsFileAndZeroSpectrum) {
+  ProgramFolder dir;
+  dir.write("fas.txt", kFlat);
+  dir.write("periods.txt", "# periods\n0.5\n2, 3\n");
+  const BinaryRun r = run_binary(
+      dir, "tremo-rvt", "fas.txt --duration 10 --periods 1 --periods-file periods.txt -o out.csv");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.out.empty());
+  std::istringstream in(dir.read("out.csv"));
+  std::vector<std::string> periods;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("PSA,", 0) == 0) periods.push_back(fields(line)[1]);
+  EXPECT_EQ(periods, (std::vector<std::string>{"1", "0.5", "2", "3"}));
+  dir.write("zero.txt", "1 0\n2 0\n");
+  const BinaryRun z = run_binary(dir, "tremo-rvt", "zero.txt --duration 10 --periods 1");
+  EXPECT_EQ(z.exit_code, 0);
+  EXPECT_NE(z.err.find("moments vanish"), std::string::npos) << z.err;
+  EXPECT_NE(z.out.find("PSA,1,0.05,0,"), std::string::npos) << z.out;
+  EXPECT_EQ(z.out.find("nan"), std::string::npos) << z.out;
+}
+
+}  // namespace
+}  // namespace tremo::testing
