@@ -205,6 +205,9 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
   rows.reserve(fs.size() * ms.size() * rs.size());
   {
     py::gil_scoped_release release;
+    for (float amag : ms) {
+      for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
+    }
     Start st = start_of(model, s);
     const int numsource = model.source_shape_params.numsource;
     for (float amag : ms) {
