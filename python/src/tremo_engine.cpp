@@ -441,7 +441,7 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
         const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
         const RvResult& prior = k == begin ? *given_before : out[k - begin - 1].rv;
         if (method.integration == RvIntegration::accurate) {
-          const rvt::Moments exact = accurate_moments(model, e.p);
+          const rvt::Moments exact = accurate_moments(model, e.p, *scratch[id]);
           e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method, &exact);
         } else {
           e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method);
