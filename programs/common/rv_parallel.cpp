@@ -123,13 +123,16 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
   } retarget{frame.warnings(), frame.warnings().retarget(warnings_out)};
   std::streambuf& warnings_in = *frame.warnings().stream().rdbuf();
 
-  // The scratch space of each thread; its sink is pointed at the case in hand.
-  std::vector<std::unique_ptr<RvScratch>> scratch;
-  for (int w = 0; w < threads; ++w) scratch.push_back(std::make_unique<RvScratch>(frame.sink()));
+  // The scratch space of each thread, built at its first case (a short run on many threads
+  // builds the few it uses); its sink is pointed at the case in hand.
+  std::vector<std::unique_ptr<RvScratch>> scratch(static_cast<std::size_t>(threads));
+  const MessageSink frame_sink = frame.sink();
 
   auto evaluate = [&](CaseSlot& s, int w) {
     if (!s.has_case) return;
-    RvScratch& sc = *scratch[static_cast<std::size_t>(w)];
+    std::unique_ptr<RvScratch>& own = scratch[static_cast<std::size_t>(w)];
+    if (!own) own = std::make_unique<RvScratch>(frame_sink);
+    RvScratch& sc = *own;
     sc.sink = MessageSink(s.con, s.err);
     RunState& run = s.run;
     run.rv = marked_results();
