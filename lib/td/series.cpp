@@ -54,8 +54,7 @@ TdLayout get_npts_for_td_calcs(const Model& model, const PreparedCase& p, RunSta
   const float amag = p.c.magdist.amag;
   layout.dur_source = dursource(model.source_dur_params.wt_fa, p.source.fa,
                                 model.source_dur_params.wt_fb, p.source.fb, numsource, amag);
-  layout.dur_path = durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
-                            numsource, amag);
+  layout.dur_path = durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last);
   layout.durex =
       static_cast<float>(static_cast<double>(layout.dur_source) + layout.dur_path);
   const float durex = layout.durex;

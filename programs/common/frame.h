@@ -119,10 +119,8 @@ class Frame {
   WarningSink& warnings() { return *warnings_; }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
-  CommentList ctl_cmmnts{100, {}, 0};
   OutputFile sum;  // summary file, open from the summary head to the end
   OutputFile col;  // column file, open from its head to the end
-  ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
   ShardRun shard;               // --shard K/N: the slice of the cases this run does
 
@@ -143,7 +141,7 @@ class Frame {
   // with a message naming `expected`.
   template <class T>
   T read_ctl_value(RecordReader& ctl, std::string_view expected) {
-    skipcmnt(ctl, ctl_cmmnts);
+    skipcmnt(ctl);
     T v{};
     read_list(ctl, expected, {v});
     return v;

@@ -17,7 +17,7 @@ std::vector<QSample> read_q_samples(Frame& frame, RecordReader& ctl) {
     stop_program(" ******* SAMPLES FILE " + f_samples + " DOES NOT EXIST, QUITTING !!! ******* ");
   }
 
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   int nsamples = 0;
   read_list(ctl, "nsamples (the number of Q samples to read)", {nsamples});
   check_count(nsamples, kMaxQSamples, "samples");

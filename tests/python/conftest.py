@@ -56,6 +56,22 @@ RUNS = {
         ("21  0.01  10.0", "15  -1.0 0.0 0.05 0.07 0.1 0.15 0.2 0.3 0.5 0.7 1.0 1.5 2.0 3.0 5.0"),
         ("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.5  6.5"),
         ("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  40.0")), "peaksweep.col"),
+    # The named motions and one oscillator at one case, as Model.rv's tidy table gives them.
+    "rv_named": ("peaksweep", "peaksweep.ctl", (
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "3  0.0 -1.0 1.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "1  6.0"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "1  20.0")), "peaksweep.col"),
+    # osc_crrctn 3 with cases outside its Trms4osc table (M 3, Rjb 500 km): failed estimates
+    # and the values they take from the case before them.
+    "rv_osc3_outside": ("peaksweep", "peaksweep_osc3.ctl", (
+        ("\nSKMRT\n", "\nSKTMR\n"),
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "5  0.2 0.0 -1.0 1.0 3.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "3  3.0  6.0  7.5"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "3  20.0  500.0  60.0")), "peaksweep_osc3.col"),
     "specsweep": ("specsweep", "specsweep.ctl", (), "specsweep.col"),
     # Frequencies as a list, so that model.fas can be given the same float values.
     "fas_list": ("specsweep", "specsweep.ctl", (
@@ -76,6 +92,11 @@ RUNS = {
     "sweepcompare": ("sweepcompare", "sweepcompare.ctl", (), "sweepcompare.out"),
     "sitecurve": ("sitecurve", "sitecurve.ctl", (), "sitecurve.out"),
 }
+# The grid of rv_grid with another peak-factor method and the accurate integration.
+for _name, _args in (("rv_grid_clh", ("--peak-factor", "clh")),
+                     ("rv_grid_dk85_accurate", ("--peak-factor", "dk85", "--rv-integration",
+                                                "accurate"))):
+    RUNS[_name] = RUNS["rv_grid"] + (_args,)
 
 
 def program(name):
@@ -85,9 +106,10 @@ def program(name):
     return path
 
 
-def run_program(name, folder, ctl_name=""):
-    """Runs a program in folder, answering its prompt with ctl_name; returns the console text."""
-    done = subprocess.run([program(name)], input=ctl_name + "\n", cwd=folder,
+def run_program(name, folder, ctl_name="", args=()):
+    """Runs a program in folder with the options args, answering its prompt with ctl_name;
+    returns the console text."""
+    done = subprocess.run([program(name)] + list(args), input=ctl_name + "\n", cwd=folder,
                           capture_output=True, text=True, timeout=120)
     return done.stdout + done.stderr
 
@@ -116,18 +138,18 @@ def runs(tmp_path_factory):
     folder of tracesweep --records on the tracesweep example with RECORDS_NSIMS simulations,
     whose params file is "records_params") and "record" (its first file)."""
     root = tmp_path_factory.mktemp("runs")
-    for program_name, _, _, _ in RUNS.values():
+    for program_name, *_ in RUNS.values():
         program(program_name)
 
     def one(item):
-        name, (program_name, ctl, edits, column) = item
+        name, (program_name, ctl, edits, column, *args) = item
         folder = root / name
         shutil.copytree(EXAMPLES, folder)
         text = open(folder / ctl).read()
         if edits:
             text = edit(text, *edits)
         (folder / ctl).write_text(text)
-        console = run_program(program_name, folder, ctl)
+        console = run_program(program_name, folder, ctl, *args)
         path = folder / column
         assert path.exists(), "%s wrote no %s:\n%s" % (program_name, column, console[-2000:])
         return name, str(path)
