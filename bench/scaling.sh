@@ -1,18 +1,40 @@
 #!/bin/bash
-# scaling.sh [-r REPEATS] [BUILD_DIR]
-# Speed-up of the programs with the number of threads: the RV sweep bench/peaksweep_20000.ctl
-# (peaksweep, 20 000 cases) and the time-domain case of bench/tracesweep_200sims.ctl (tracesweep,
-# 200 simulations of 32768 samples, 20 periods; and the same with 100 periods), each run with 1, 2, 4, 8 and all threads (TREMO_THREADS). Prints the wall
-# times (the best of REPEATS runs, 2 by default), the speed-up over one thread, the speed-up per
-# thread, and the machine's load before and after: on a shared machine the figures mean little
-# without it. Every run's outputs are checked against those of the one-thread run (clock lines
-# aside).
+# scaling.sh [-r REPEATS] [-t "THREAD COUNTS"] [-w "WORKLOADS"] [-k K] [BUILD_DIR]
+# Speed-up of the programs with the number of threads, measured against what the machine gives.
+#
+# Workloads (-w picks some, all by default):
+#   rv20k   peaksweep on bench/peaksweep_20000.ctl (20 000 values)
+#   rv100k  peaksweep on bench/peaksweep_100000.ctl (100 000 values)
+#   rv200k  peaksweep on bench/peaksweep_200000.ctl (200 000 values)
+#   td1     tracesweep on bench/tracesweep_200sims.ctl (one case of 200 simulations, 20 periods)
+#   td100   the same case with 100 periods
+#   td20    tracesweep on bench/tracesweep_20cases.ctl (20 cases of 200 simulations)
+# each run with 1, 2, 4, 8 and all threads (TREMO_THREADS; -t sets the list).
+#
+# The yardstick: K one-thread copies run at once (K = all cores the process may use; -k sets
+# it), of rv20k for the RV workloads and of td20 for the TD ones, timed in the same run as one
+# copy alone. K copies doing K times the work of one in the time t_K give the machine's own
+# throughput, Y = K t_1 / t_K times one core's: on an idle machine a little under K, on a shared
+# one much less. Each threaded speed-up is then printed as a fraction of Y, a figure that means
+# the same on a busy machine as on an idle one. The yardsticks are timed before and after the
+# threaded runs (the load of a shared machine moves), each the best of its runs.
+#
+# Wall times are the best of REPEATS runs (2 by default); the machine's load is shown before and
+# after. Every threaded run's outputs are checked against those of the one-thread run (clock
+# lines aside).
 set -euo pipefail
 repeats=2
-while getopts "r:" opt; do
+counts=""
+workloads="rv20k rv100k rv200k td1 td100 td20"
+k=""
+while getopts "r:t:w:k:" opt; do
   case $opt in
     r) repeats=$OPTARG ;;
-    *) echo "usage: $0 [-r REPEATS] [BUILD_DIR]" >&2; exit 2 ;;
+    t) counts=$OPTARG ;;
+    w) workloads=$OPTARG ;;
+    k) k=$OPTARG ;;
+    *) echo "usage: $0 [-r REPEATS] [-t \"THREAD COUNTS\"] [-w \"WORKLOADS\"] [-k K] [BUILD_DIR]" >&2
+       exit 2 ;;
   esac
 done
 shift $((OPTIND - 1))
@@ -22,69 +44,149 @@ for p in peaksweep tracesweep; do
   [ -x "$build/$p" ] || { echo "scaling: no $build/$p" >&2; exit 2; }
 done
 cores=$(nproc)
+[ -n "$counts" ] || counts="1 2 4 8 $cores"
+[ -n "$k" ] || k=$cores
 work=$(mktemp -d /tmp/scaling.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 cp -r "$src/examples" "$work/run"
-cp "$src/bench/peaksweep_20000.ctl" "$work/run/rv.ctl"
-cp "$src/bench/tracesweep_200sims.ctl" "$work/run/td.ctl"
+cp "$src/bench/peaksweep_20000.ctl" "$work/run/rv20k.ctl"
+cp "$src/bench/peaksweep_100000.ctl" "$work/run/rv100k.ctl"
+cp "$src/bench/peaksweep_200000.ctl" "$work/run/rv200k.ctl"
+cp "$src/bench/tracesweep_200sims.ctl" "$work/run/td1.ctl"
+cp "$src/bench/tracesweep_20cases.ctl" "$work/run/td20.ctl"
 # The same 200 simulations with 100 periods: more oscillator work per simulation, the same
 # random draws, start-up and shaping tables.
 sed 's/^20  0.01  10.0/100  0.01  10.0/' "$src/bench/tracesweep_200sims.ctl" >"$work/run/td100.ctl"
 grep -q '^100  0.01  10.0' "$work/run/td100.ctl" || { echo "scaling: no period line in the TD case" >&2; exit 2; }
 
-# Wall time of one run (s); keeps the outputs in $work/out.CTL.THREADS.
-run_once() {
-  local prog=$1 ctl=$2 threads=$3
-  local d="$work/t.$ctl.$threads"
-  rm -rf "$d"; cp -r "$work/run" "$d"
-  local t0 t1
-  t0=$(date +%s.%N)
-  (cd "$d" && echo "$ctl" | TREMO_THREADS=$threads "$build/$prog" >console.txt 2>&1)
-  t1=$(date +%s.%N)
-  rm -rf "$work/out.$ctl.$threads"; mv "$d" "$work/out.$ctl.$threads"
-  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.3f", b - a }'
+program() { case $1 in rv*) echo peaksweep ;; *) echo tracesweep ;; esac; }
+describe() {
+  case $1 in
+    rv20k) echo "bench/peaksweep_20000.ctl, 20 000 values" ;;
+    rv100k) echo "bench/peaksweep_100000.ctl, 100 000 values" ;;
+    rv200k) echo "bench/peaksweep_200000.ctl, 200 000 values" ;;
+    td1) echo "bench/tracesweep_200sims.ctl, one case of 200 simulations, 20 periods" ;;
+    td100) echo "the same case with 100 periods" ;;
+    td20) echo "bench/tracesweep_20cases.ctl, 20 cases of 200 simulations" ;;
+    *) echo "scaling: no workload $1" >&2; exit 2 ;;
+  esac
 }
-best_of() {
+for w in $workloads; do describe "$w" >/dev/null; done
+
+# A fresh folder for a run: the examples with the control files.
+fresh() { rm -rf "$1"; cp -r "$work/run" "$1"; }
+now() { date +%s.%N; }
+seconds() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+
+# Wall time of one run (s); keeps the outputs in $work/out.W.THREADS.
+run_once() {
+  local w=$1 threads=$2
+  local d="$work/t.$w.$threads" t0 t1
+  fresh "$d"
+  t0=$(now)
+  (cd "$d" && echo "$w.ctl" | TREMO_THREADS=$threads "$build/$(program "$w")" >console.txt 2>&1)
+  t1=$(now)
+  rm -rf "$work/out.$w.$threads"; mv "$d" "$work/out.$w.$threads"
+  seconds "$t0" "$t1"
+}
+min_of() {
   local best="" t
-  for _ in $(seq "$repeats"); do
-    t=$(run_once "$@")
+  for t in "$@"; do
     if [ -z "$best" ] || awk -v x="$t" -v y="$best" 'BEGIN { exit !(x < y) }'; then best=$t; fi
   done
   echo "$best"
 }
+best_of() {
+  local ts=() _
+  for _ in $(seq "$repeats"); do ts+=("$(run_once "$@")"); done
+  min_of "${ts[@]}"
+}
+# Wall time of K one-thread copies of workload w started at once (s).
+copies_once() {
+  local w=$1 i pids=() t0 t1
+  for i in $(seq "$k"); do fresh "$work/c.$i"; done
+  t0=$(now)
+  for i in $(seq "$k"); do
+    (cd "$work/c.$i" && echo "$w.ctl" | TREMO_THREADS=1 "$build/$(program "$w")" >console.txt 2>&1) &
+    pids+=($!)
+  done
+  for i in "${pids[@]}"; do wait "$i"; done
+  t1=$(now)
+  for i in $(seq "$k"); do rm -rf "$work/c.$i"; done
+  seconds "$t0" "$t1"
+}
 # The outputs of a run equal those of the one-thread run, clock lines aside.
 same_as_one_thread() {
-  local ctl=$1 threads=$2 f
-  for f in "$work/out.$ctl.1"/*; do
+  local w=$1 threads=$2 f
+  for f in "$work/out.$w.1"/*; do
     [ -f "$f" ] || continue
-    local g="$work/out.$ctl.$threads/$(basename "$f")"
+    local g="$work/out.$w.$threads/$(basename "$f")"
     diff -q <(grep -v -E '^ (Date:|Time Start:|Total elapsed time|Elapsed time)' "$f") \
             <(grep -v -E '^ (Date:|Time Start:|Total elapsed time|Elapsed time)' "$g") >/dev/null ||
-      { echo "scaling: $(basename "$f") of $ctl differs with $threads threads" >&2; return 1; }
+      { echo "scaling: $(basename "$f") of $w differs with $threads threads" >&2; return 1; }
   done
 }
 
-counts="1 2 4 8 $cores"
 echo "scaling: $(uname -n), $cores cores the process may use; build $build; best of $repeats runs"
 echo "load before: $(uptime)"
-declare -A rv td tdl
-for n in $counts; do
-  rv[$n]=$(best_of peaksweep rv.ctl "$n")
-  same_as_one_thread rv.ctl "$n"
-  td[$n]=$(best_of tracesweep td.ctl "$n")
-  same_as_one_thread td.ctl "$n"
-  tdl[$n]=$(best_of tracesweep td100.ctl "$n")
-  same_as_one_thread td100.ctl "$n"
+declare -A wall alone yard
+# The yardsticks: one copy alone and K at once, by turns, each the best of REPEATS.
+yardsticks=""
+for w in $workloads; do
+  case $w in rv*) y=rv20k ;; *) y=td20 ;; esac
+  case " $yardsticks " in *" $y "*) ;; *) yardsticks="$yardsticks $y" ;; esac
+done
+# One round of the yardsticks: one copy alone and K at once, by turns.
+yardstick_round() {
+  local y _
+  for y in $yardsticks; do
+    for _ in $(seq "$repeats"); do
+      ones[$y]="${ones[$y]:-} $(run_once "$y" 1)"
+      manys[$y]="${manys[$y]:-} $(copies_once "$y")"
+    done
+  done
+}
+declare -A ones manys
+# The yardsticks before and after the threaded runs, since the load of a shared machine moves;
+# each the best of all its runs (the larger the yardstick, the smaller the fractions).
+yardstick_round
+for w in $workloads; do
+  for n in $counts; do
+    wall[$w.$n]=$(best_of "$w" "$n")
+    [ "$n" = 1 ] || same_as_one_thread "$w" "$n"
+  done
+done
+yardstick_round
+for y in $yardsticks; do
+  # shellcheck disable=SC2086
+  alone[$y]=$(min_of ${ones[$y]})
+  # shellcheck disable=SC2086
+  yard[$y]=$(min_of ${manys[$y]})
 done
 echo "load after:  $(uptime)"
-printf '%8s | %10s %8s %8s | %10s %8s %8s | %10s %8s %8s\n' threads "RV wall s" speed-up "per thr" \
-  "TD wall s" speed-up "per thr" "TD100 s" speed-up "per thr"
-for n in $counts; do
-  awk -v n="$n" -v r="${rv[$n]}" -v r1="${rv[1]}" -v t="${td[$n]}" -v t1="${td[1]}" \
-      -v u="${tdl[$n]}" -v u1="${tdl[1]}" 'BEGIN {
-    printf "%8d | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f | %10.3f %8.2f %8.2f\n", n,
-      r, r1 / r, r1 / r / n, t, t1 / t, t1 / t / n, u, u1 / u, u1 / u / n }'
+echo
+for y in $yardsticks; do
+  awk -v y="$y" -v k="$k" -v a="${alone[$y]}" -v m="${yard[$y]}" 'BEGIN {
+    printf "yardstick %s: one copy alone %.3f s, %d one-thread copies at once %.3f s: the machine gives %.2fx one core\n",
+      y, a, k, m, k * a / m }'
 done
-echo "RV: bench/peaksweep_20000.ctl (peaksweep); TD: bench/tracesweep_200sims.ctl (tracesweep,"
-echo "200 simulations, 20 periods); TD100: the same with 100 periods"
+echo
+printf '%-7s %7s | %9s %9s %9s | %12s\n' workload threads "wall s" speed-up "per thr" "of yardstick"
+for w in $workloads; do
+  case $w in rv*) y=rv20k ;; *) y=td20 ;; esac
+  for n in $counts; do
+    if [ -n "${wall[$w.1]:-}" ]; then
+      awk -v w="$w" -v n="$n" -v t="${wall[$w.$n]}" -v t1="${wall[$w.1]}" -v k="$k" \
+          -v a="${alone[$y]}" -v m="${yard[$y]}" 'BEGIN {
+        s = t1 / t; y = k * a / m
+        printf "%-7s %7d | %9.3f %9.2f %9.2f | %12.2f\n", w, n, t, s, s / n, s / y }'
+    else
+      printf '%-7s %7d | %9.3f %9s %9s | %12s\n' "$w" "$n" "${wall[$w.$n]}" - - -
+    fi
+  done
+done
+echo
+for w in $workloads; do echo "$w: $(describe "$w")"; done
+echo "of yardstick: the speed-up over one thread as a fraction of the yardstick's Y (1.00 at K"
+echo "threads: the threads do as much as K independent one-thread copies)"
 echo "every run's outputs equal those of the one-thread run (clock lines aside)"

@@ -37,9 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = file.hold(text);
   RecordReader ctl = RecordReader::from_text("! amps\n" + name + "\n", "fuzz.ctl");
   fuzz::NullConsole console;
-  CommentList comments;
   fuzz::run_to_stop([&] {
-    const AmpCurve c = read_amp_file(console.con, name, ctl, 2, comments);
+    const AmpCurve c = read_amp_file(console.con, name, ctl, 2);
     const int n = static_cast<int>(c.famp.size());
     for (int type = 1; type <= 4; ++type) {
       for (float f : {0.0f, 0.5f, 1.0f, 10.0f, 1e30f, -1.0f}) {

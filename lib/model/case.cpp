@@ -3,6 +3,8 @@
 #include "model/path.h"
 #include "model/site.h"
 #include "model/source.h"
+#include "textio/list_directed.h"
+#include "run/stop.h"
 
 namespace tremo {
 
@@ -66,7 +68,31 @@ PreparedCase prepare(const Model& model, const Case& c, const RunState& run) {
   } else if (c.q.fr1 >= 0.0f) {
     p.q_first_call = q_transition(c.q);
   }
+  check_case_physics(p);
   return p;
+}
+
+std::string case_name(const PreparedCase& p) {
+  auto v = [](float x) { return shortest_float(x); };
+  return "amag = " + v(p.c.magdist.amag) + ", rjb = " + v(p.c.magdist.rjb) + ", stress = " +
+         v(p.source.stress.stress) + ", k0 = " + v(p.c.akappa);
+}
+
+void check_case_physics(const PreparedCase& p) {
+  const MagDist& md = p.c.magdist;
+  // Every spreading form is a power of the distance, which has no finite value at 0.
+  if (!(md.rmod > 0.0f)) {
+    stop_program(" The case " + case_name(p) + " has the distance rmod = " +
+                 shortest_float(md.rmod) + " km (rrup = " + shortest_float(md.rrup) +
+                 ", f_ff = " + shortest_float(md.f_ff) +
+                 "): geometric spreading needs a distance above 0; QUITTING");
+  }
+  // exp(-pi kappa f) grows without bound for a kappa below 0.
+  if (!(p.kappa >= 0.0f)) {
+    stop_program(" The case " + case_name(p) + " has kappa = " + shortest_float(p.kappa) +
+                 " s at its magnitude (akappa + dkappadmag (amag - amagkref)): kappa may not "
+                 "be below 0; QUITTING");
+  }
 }
 
 void carry_forward(const Model& model, const PreparedCase& p, RunState& run) {

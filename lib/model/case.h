@@ -14,8 +14,9 @@
 //   5. passing the RunState on to the next case of the run (the evaluations update it).
 // Two cases, of one model or of two, may be prepared and evaluated in any order and at once
 // (each with its own scratch and run state): nothing outside these objects changes.
+#include <string>
+
 #include "model/model.h"
-#include "numerics/random.h"
 
 namespace tremo {
 
@@ -114,8 +115,8 @@ struct PreparedCase {
 //                 amplitude constant of every later case uses 1 km.
 //   tshift        the time before the noise segment of a simulated series: a case raises it to
 //                 the time the low-cut filter needs, and it stays raised.
-//   iseed, random the state of the random generators; every simulated case restarts them from
-//                 seed, but the shuffle table and the spare deviate live on between cases.
+// (The random sequence of a simulated case is not carried: every case draws its own from the
+// params-file seed, td/gm_td.h.)
 //   rv            the values of the random-vibration evaluation before: an evaluation that ends
 //                 at a Trms4osc table without a value for the case (the missing estimate)
 //                 shows, in every value it did not reach, that of the evaluation before.
@@ -138,8 +139,6 @@ struct RunState {
   QFirstCall q_first_call;
   float r_ref = 0;
   float tshift = 0;
-  int iseed = 0;
-  RandomState random;
   RvResult rv;
 };
 
@@ -150,6 +149,14 @@ RunState start_run(const Model& model);
 // constant, response, diminution). Stops the program for a source model or stress the scaling
 // cannot use (spect_scale).
 PreparedCase prepare(const Model& model, const Case& c, const RunState& run);
+
+// The case as messages name it: "amag = 16.0, rjb = 10.0, stress = 100.0, k0 = 0.04".
+std::string case_name(const PreparedCase& p);
+
+// Stops the program, naming the case, when its physics has no finite spectrum: a distance rmod
+// not above 0 (spreading is a power of it) or a kappa below 0 at the case's magnitude. prepare
+// calls it.
+void check_case_physics(const PreparedCase& p);
 
 // What an evaluation of the prepared case hands to the next (the stress settings after its
 // source scaling, the reference distance of option 2, the Q transition values); the engines call

@@ -37,6 +37,14 @@ void check_capacity(const RecordReader& reader, const char* count_name, int coun
   }
 }
 
+// Stops unless a value just read lies above 0, as its physics needs: `expected` says which value
+// and why.
+void check_positive(const RecordReader& reader, float v, const std::string& expected) {
+  if (!(v > 0.0f)) {
+    stop_input_error(reader, reader.line_number(), expected, "found " + shortest_float(v));
+  }
+}
+
 // "2 numbers for knot 3 of 7: rdur, dur"
 std::string row_expectation(const char* values, const char* row, int i, int n,
                             const char* names) {
@@ -63,6 +71,9 @@ void read_source(Model& model, RecordReader& reader) {
   skipcmnt(reader);
   read_list(reader, "5 numbers: rho, beta, prtitn, rtp, fs",
             {c.rho, c.beta, c.prtitn, c.rtp, c.fs});
+  // The amplitude constant divides by rho beta^3, and the corner frequency scales with beta.
+  check_positive(reader, c.rho, "rho, the density at the source (g/cm^3), above 0");
+  check_positive(reader, c.beta, "beta, the shear-wave velocity at the source (km/s), above 0");
 
   auto& sh = model.source_shape_params;
   skipcmnt(reader);
@@ -158,6 +169,17 @@ void read_attenuation_and_durations(Model& model, RecordReader& reader) {
   skipcmnt(reader);
   read_list(reader, "9 numbers: fr1, Qr1, s1, ft1, ft2, fr2, qr2, s2, c_q",
             {q.fr1, q.Qr1, q.s1, q.ft1, q.ft2, q.fr2, q.qr2, q.s2, q.c_q});
+  // t* = R/(Q c_q): Q and the velocity must lie above 0, and so must the reference frequencies
+  // of the three-segment form, which Q scales from.
+  if (q.fr1 < 0.0f) {
+    check_positive(reader, q.Qr1, "Q0 (Qr1 of the magnitude-dependent Q) above 0");
+  } else {
+    check_positive(reader, q.fr1, "fr1, the first reference frequency of Q, above 0");
+    check_positive(reader, q.Qr1, "Qr1, the Q at fr1, above 0");
+    check_positive(reader, q.fr2, "fr2, the second reference frequency of Q, above 0");
+    check_positive(reader, q.qr2, "qr2, the Q at fr2, above 0");
+  }
+  check_positive(reader, q.c_q, "c_q, the velocity of the attenuation term (km/s), above 0");
 
   auto& sd = model.source_dur_params;
   skipcmnt(reader);

@@ -135,7 +135,7 @@ float dursource(const Model& model, const PreparedCase& p) {
 }
 
 float durpath(float r, int nknots, std::span<const float> rdur, std::span<const float> dur,
-              float slope_last, int /*numsource*/, float /*amag*/) {
+              float slope_last) {
   if (nknots <= 0) return 0.0f;
   if (r <= rdur[0]) return dur[0];
   const int n = nknots;
@@ -149,8 +149,7 @@ float durpath(float r, int nknots, std::span<const float> rdur, std::span<const 
 
 float durpath(const Model& model, const PreparedCase& p) {
   const auto& pd = model.path_dur_params;
-  return durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
-                 model.source_shape_params.numsource, p.c.magdist.amag);
+  return durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last);
 }
 
 }  // namespace tremo

@@ -66,9 +66,9 @@ float dursource(float wt_fa, float fa, float wt_fb, float fb, int numsource, flo
 float dursource(const Model& model, const PreparedCase& p);
 
 // Path duration at r: dur(1) up to rdur(1), linear between knots, and beyond rdur(nknots) the last
-// value plus slope_last per km; 0 without knots. numsource and amag are not used.
+// value plus slope_last per km; 0 without knots.
 float durpath(float r, int nknots, std::span<const float> rdur, std::span<const float> dur,
-              float slope_last, int numsource, float amag);
+              float slope_last);
 // The same at the rmod of the prepared case.
 float durpath(const Model& model, const PreparedCase& p);
 

@@ -10,6 +10,9 @@
 #define TREMO_MODEL_SPECTRUM_BATCH_ONCE
 
 #include <cmath>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 
 #include "model/model_math.h"
 #include "model/path.h"
@@ -29,6 +32,42 @@ inline bool non_decreasing(int n, const float* x) {
 }
 
 }  // namespace spectrum_batch_detail
+
+// The settings of a case as the kernel reads them (the storage of BatchSpectrum holds them).
+struct SpectrumPlan {
+  const Model* model = nullptr;
+  const PreparedCase* p = nullptr;
+  std::ostream* notices = nullptr;
+  // Low-cut filter: 1/(1 + (fcut/f)^lowcut_power); none when fcut is 0.
+  float fcut = 0;
+  int lowcut_power = 0;
+  float amp_const_gsprd = 0;
+  bool highcut_lanes = false;  // a cosine taper: lane by lane
+  // Source shape (lane by lane for a source model the scaling does not know).
+  bool shape_lanes = false;
+  int numsource = 0;
+  SourceFactors source;
+  // Crustal amplification: 0 none, 1 vector (non-decreasing table), 2 lane by lane.
+  int site = 0;
+  int namps = 0;
+  const double* famp = nullptr;
+  const double* amp = nullptr;
+  const double* log_term = nullptr;
+  SpectrumBatchScratch* scratch = nullptr;
+  // Diminution and Q: Q0 f^q_exponent (q_magnitude), or the three segments with the transition
+  // values of the run.
+  double tstar_r = 0;
+  float kappa = 0, fm = 0;
+  bool q_magnitude = false;
+  double q_exponent = 0;
+  QParams q;
+  QFirstCall q_first;
+  bool gsprd_lanes = false;  // frequency-dependent spreading: lane by lane
+  // Response.
+  int iaorins = 1, idva = 0;
+  float freq_osc = 0, damp = 0;
+};
+
 }  // namespace tremo
 
 #endif  // TREMO_MODEL_SPECTRUM_BATCH_ONCE
@@ -507,13 +546,23 @@ namespace tremo {
 
 HWY_EXPORT(SpectAmpBatch);
 
-void spect_amp_batch(const SpectrumPlan& plan, const float* f, float* out, std::size_t n) {
-  HWY_DYNAMIC_DISPATCH(SpectAmpBatch)(plan, f, out, n);
+namespace {
+
+// The settings live in the batch's own storage: a trivially copyable object, so the storage
+// copies with the batch and needs no destructor.
+static_assert(std::is_trivially_copyable_v<SpectrumPlan> &&
+              std::is_trivially_destructible_v<SpectrumPlan>);
+
+const SpectrumPlan& settings(const std::byte* storage) {
+  return *std::launder(reinterpret_cast<const SpectrumPlan*>(storage));
 }
+
+}  // namespace
 
 BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
                              SpectrumBatchScratch& scratch, std::ostream* notices) {
-  SpectrumPlan& s = plan_;
+  static_assert(sizeof(SpectrumPlan) <= kSettingsBytes && alignof(SpectrumPlan) <= 8);
+  SpectrumPlan& s = *::new (static_cast<void*>(settings_)) SpectrumPlan{};
   s.model = &model;
   s.p = &p;
   s.notices = notices;
@@ -563,7 +612,12 @@ BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
 }
 
 void BatchSpectrum::operator()(const float* f, float* a, std::size_t n) const {
-  spect_amp_batch(plan_, f, a, n);
+  HWY_DYNAMIC_DISPATCH(SpectAmpBatch)(settings(settings_), f, a, n);
+}
+
+bool BatchSpectrum::may_write_notices() const {
+  const int iaorins = settings(settings_).iaorins;
+  return iaorins == 3 || iaorins == 4;
 }
 
 }  // namespace tremo

@@ -28,41 +28,6 @@ struct SpectrumBatchScratch {
   AmpTableCursor cursor;  // for a table evaluated lane by lane
 };
 
-// The settings of a case as the kernel reads them.
-struct SpectrumPlan {
-  const Model* model = nullptr;
-  const PreparedCase* p = nullptr;
-  std::ostream* notices = nullptr;
-  // Low-cut filter: 1/(1 + (fcut/f)^lowcut_power); none when fcut is 0.
-  float fcut = 0;
-  int lowcut_power = 0;
-  float amp_const_gsprd = 0;
-  bool highcut_lanes = false;  // a cosine taper: lane by lane
-  // Source shape (lane by lane for a source model the scaling does not know).
-  bool shape_lanes = false;
-  int numsource = 0;
-  SourceFactors source;
-  // Crustal amplification: 0 none, 1 vector (non-decreasing table), 2 lane by lane.
-  int site = 0;
-  int namps = 0;
-  const double* famp = nullptr;
-  const double* amp = nullptr;
-  const double* log_term = nullptr;
-  SpectrumBatchScratch* scratch = nullptr;
-  // Diminution and Q: Q0 f^q_exponent (q_magnitude), or the three segments with the transition
-  // values of the run.
-  double tstar_r = 0;
-  float kappa = 0, fm = 0;
-  bool q_magnitude = false;
-  double q_exponent = 0;
-  QParams q;
-  QFirstCall q_first;
-  bool gsprd_lanes = false;  // frequency-dependent spreading: lane by lane
-  // Response.
-  int iaorins = 1, idva = 0;
-  float freq_osc = 0, damp = 0;
-};
-
 class BatchSpectrum {
  public:
   BatchSpectrum(const Model& model, const PreparedCase& p, SpectrumBatchScratch& scratch,
@@ -72,13 +37,13 @@ class BatchSpectrum {
   // True when an evaluation can write a notice (the instrument responses note a zero response):
   // a caller that evaluates frequencies in another order than one by one keeps such cases to
   // that order.
-  bool may_write_notices() const { return plan_.iaorins == 3 || plan_.iaorins == 4; }
+  bool may_write_notices() const;
 
  private:
-  SpectrumPlan plan_;
+  // The case's settings as the kernel reads them, decided once here and laid out in
+  // spectrum_batch.cpp; kept in place, so that setting up a batch allocates nothing.
+  static constexpr std::size_t kSettingsBytes = 256;
+  alignas(8) std::byte settings_[kSettingsBytes];
 };
-
-// The kernel on the instruction set of the processor: out[i] for the frequencies f[i], i < n.
-void spect_amp_batch(const SpectrumPlan& plan, const float* f, float* out, std::size_t n);
 
 }  // namespace tremo

@@ -1,10 +1,13 @@
 #pragma once
 // The integral of a slope that depends on x only, dy/dx = g(x), by the adaptive fifth-order
-// Cash-Karp integrator of odeint (numerics/numerics.h) with one equation, to the last bit of odeint's
-// result, but driven from outside: the integration names the abscissae whose slopes its next
-// attempt needs (they are known at once, since no stage depends on y), and goes on when the
-// caller hands them in. Several integrations can so have their slopes evaluated together, e.g. a
-// vector of frequencies at a time.
+// Cash-Karp Runge-Kutta integration in single precision (a Cash-Karp step with its embedded
+// fourth-order error estimate, a step control that shrinks a failed step and grows a good one,
+// at most 10000 steps), to the last bit of the classic integrator of a system of equations run
+// with one equation (the tests keep that integrator as their reference), but driven from
+// outside: the integration names the abscissae whose slopes its next attempt needs (they are
+// known at once, since no stage depends on y), and goes on when the caller hands them in.
+// Several integrations can so have their slopes evaluated together, e.g. a vector of
+// frequencies at a time.
 //
 //   SlopeIntegration s;
 //   s.start(y1, x1, x2, eps, h1, hmin, &warn);
@@ -17,10 +20,11 @@
 //   y2 = s.result();
 //
 // The slope at the start of a step is the slope at the end of the step before (one value fewer
-// per step than odeint asks for; the slope is a function of x, so the value is the same).
-// Warnings: with a stream, written as odeint writes them; without one (nullptr), counted, for a
-// caller that writes them later (stepsize_underflows() times " stepsize underflow in rkqs", then
-// " too many steps in odeint" when too_many_steps(); with hmin 0 there are no others).
+// per step than the system integrator asks for; the slope is a function of x, so the value is the
+// same). Warnings: with a stream, written as the system integrator writes them; without one
+// (nullptr), counted, for a caller that writes them later (stepsize_underflows() times
+// " stepsize underflow in rkqs", then " too many steps in odeint" when too_many_steps(); with
+// hmin 0 there are no others).
 #include <cmath>
 #include <cstdint>
 #include <ostream>
@@ -92,7 +96,7 @@ class SlopeIntegration {
   }
   void take_step() {
     const double hd = h_try_;
-    // The power of rkqs's step control: safety h errmax^pshrnk after an error above the
+    // The power of the step control: safety h errmax^pshrnk after an error above the
     // tolerance, safety h errmax^pgrow after one above errcon, none otherwise.
     const bool retried = !(errmax_ <= 1.0f);
     float h = 0.0f;
@@ -108,7 +112,7 @@ class SlopeIntegration {
   }
 
  private:
-  // The Cash-Karp tableau as rkck stores it (single-precision numbers).
+  // The Cash-Karp tableau as single-precision numbers.
   using F = float;
   static constexpr double kA2 = 0.2f, kA3 = 0.3f, kA4 = 0.6f, kA5 = 1.0f, kA6 = 0.875f;
   static constexpr float kC1 = F(37.0 / 378.0), kC3 = F(250.0 / 621.0), kC4 = F(125.0 / 594.0),
@@ -117,7 +121,7 @@ class SlopeIntegration {
                           kDc3 = F(kC3 - double(F(18575.0 / 48384.0))),
                           kDc4 = F(kC4 - double(F(13525.0 / 55296.0))),
                           kDc5 = F(-277.0 / 14336.0), kDc6 = F(kC6 - 0.25);
-  // The step control of rkqs and odeint.
+  // The step control and the integration's limits.
   static constexpr double kSafety = 0.9f, kPgrow = -0.2f, kPshrnk = -0.25f, kErrcon = 1.89e-4f;
   static constexpr double kShrinkLimit = 0.1f;  // a retried step is at least a tenth of the last
   static constexpr int kMaxSteps = 10000;
@@ -137,7 +141,8 @@ class SlopeIntegration {
   }
 
   // One attempt of the step h_try_, from the slope at x_ and those of stages 3 to 6: the
-  // advanced solution and its error estimate, as rkck forms them, and the error measure of rkqs.
+  // advanced solution and its error estimate, as the Cash-Karp step forms them, and the error
+  // measure of the step control.
   void attempt(float ak3, float ak4, float ak5, float ak6) {
     const double hd = h_try_;
     yout_ = static_cast<float>(
@@ -151,7 +156,7 @@ class SlopeIntegration {
     errmax_ = static_cast<float>(static_cast<double>(errmax) / eps_);
   }
 
-  // The step control of rkqs after an error above the tolerance: the step shrunk to htemp,
+  // The step control after an error above the tolerance: the step shrunk to htemp,
   // at least a tenth of it.
   void retry(float htemp) {
     const double hd = h_try_;
@@ -174,7 +179,7 @@ class SlopeIntegration {
     x_ = static_cast<float>(static_cast<double>(x_) + h_try_);
     y_ = yout_;
     dydx_ = end_slope_;
-    // odeint's end test and step bookkeeping.
+    // The integration's end test and step bookkeeping.
     if ((x_ - x2d_) * (x2d_ - x1d_) >= 0.0) {
       done_ = true;
       return;

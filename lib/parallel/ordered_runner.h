@@ -268,8 +268,15 @@ void run_in_order(int threads, std::size_t window, Produce&& produce, Evaluate&&
 //                                waits while `window` slots are in flight); feed.submit() hands
 //                                it to the workers. What the loop puts into the slot after the
 //                                last submit is emitted at the end, without an evaluation.
-//   evaluate, emit               as for run_in_order; `threads` worker threads evaluate, and
-//                                emit in turn.
+//   evaluate, emit               as for run_in_order. `threads` threads in all evaluate and
+//                                emit in turn: threads-1 workers and, while the window is full
+//                                (or the loop has ended), the loop's own thread, as thread
+//                                threads-1; with threads <= 1, one worker and the loop.
+//
+// The loop's thread is one of the `threads`, so that a run on all cores starts no more threads
+// than there are cores: a thread more than the cores is preempted in turn, and the item it holds
+// keeps every later one from being written meanwhile. A loop faster than the evaluations fills
+// the window and then evaluates (and writes) with the workers until a slot is free.
 //
 // A failure in the evaluation of item k: items before k are emitted, then k, and the loop's
 // next current() throws the failure, which reaches the caller. A failure in the loop itself
@@ -298,9 +305,11 @@ class FeedRun final : public Feed<Slot> {
 
   template <class Loop>
   void run(int threads, Loop& loop) {
-    workers_.reserve(static_cast<std::size_t>(threads));
+    const int helpers = threads > 1 ? threads - 1 : 1;
+    loop_worker_ = threads > 1 ? threads - 1 : -1;
+    workers_.reserve(static_cast<std::size_t>(helpers));
     try {
-      for (int w = 0; w < threads; ++w) workers_.emplace_back([this, w] { work(w); });
+      for (int w = 0; w < helpers; ++w) workers_.emplace_back([this, w] { work(w); });
     } catch (const std::system_error&) {
       // Threads the system would not start: the run goes on with those that did start.
     }
@@ -324,10 +333,13 @@ class FeedRun final : public Feed<Slot> {
         has_current_ = false;
       }
       work_.notify_all();
-      loop_waiting_ = true;
       low_water_ = 0;
-      space_.wait(lock, [this] { return ended_ || next_emit_ == next_produce_; });
-      loop_waiting_ = false;
+      while (!ended_ && next_emit_ != next_produce_) {
+        if (loop_worker_ >= 0 && step(lock, loop_worker_)) continue;
+        loop_waiting_ = true;
+        space_.wait(lock);
+        loop_waiting_ = false;
+      }
     }
     stop_workers();
     if (failure_) std::rethrow_exception(failure_);
@@ -337,10 +349,12 @@ class FeedRun final : public Feed<Slot> {
   Slot& current() override {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!has_current_) {
-      if (!ended_ && next_produce_ - next_emit_ >= window_) {
-        // The window is full: sleep until it is half empty, so that the loop fills slots in
-        // bursts and sleeps once a burst rather than once an item (a wake-up costs far more
-        // than a small case on some machines).
+      // The window is full: the loop evaluates and writes with the workers while it is; with
+      // nothing to take, it sleeps until the window is half empty, so that it fills slots in
+      // bursts and sleeps once a burst rather than once an item (a wake-up costs far more than
+      // a small case on some machines).
+      while (!ended_ && next_produce_ - next_emit_ >= window_) {
+        if (loop_worker_ >= 0 && step(lock, loop_worker_)) continue;
         loop_waiting_ = true;
         space_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ <= low_water_; });
         loop_waiting_ = false;
@@ -384,39 +398,43 @@ class FeedRun final : public Feed<Slot> {
   void work(int w) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
-      if (!ended_ && !writing_ && next_emit_ < next_produce_) {
-        const std::size_t i = index(next_emit_);
-        if (state_[i] == State::done || state_[i] == State::failed) {
-          emit_next(lock, i);
-          continue;
-        }
-      }
-      if (!ended_ && next_evaluate_ < next_produce_) {
-        const std::size_t i = index(next_evaluate_);
-        if (state_[i] == State::queued) {
-          ++next_evaluate_;
-          state_[i] = State::busy;
-          lock.unlock();
-          std::exception_ptr error;
-          try {
-            evaluate_(slots_[i], w);
-          } catch (...) {
-            error = std::current_exception();
-          }
-          lock.lock();
-          // No one to wake: this worker emits the item when it is next, or the one writing
-          // the item before it does once it is done.
-          state_[i] = error ? State::failed : State::done;
-          if (error) errors_[i] = std::move(error);
-          continue;
-        }
-        if (state_[i] == State::done || state_[i] == State::failed) {
-          ++next_evaluate_;  // the closing slot: nothing to evaluate
-          continue;
-        }
-      }
-      work_.wait(lock);
+      if (!step(lock, w)) work_.wait(lock);
     }
+  }
+
+  // One piece of work for thread w, if there is one: writing the next item when it is done
+  // (which keeps the window moving), else evaluating the oldest item queued. False when there
+  // is nothing to do.
+  bool step(std::unique_lock<std::mutex>& lock, int w) {
+    if (!ended_ && !writing_ && next_emit_ < next_produce_) {
+      const std::size_t i = index(next_emit_);
+      if (state_[i] == State::done || state_[i] == State::failed) {
+        emit_next(lock, i);
+        return true;
+      }
+    }
+    if (ended_ || next_evaluate_ >= next_produce_) return false;
+    const std::size_t i = index(next_evaluate_);
+    if (state_[i] == State::done || state_[i] == State::failed) {
+      ++next_evaluate_;  // the closing slot: nothing to evaluate
+      return true;
+    }
+    if (state_[i] != State::queued) return false;
+    ++next_evaluate_;
+    state_[i] = State::busy;
+    lock.unlock();
+    std::exception_ptr error;
+    try {
+      evaluate_(slots_[i], w);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    lock.lock();
+    // No one to wake: this thread writes the item when it is next, or the one writing the item
+    // before it does once it is done.
+    state_[i] = error ? State::failed : State::done;
+    if (error) errors_[i] = std::move(error);
+    return true;
   }
 
   void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
@@ -437,6 +455,7 @@ class FeedRun final : public Feed<Slot> {
   Evaluate& evaluate_;
   Emit& emit_;
   std::vector<std::thread> workers_;
+  int loop_worker_ = -1;  // the loop's thread number when it evaluates too, else -1
 
   std::mutex mutex_;
   std::condition_variable work_;   // the workers wait here

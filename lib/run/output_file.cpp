@@ -78,6 +78,7 @@ void OutputFileBuf::drain() {
   const std::size_t n = static_cast<std::size_t>(pptr() - pbase());
   setp(buffer_.data(), buffer_.data() + buffer_.size());
   if (n == 0) return;
+  if (watch_) scan_.feed(buffer_.data(), n);
   if (hold_) {
     held_.append(buffer_.data(), n);
   } else {

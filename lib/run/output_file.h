@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "run/non_finite_scan.h"
+
 namespace tremo {
 
 class OutputFileBuf : public std::streambuf {
@@ -26,6 +28,8 @@ class OutputFileBuf : public std::streambuf {
   void discard();
   bool is_open() const { return fd_ >= 0; }
   bool held() const { return hold_; }
+  void watch_non_finite() { watch_ = true; }
+  const NonFiniteScan& non_finite() const { return scan_; }
 
  protected:
   int_type overflow(int_type c) override;
@@ -47,6 +51,8 @@ class OutputFileBuf : public std::streambuf {
   std::vector<char> buffer_;
   std::string held_;
   long long written_ = 0;  // characters written to the file since it was emptied
+  bool watch_ = false;
+  NonFiniteScan scan_;  // the lines holding a value that is not finite, when watched
 };
 
 class OutputFile : public std::ostream {
@@ -78,6 +84,11 @@ class OutputFile : public std::ostream {
   bool is_open() const { return buf_.is_open(); }
   bool held() const { return buf_.is_open() && buf_.held(); }
   const std::string& name() const { return name_; }
+
+  // From now on, counts the lines written that hold a value that is not finite (NaN, Infinity;
+  // run/non_finite_scan.h); non_finite() holds the count once the text is written (finish).
+  void watch_non_finite() { buf_.watch_non_finite(); }
+  const NonFiniteScan& non_finite() const { return buf_.non_finite(); }
 
   // The destructor of an unfinished file (a run that stops) writes what it has, quietly.
 

@@ -43,19 +43,18 @@ inline float moment_slope(float a, float fe, int mom_order) {
 inline float moment_frequency(float f) { return f == 0.0f ? 0.001f : f; }
 
 // The moment integrand at frequency f for moment order mom_order: A(f)^2 times
-// (2 pi f)^mom_order, with f = 0 replaced by 0.001 Hz. y is not read. `spectrum` is a callable
+// (2 pi f)^mom_order, with f = 0 replaced by 0.001 Hz. `spectrum` is a callable
 // float(float f): the spectrum of a prepared case (CaseSpectrum, model/spectrum.h), a wrapper of
 // it, or a spectrum with a closed-form moment.
 template <class Spectrum>
-void derivs(Spectrum&& spectrum, int mom_order, float f, const float* y, float* dydf) {
-  (void)y;
+float derivs(Spectrum&& spectrum, int mom_order, float f) {
   const float fe = moment_frequency(f);
-  dydf[0] = moment_slope(spectrum(fe), fe, mom_order);
+  return moment_slope(spectrum(fe), fe, mom_order);
 }
 
 // The moment of order i of the squared spectrum (orders 0, 1, 2 and 4 are used): integrates
 // from 0 to fup to relative accuracy eps_int with a first trial step of 0.1 Hz and no smallest
-// step (the adaptive Cash-Karp integration of odeint, numerics/slope_integration.h), and returns
+// step (the adaptive Cash-Karp integration, numerics/slope_integration.h), and returns
 // twice the integral. The integrator's warnings go to the scratch's sink.
 template <class Spectrum>
 float amom_rv(int i, float fup, float eps_int, Spectrum&& spectrum, RvScratch& scratch) {
@@ -64,7 +63,7 @@ float amom_rv(int i, float fup, float eps_int, Spectrum&& spectrum, RvScratch& s
   while (!s.done()) {
     float f[SlopeIntegration::kMaxPoints], g[SlopeIntegration::kMaxPoints];
     const int n = s.needs(f);
-    for (int k = 0; k < n; ++k) derivs(spectrum, i, f[k], nullptr, &g[k]);
+    for (int k = 0; k < n; ++k) g[k] = derivs(spectrum, i, f[k]);
     s.take(g);
   }
   return static_cast<float>(2.0 * s.result());

@@ -27,9 +27,8 @@ int series_count(const PreparedCase& p, float durex, float dt, double n) {
   char count[40] = "no finite number of";
   if (std::isfinite(n)) std::snprintf(count, sizeof count, "%.6g", n);
   auto v = [](float x) { return shortest_float(x); };
-  stop_program(" The series of the case amag = " + v(p.c.magdist.amag) + ", rjb = " +
-               v(p.c.magdist.rjb) + ", stress = " + v(p.source.stress.stress) + ", k0 = " +
-               v(p.c.akappa) + " would need " + count + " points (durex = " + v(durex) +
+  stop_program(" The series of the case " + case_name(p) + " would need " + count +
+               " points (durex = " + v(durex) +
                " s, dt = " + v(dt) + " s), more than the " + std::to_string(kMaxSeriesPoints) +
                " a series may hold; QUITTING");
 }
@@ -55,8 +54,7 @@ TdLayout get_npts_for_td_calcs(const Model& model, const PreparedCase& p, RunSta
   const float amag = p.c.magdist.amag;
   layout.dur_source = dursource(model.source_dur_params.wt_fa, p.source.fa,
                                 model.source_dur_params.wt_fb, p.source.fb, numsource, amag);
-  layout.dur_path = durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last,
-                            numsource, amag);
+  layout.dur_path = durpath(p.c.magdist.rmod, pd.nknots, pd.rdur, pd.dur, pd.slope_last);
   layout.durex =
       static_cast<float>(static_cast<double>(layout.dur_source) + layout.dur_path);
   const float durex = layout.durex;

@@ -27,8 +27,6 @@ std::vector<std::string> split_records(std::string_view text) {
   return lines;
 }
 
-bool valid_channel(int channel) { return channel >= 0 && channel < 100; }
-
 }  // namespace
 
 bool RecordReader::open(const std::string& path) {
@@ -69,47 +67,22 @@ bool file_exists(const std::string& path) {
   return std::ifstream(path).good();
 }
 
-bool ChannelTable::is_open(int channel) const {
-  return valid_channel(channel) && open_[static_cast<std::size_t>(channel)];
-}
-
-void ChannelTable::mark_open(int channel) {
-  if (valid_channel(channel)) open_[static_cast<std::size_t>(channel)] = true;
-}
-
-void ChannelTable::mark_closed(int channel) {
-  if (valid_channel(channel)) open_[static_cast<std::size_t>(channel)] = false;
-}
-
-int get_lun(const ChannelTable& table) {
-  for (int channel = 99; channel >= 10; --channel) {
-    if (!table.is_open(channel)) return channel;
-  }
-  return -1;
-}
-
-void skipcmnt(RecordReader& reader, CommentList& comments) {
+int skipcmnt(RecordReader& reader) {
   constexpr std::size_t line_capacity = 80;  // characters after the 80th are not looked at
-  comments.count = 0;
-  comments.lines.clear();
+  int count = 0;
   std::string record;
   while (reader.next(record)) {
     std::string buf = make_buf(record, line_capacity);
     trim_c(buf);
     // The first line met is a label whatever it holds; later lines only when marked.
-    const bool comment = comments.count == 0 || buf[0] == '!' || buf[0] == '|';
+    const bool comment = count == 0 || buf[0] == '!' || buf[0] == '|';
     if (!comment) {
       reader.backspace();  // the caller's next read takes this data line
-      return;
+      break;
     }
-    comments.lines.push_back(make_buf(buf, comments.capacity));
-    ++comments.count;
+    ++count;
   }
-}
-
-void skipcmnt(RecordReader& reader) {
-  CommentList comments;
-  skipcmnt(reader, comments);
+  return count;
 }
 
 bool skip(RecordReader& reader, int n) {

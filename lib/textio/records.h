@@ -1,7 +1,5 @@
 #pragma once
-// Record-oriented reading of text files: one record per line, with a step back of one record, and
-// the channel table from which programs take their file channels.
-#include <array>
+// Record-oriented reading of text files: one record per line, with a step back of one record.
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
@@ -46,34 +44,11 @@ class RecordReader {
 // True when a file of that name exists and can be read (a directory does not count).
 bool file_exists(const std::string& path);
 
-// Channel table: channel numbers 10..99 handed out to open files. Console channels are not part
-// of it.
-class ChannelTable {
- public:
-  bool is_open(int channel) const;
-  void mark_open(int channel);
-  void mark_closed(int channel);
-
- private:
-  std::array<bool, 100> open_{};
-};
-
-// A channel in 10..99 that is not open, searched from 99 downwards, or -1.
-int get_lun(const ChannelTable& table);
-
-// Comment lines skipped by skipcmnt, each a blank-padded buffer of `capacity` characters.
-struct CommentList {
-  std::size_t capacity = 80;
-  std::vector<std::string> lines;  // the stored comments, in file order (count of them)
-  int count = 0;
-};
-
 // Skips the label/comment lines ahead of a data line (the first line read is always taken as a
-// label; then lines beginning with "!" or "|" after trimming). Leaves the reader at the data line.
-// Only the first 80 characters of a line are looked at and stored. End of file ends it quietly.
-void skipcmnt(RecordReader& reader, CommentList& comments);
-// Same, when the comments are not needed.
-void skipcmnt(RecordReader& reader);
+// label; then lines beginning with "!" or "|" after trimming) and returns how many it skipped.
+// Leaves the reader at the data line. Only the first 80 characters of a line are looked at. End
+// of file ends it quietly.
+int skipcmnt(RecordReader& reader);
 
 // Reads and discards n records (nothing for n <= 0). Returns false when the file ended first;
 // the shortage is left to the caller's next read to report.

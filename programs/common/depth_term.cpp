@@ -17,7 +17,7 @@ DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines&
   write_fmt(sum, "A,1X,I2", " case_h4rjb2rrup = ", d.case_h4rjb2rrup);
   sum << '\n';
   d.fault_code = lines.fault_code_line ? frame.read_ctl_value<float>(ctl, "fault_code") : 1.0f;
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
             {d.m1, d.h1, d.c1, d.c2, d.c3, d.m2, d.h2});
   sum << '\n';

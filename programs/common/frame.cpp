@@ -58,6 +58,16 @@ std::string two_digits(int v) {
 
 }  // namespace
 
+std::string non_finite_warning(const OutputFile& file, const std::string& name) {
+  const NonFiniteScan& scan = file.non_finite();
+  if (scan.lines() == 0) return {};
+  const long long n = scan.lines();
+  return " Warning: " + std::to_string(n) + (n == 1 ? " line" : " lines") +
+         " of the column file \"" + name + (n == 1 ? "\" holds" : "\" hold") +
+         " a value that is not finite (NaN or Infinity); the first is line " +
+         std::to_string(scan.first_line()) + ": \"" + trimmed(scan.first_text()) + "\"";
+}
+
 std::string make_col_tag(const std::string& line) {
   std::string text = trimmed(line);
   std::string tag = "____";
@@ -67,7 +77,7 @@ std::string make_col_tag(const std::string& line) {
 }
 
 std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
-  skipcmnt(ctl, ctl_cmmnts);
+  skipcmnt(ctl);
   std::string buf;
   read_text_line(ctl, buf, capacity, what);
   int n = trim_c(buf);
@@ -158,8 +168,6 @@ void Frame::run(FrameSteps& steps) {
   RecordReader ctl;
   if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
   ctl.set_warnings(&con.err);
-  const int nu_ctl = get_lun(channels);
-  channels.mark_open(nu_ctl);
   echo_name(con.out, words.ctl_echo, f_ctl);
 
   // The date line must be the program's own: a control file of another layout stops the run.
@@ -193,11 +201,9 @@ void Frame::run(FrameSteps& steps) {
   // Summary file and its head. Its old content stays until the names of all the files of the
   // run are known and checked; a stop before that writes what it has, unless the name is one of
   // an input file.
-  const int nu_sum = get_lun(channels);
   if (!sum.open(shard.file(f_sum), "summary file", OutputFile::Mode::hold)) {
     stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
   }
-  channels.mark_open(nu_sum);
   struct HeldSummary {
     Frame& frame;
     ~HeldSummary() {
@@ -219,7 +225,6 @@ void Frame::run(FrameSteps& steps) {
 
   // The program's own control values; then the control file is closed.
   steps.read_control(*this, ctl);
-  channels.mark_closed(nu_ctl);
 
   // Results line, date and start time; the clock readings the elapsed time is measured from.
   sum << " *** Results computed using " << config.program << " ***\n";
@@ -248,14 +253,18 @@ void Frame::run(FrameSteps& steps) {
   sum.release();
 
   // Column file, its head, the loops.
-  const int nu_col = get_lun(channels);
   if (!col.open(shard.file(f_col), "column file")) {
     stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
   }
-  channels.mark_open(nu_col);
+  col.watch_non_finite();
   steps.write_column_head(*this);
   steps.run_loops(*this);
   shard.end_cases();
+  col.finish();
+  // Values that are not finite are written as they come; the run then says so and ends with
+  // exit status 3.
+  const std::string non_finite = non_finite_warning(col, f_col);
+  if (!non_finite.empty()) sum << non_finite << '\n';
 
   // The total elapsed time on the program's clock closes the summary.
   float elapsed = 0.0f;
@@ -268,16 +277,14 @@ void Frame::run(FrameSteps& steps) {
   sum << '\n';
   shard.mark_elapsed(sum);
   write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
-  col.finish();
   sum.finish();
-  channels.mark_closed(nu_col);
-  channels.mark_closed(nu_sum);
   if (shard.active()) {
     const double second = start.second + start.millisecond / 1000.0;
     shard.write_manifest(*this, {start.year, start.month, start.day, start.hour, start.minute,
                                  second, elapsed,
                                  config.timing == FrameConfig::Timing::wall_clock});
   }
+  if (!non_finite.empty()) throw ProgramStop(non_finite, kExitNonFinite);
 }
 
 void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,

@@ -119,10 +119,8 @@ class Frame {
   WarningSink& warnings() { return *warnings_; }
 
   std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
-  CommentList ctl_cmmnts{100, {}, 0};
   OutputFile sum;  // summary file, open from the summary head to the end
   OutputFile col;  // column file, open from its head to the end
-  ChannelTable channels;
   std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
   ShardRun shard;               // --shard K/N: the slice of the cases this run does
 
@@ -143,7 +141,7 @@ class Frame {
   // with a message naming `expected`.
   template <class T>
   T read_ctl_value(RecordReader& ctl, std::string_view expected) {
-    skipcmnt(ctl, ctl_cmmnts);
+    skipcmnt(ctl);
     T v{};
     read_list(ctl, expected, {v});
     return v;
@@ -175,6 +173,16 @@ void run_frame_program(Console& con, const FrameConfig& config, const RunOptions
   Steps steps;
   run_frame_program(con, config, steps, options);
 }
+
+// The exit status of a run that wrote every line but some of them hold a value that is not
+// finite.
+inline constexpr int kExitNonFinite = 3;
+
+// The warning of a run whose column file `file` (named `name`) holds values that are not
+// finite, naming the first such line and their count; "" when it holds none:
+//   " Warning: 2 lines of the column file "peaksweep.col" hold a value that is not finite (NaN or
+//   Infinity); the first is line 12: "0.010 ...""
+std::string non_finite_warning(const OutputFile& file, const std::string& name);
 
 // "____" with its last min(n, 4) characters replaced by the first min(n, 4) characters of the
 // trimmed text (n its trimmed length).

@@ -21,9 +21,8 @@ void write_count_and_values(std::ostream& out, int n, const std::vector<float>& 
 
 }  // namespace
 
-std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, bool add_pga_pgv,
-                                int& nper) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
+std::vector<float> read_periods(RecordReader& ctl, int iperflag, bool add_pga_pgv, int& nper) {
+  skipcmnt(ctl);
   if (iperflag != 0) {
     return read_counted_list(ctl, nper, kMaxPeriods, "periods", "nper followed by nper periods");
   }
@@ -49,7 +48,7 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
       ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced kappas, > 0 a list)");
   write_fmt(sum, "A,1X,I4", " ik0flag = ", k.ik0flag);
   sum << '\n';
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   if (k.ik0flag < 0) {
     // The kappa comes from the params file; its control line is not read.
     k.nk0 = 1;
@@ -77,7 +76,7 @@ StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
   StressList s;
   s.istressflag = frame.read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   if (s.istressflag < 0) {
     // One pass of the stress loop with the params-file stress; the entry only marks it.
     s.nstress = 1;
@@ -126,11 +125,11 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
   c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
-  c.per_in = read_periods(frame, ctl, c.iperflag, c.add_pga_pgv, c.nper);
+  c.per_in = read_periods(ctl, c.iperflag, c.add_pga_pgv, c.nper);
 
   c.imagflag =
       frame.read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   if (c.imagflag == 1) {
     c.amag_in = read_counted_list(ctl, c.nmag, kMaxMagnitudes, "magnitudes",
                                   "nmag followed by nmag magnitudes", ListValues::magnitudes);
@@ -147,7 +146,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   c.kappas = read_kappas(frame, ctl);
 
   c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   if (c.irflag != 0) {
     c.r_in = read_counted_list(ctl, c.nr, kMaxDistances, "distances",
                                "nr followed by nr distances", ListValues::distances);

@@ -65,8 +65,7 @@ struct SweepControl {
 // The period values after iperflag and the add_pga_pgv line: "nper followed by the periods" for
 // a nonzero iperflag; otherwise "nper, per_start, per_stop", log-spaced, with PGV and PGA in
 // front when add_pga_pgv. Sets nper (the two added entries included). No summary echo.
-std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, bool add_pga_pgv,
-                                int& nper);
+std::vector<float> read_periods(RecordReader& ctl, int iperflag, bool add_pga_pgv, int& nper);
 
 // ik0flag and the kappa values, with their summary echoes. For ik0flag < 0 the value line is
 // skipped unread and the kappa is taken from the params file later (rv_after_params).

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "common/frame.h"
 #include "common/loop_nest.h"
@@ -41,6 +42,27 @@ std::string with_extension(const std::string& name, const std::string& ext) {
 std::string digest_of(const std::string& path) {
   const auto d = sha256_file_hex(path);
   return d ? "sha256:" + *d : "unreadable";
+}
+
+// A shard file as the manifest describes it: its size, digest and the lines of its case part.
+struct FileFacts {
+  std::int64_t size = -1;
+  std::string digest = "unreadable";
+  std::int64_t case_lines = -1;
+};
+
+FileFacts facts_of(const std::string& path, std::int64_t begin, std::int64_t end) {
+  FileFacts f;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return f;
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return f;
+  f.size = static_cast<std::int64_t>(bytes.size());
+  f.digest = "sha256:" + sha256_hex(bytes);
+  if (begin >= 0 && begin <= end && end <= f.size) {
+    f.case_lines = std::count(bytes.begin() + begin, bytes.begin() + end, '\n');
+  }
+  return f;
 }
 
 }  // namespace
@@ -183,17 +205,15 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
   const std::string program = with_extension(std::string(frame.config.default_ctl), "");
   std::ofstream out(manifest, std::ios::out | std::ios::trunc);
   if (!out) stop_program(" Cannot create the shard manifest \"" + manifest + "\"; QUITTING");
-  auto size_of = [](const std::string& path) -> std::int64_t {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    return in ? static_cast<std::int64_t>(in.tellg()) : -1;
-  };
   char start[64];
   std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%06.3f", clock.year, clock.month,
                 clock.day, clock.hour, clock.minute, clock.second);
   char elapsed[64];
   std::snprintf(elapsed, sizeof elapsed, "%.9g", clock.elapsed);
   const std::string sum_file = file(frame.f_sum), col_file = file(frame.f_col);
-  out << "format = tremo-shard 1\n"
+  const FileFacts sum = facts_of(sum_file, sum_begin_, sum_end_);
+  const FileFacts col = facts_of(col_file, col_begin_, col_end_);
+  out << "format = " << kShardFormat << '\n'
       << "program = " << program << '\n'
       << "version = " << TREMO_VERSION << " (" << kTremoVersion << ")\n"
       << "control_file = " << frame.f_ctl << '\n'
@@ -208,17 +228,22 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
       << "manifest_file = " << manifest << '\n'
       << "summary = " << frame.f_sum << '\n'
       << "summary_file = " << sum_file << '\n'
-      << "summary_size = " << size_of(sum_file) << '\n'
+      << "summary_size = " << sum.size << '\n'
+      << "summary_digest = " << sum.digest << '\n'
       << "summary_cases_begin = " << sum_begin_ << '\n'
       << "summary_cases_end = " << sum_end_ << '\n'
+      << "summary_cases_lines = " << sum.case_lines << '\n'
       << "summary_elapsed_at = " << elapsed_at_ << '\n'
       << "column = " << frame.f_col << '\n'
       << "column_file = " << col_file << '\n'
-      << "column_size = " << size_of(col_file) << '\n'
+      << "column_size = " << col.size << '\n'
+      << "column_digest = " << col.digest << '\n'
       << "column_cases_begin = " << col_begin_ << '\n'
-      << "column_cases_end = " << col_end_ << '\n';
+      << "column_cases_end = " << col_end_ << '\n'
+      << "column_cases_lines = " << col.case_lines << '\n';
   for (const auto& [name, shard_name] : last_case_files_) {
-    out << "last_case_file = " << name << " <- " << shard_name << '\n';
+    out << "last_case_file = " << name << " <- " << shard_name << '\n'
+        << "last_case_digest = " << digest_of(shard_name) << '\n';
   }
   out << "start = " << start << '\n'
       << "elapsed = " << elapsed << '\n'

@@ -23,6 +23,10 @@ namespace tremo {
 
 class Frame;
 
+// The first line of a manifest. Format 2 adds the digests of the shard files and the line
+// counts of their case parts to the offsets of format 1.
+inline constexpr const char* kShardFormat = "tremo-shard 2";
+
 struct ShardChoice {
   int k = 0;  // 1..n
   int n = 0;  // 0: not a shard run

@@ -64,7 +64,7 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   write_fmt(sum, "A,1X,I4", " iperflag = ", c.iperflag);
   c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
-  c.per_in = read_periods(frame, ctl, c.iperflag, c.add_pga_pgv, c.nper);
+  c.per_in = read_periods(ctl, c.iperflag, c.add_pga_pgv, c.nper);
   write_fmt(sum, "A,1X,I4", " nper = ", c.nper);
   for (int i = 0; i < c.nper; ++i) write_free(sum, i + 1, c.per_in[static_cast<std::size_t>(i)]);
 

@@ -17,7 +17,7 @@ std::vector<QSample> read_q_samples(Frame& frame, RecordReader& ctl) {
     stop_program(" ******* SAMPLES FILE " + f_samples + " DOES NOT EXIST, QUITTING !!! ******* ");
   }
 
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   int nsamples = 0;
   read_list(ctl, "nsamples (the number of Q samples to read)", {nsamples});
   check_count(nsamples, kMaxQSamples, "samples");
@@ -29,6 +29,13 @@ std::vector<QSample> read_q_samples(Frame& frame, RecordReader& ctl) {
     const std::string expected = "sample " + std::to_string(i + 1) + " of " +
                                  std::to_string(nsamples) + ": Q0, eta_a, eta_b, eta_g";
     read_list(samples, expected, {q[i].q0, q[i].eta_a, q[i].eta_b, q[i].eta_g});
+    // t* = R/(Q c_q) needs a Q above 0.
+    if (!(q[i].q0 > 0.0f)) {
+      stop_input_error(samples, samples.line_number(),
+                       "Q0 above 0 (sample " + std::to_string(i + 1) + " of " +
+                           std::to_string(nsamples) + ")",
+                       "found " + shortest_float(q[i].q0));
+    }
   }
 
   std::ostream& con = frame.con.out;

@@ -34,9 +34,8 @@ std::string trimmed_buf(const std::string& text, std::size_t capacity) {
 }
 
 // One whole control-file line as text, after the label lines ahead of it; trimmed.
-std::string read_ctl_text(RecordReader& ctl, CommentList& comments, std::size_t capacity,
-                          const char* what) {
-  skipcmnt(ctl, comments);
+std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
+  skipcmnt(ctl);
   std::string buf;
   read_text_line(ctl, buf, capacity, what);
   return trimmed_buf(buf, capacity);
@@ -60,14 +59,14 @@ std::string prompt_control_file(Console& con) {
 }  // namespace
 
 AmpCurve read_amp_file(Console& con, const std::string& name, const RecordReader& ctl,
-                       int ctl_line, CommentList& comments) {
+                       int ctl_line) {
   AmpCurve curve;
   if (!curve.file.open(name)) {
     stop_input_error(ctl, ctl_line, "the name of an existing crustal amplification file",
                      "\"" + name + "\" does not exist");
   }
   RecordReader& amps = curve.file;
-  skipcmnt(amps, comments);
+  skipcmnt(amps);
   int namps = 0;
   read_list(amps, "namps, the number of frequency-amplification pairs", {namps});
   if (namps < 1 || namps > kMaxAmps) {
@@ -150,12 +149,11 @@ const char* rule_text(int interp_type) {
 }  // namespace
 
 SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
-  CommentList ctl_cmmnts{100, {}, 0};
   SitecurveControl c;
 
   // Date line.
   const std::string date_ctl_in =
-      read_ctl_text(ctl, ctl_cmmnts, 30, "the date line of the control file");
+      read_ctl_text(ctl, 30, "the date line of the control file");
   if (date_ctl_in != kCtlDate) {
     stop_program(" The control file has the wrong date (" + date_ctl_in + ")\n" +
                  " The correct date is (" + kCtlDate + "); STOP!");
@@ -163,20 +161,20 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
 
   // The amplification file, read whole.
   c.f_crustal_amps =
-      read_ctl_text(ctl, ctl_cmmnts, 200, "the name of the crustal amplification file");
+      read_ctl_text(ctl, 200, "the name of the crustal amplification file");
   const int amps_name_line = ctl.line_number();
   con.out << " Working on file " << c.f_crustal_amps << '\n';
-  c.curve = read_amp_file(con, c.f_crustal_amps, ctl, amps_name_line, ctl_cmmnts);
+  c.curve = read_amp_file(con, c.f_crustal_amps, ctl, amps_name_line);
   const AmpCurve& curve = c.curve;
 
   // Velocities and densities of the input and the rescaled curves.
-  skipcmnt(ctl, ctl_cmmnts);
+  skipcmnt(ctl);
   read_list(ctl, "vel_in, dens_in", {c.vel_in, c.dens_in});
   if (!(c.vel_in > 0.0f && c.dens_in > 0.0f)) {
     stop_input_error(ctl, ctl.line_number(), "positive vel_in and dens_in",
                      "found " + num(c.vel_in) + ", " + num(c.dens_in));
   }
-  skipcmnt(ctl, ctl_cmmnts);
+  skipcmnt(ctl);
   read_list(ctl, "vel_out, dens_out", {c.vel_out, c.dens_out});
   if (!(c.vel_out > 0.0f && c.dens_out > 0.0f)) {
     stop_input_error(ctl, ctl.line_number(), "positive vel_out and dens_out",
@@ -185,10 +183,10 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
 
   // Output frequencies: log-spaced (ifreqflag 0) or listed.
   int ifreqflag = 0;
-  skipcmnt(ctl, ctl_cmmnts);
+  skipcmnt(ctl);
   read_list(ctl, "ifreqflag (0 for log-spaced frequencies, otherwise a list)", {ifreqflag});
   int& nfreqs = c.nfreqs;
-  skipcmnt(ctl, ctl_cmmnts);
+  skipcmnt(ctl);
   if (ifreqflag == 0) {
     float freq_start = 0, freq_stop = 0;
     read_list(ctl, "nfreqs, freq_start, freq_stop", {nfreqs, freq_start, freq_stop});
@@ -215,12 +213,12 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
     warn_values_left(ctl, read, "nfreqs", nfreqs);
   }
 
-  skipcmnt(ctl, ctl_cmmnts);
+  skipcmnt(ctl);
   read_list(ctl, "interp_type (1 to 4)", {c.interp_type});
   c.interp_line = ctl.line_number();
   if (c.interp_type >= 2 && c.interp_type <= 4) check_curve_for_rule(curve, c.interp_type);
 
-  c.f_out = read_ctl_text(ctl, ctl_cmmnts, 200, "the name of the output file");
+  c.f_out = read_ctl_text(ctl, 200, "the name of the output file");
   return c;
 }
 

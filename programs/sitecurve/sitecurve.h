@@ -28,7 +28,7 @@ struct AmpCurve {
 // Reads the amplification file `name` (named on line `ctl_line` of the control file): namps,
 // then namps points with ascending frequencies. Writes the "namps" line on the console.
 AmpCurve read_amp_file(Console& con, const std::string& name, const RecordReader& ctl,
-                       int ctl_line, CommentList& comments);
+                       int ctl_line);
 
 // What the control file asks for, after its date line.
 struct SitecurveControl {

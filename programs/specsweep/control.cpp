@@ -41,7 +41,7 @@ void read_predictors(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   const int spacing = frame.read_ctl_value<int>(
       ctl, "the predictor spacing flag (an integer: 0 for a log-spaced range)");
 
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   int npredvar = 0;
   if (spacing == 0) {
     float predvar_start = 0, predvar_stop = 0;
@@ -68,7 +68,7 @@ void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   const int imagflag =
       frame.read_ctl_value<int>(ctl, "imagflag (an integer: 1 for a list of magnitudes)");
 
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   int nmag = 0;
   if (imagflag == 1) {
     c.amag_in = read_counted_list(ctl, nmag, kSpecsweepMaxMags, "magnitudes",
@@ -94,11 +94,11 @@ void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 
   if (c.ik0flag < 0) {
     // The kappa line is there but not used: akappa of the params file is taken after the read.
-    skipcmnt(ctl, frame.ctl_cmmnts);
+    skipcmnt(ctl);
     skip(ctl, 1);
     return;
   }
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   int nk0 = 0;
   if (c.ik0flag == 0) {
     float k0_start = 0, k0_stop = 0;
@@ -122,7 +122,7 @@ void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   const int irflag =
       frame.read_ctl_value<int>(ctl, "irflag (an integer: 0 for a log-spaced range of distances)");
 
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   int nr = 0;
   if (irflag == 0) {
     float r_start = 0, r_stop = 0;
@@ -154,7 +154,7 @@ void read_stresses(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
     c.stress_in.assign(1, 0.0f);
     return;
   }
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   if (c.istressflag == 0) {
     read_list(ctl, "3 numbers: nstress, stress_start, stress_stop",
               {c.nstress, c.stress_start, c.stress_stop});
@@ -179,7 +179,7 @@ SpecsweepControl read_specsweep_control(Frame& frame, RecordReader& ctl) {
   SpecsweepControl c;
 
   // The tag line is read from its second character on, as ten characters.
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   std::string tag_line;
   read_text_line(ctl, tag_line, 11, "the column tag line");
   c.col_tag = make_col_tag(tag_line.substr(1));

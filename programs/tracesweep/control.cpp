@@ -19,8 +19,8 @@ constexpr bool kRoundExponent = true;
 
 // PGA and PGV are always computed, so every oscillator period must be positive: a listed
 // period <= 0, or a log-spaced range starting at or below 0 (even for nper = 0), stops the run.
-std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, int& nper) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
+std::vector<float> read_periods(RecordReader& ctl, int iperflag, int& nper) {
+  skipcmnt(ctl);
   if (iperflag != 0) {
     std::vector<float> per = read_counted_list(ctl, nper, kMaxPeriods, "periods",
                                                "nper followed by nper periods (s)");
@@ -44,8 +44,8 @@ std::vector<float> read_periods(Frame& frame, RecordReader& ctl, int iperflag, i
 
 // A list of magnitudes (imagflag 1) or an evenly spaced range. A zero step in a range runs the
 // single magnitude amag_start: the count (stop - start)/step has no finite value then.
-std::vector<float> read_magnitudes(Frame& frame, RecordReader& ctl, int imagflag) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
+std::vector<float> read_magnitudes(RecordReader& ctl, int imagflag) {
+  skipcmnt(ctl);
   int nmag = 0;
   if (imagflag == 1) {
     return read_counted_list(ctl, nmag, kMaxMagnitudes, "magnitudes",
@@ -58,8 +58,8 @@ std::vector<float> read_magnitudes(Frame& frame, RecordReader& ctl, int imagflag
   return magnitude_range(amag_start, damag, amag_stop);
 }
 
-std::vector<float> read_distances(Frame& frame, RecordReader& ctl, int irflag) {
-  skipcmnt(ctl, frame.ctl_cmmnts);
+std::vector<float> read_distances(RecordReader& ctl, int irflag) {
+  skipcmnt(ctl);
   int nr = 0;
   if (irflag != 0) {
     return read_counted_list(ctl, nr, kMaxDistances, "distances",
@@ -90,7 +90,7 @@ StressList read_stresses(Frame& frame, RecordReader& ctl) {
     s.stress_in.assign(1, 0.0f);  // a placeholder: the stress fields keep the params values
     return s;
   }
-  skipcmnt(ctl, frame.ctl_cmmnts);
+  skipcmnt(ctl);
   if (s.istressflag == 0) {
     float stress_start = 0, stress_stop = 0;
     read_list(ctl, "nstress, stress_start, stress_stop (log-spaced stresses)",
@@ -122,18 +122,18 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   c.damp = read_damping(frame, ctl);
 
   c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
-  c.per = read_periods(frame, ctl, c.iperflag, c.nper);
+  c.per = read_periods(ctl, c.iperflag, c.nper);
 
   c.imagflag =
       frame.read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
-  c.amag_in = read_magnitudes(frame, ctl, c.imagflag);
+  c.amag_in = read_magnitudes(ctl, c.imagflag);
 
   // The kappa echo of this program starts with an empty line; the rest is the shared reader's.
   frame.sum << '\n';
   c.kappas = read_kappas(frame, ctl, kRoundExponent);
 
   c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
-  c.r_in = read_distances(frame, ctl, c.irflag);
+  c.r_in = read_distances(ctl, c.irflag);
 
   c.depth = read_depth_term(frame, ctl);
   c.stresses = read_stresses(frame, ctl);

@@ -1,7 +1,15 @@
 #include "tremo_merge/merge.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,8 +17,10 @@
 #include <optional>
 #include <sstream>
 
-#include "textio/fortran_format.h"
+#include "run/output_file.h"
+#include "run/sha256.h"
 #include "run/stop.h"
+#include "textio/fortran_format.h"
 
 #ifndef TREMO_VERSION
 #define TREMO_VERSION "unknown"
@@ -21,7 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFormat = "tremo-shard 1";
+// The manifests this merge reads; "tremo-shard 1" (no digests, no line counts) is refused.
+constexpr const char* kFormat = "tremo-shard 2";
+constexpr const char* kOldFormat = "tremo-shard 1";
 
 // The keys every shard of one run has alike.
 constexpr const char* kRunKeys[] = {"program",       "version",     "control_file",
@@ -32,7 +44,8 @@ constexpr const char* kRunKeys[] = {"program",       "version",     "control_fil
 struct Shard {
   std::string given;  // the manifest's path as given
   std::map<std::string, std::string> kv;
-  std::vector<std::string> last_case_files;  // "NAME <- SHARD_NAME"
+  std::vector<std::string> last_case_files;    // "NAME <- SHARD_NAME"
+  std::vector<std::string> last_case_digests;  // "sha256:...", one for each
   fs::path base;                             // the folder the run wrote its names in
   int k = 0;
   long long first = 0, last = 0;
@@ -46,16 +59,14 @@ struct Shard {
     }
     return it->second;
   }
+  // A whole number of 0 or more, digits only, as the shard wrote it.
   long long number(const std::string& key) const {
     const std::string& v = at(key);
-    try {
-      std::size_t used = 0;
-      const long long n = std::stoll(v, &used);
-      if (used == v.size()) return n;
-    } catch (const std::exception&) {
-    }
+    long long n = 0;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec == std::errc() && end == v.data() + v.size() && !v.empty() && v[0] != '-') return n;
     stop_program(" The shard manifest \"" + given + "\": \"" + key + " = " + v +
-                 "\" is not a whole number; QUITTING");
+                 "\" is not a whole number of 0 or more; QUITTING");
   }
   fs::path resolve(const std::string& name) const {
     const fs::path p(name);
@@ -97,9 +108,16 @@ Shard read_manifest(const std::string& given) {
     const std::string key = trim(line.substr(0, eq)), value = trim(line.substr(eq + 3));
     if (key == "last_case_file") {
       s.last_case_files.push_back(value);
+    } else if (key == "last_case_digest") {
+      s.last_case_digests.push_back(value);
     } else {
       s.kv[key] = value;
     }
+  }
+  if (s.kv["format"] == kOldFormat) {
+    stop_program(" The shard manifest \"" + given + "\" is of the format \"" + kOldFormat +
+                 "\", which holds no digests of the shard files to check them by: run the "
+                 "shards again with this version; QUITTING");
   }
   if (s.kv["format"] != kFormat) {
     stop_program(" \"" + given + "\" is not a shard manifest (its format line is not \"format = " +
@@ -123,7 +141,8 @@ Shard read_manifest(const std::string& given) {
 }
 
 // The shard file behind a manifest key, checked against the size the manifest states.
-std::string read_shard_file(const Shard& s, const char* file_key, const char* size_key) {
+std::string read_shard_file(const Shard& s, const char* file_key, const char* size_key,
+                            const char* digest_key) {
   const fs::path path = s.resolve(s.at(file_key));
   const auto bytes = read_file(path);
   if (!bytes) {
@@ -135,15 +154,36 @@ std::string read_shard_file(const Shard& s, const char* file_key, const char* si
                  " bytes where \"" + s.given + "\" states " + s.at(size_key) +
                  " (changed or incomplete); QUITTING");
   }
+  if ("sha256:" + sha256_hex(*bytes) != s.at(digest_key)) {
+    stop_program(" The shard file \"" + path.string() + "\" is not the one \"" + s.given +
+                 "\" describes (its SHA-256 digest differs: the file was changed after the "
+                 "run); QUITTING");
+  }
   return *bytes;
 }
 
-// Offsets [begin, end) inside a file of `size` bytes.
-void check_offsets(const Shard& s, long long begin, long long end, std::size_t size,
+bool line_start(const std::string& bytes, long long at) {
+  return at == 0 || bytes[static_cast<std::size_t>(at - 1)] == '\n';
+}
+
+// Offsets [begin, end) inside `bytes`, each at the start of a line.
+void check_offsets(const Shard& s, long long begin, long long end, const std::string& bytes,
                    const char* what) {
-  if (begin < 0 || end < begin || end > static_cast<long long>(size)) {
+  if (begin < 0 || end < begin || end > static_cast<long long>(bytes.size()) ||
+      !line_start(bytes, begin) || !line_start(bytes, end)) {
     stop_program(" The shard manifest \"" + s.given + "\" states a " + what +
-                 " case part outside its file; QUITTING");
+                 " case part that is not whole lines of its file; QUITTING");
+  }
+}
+
+// The case part [begin, end) holds the number of lines the manifest states.
+void check_lines(const Shard& s, long long begin, long long end, const std::string& bytes,
+                 const char* lines_key, const char* what) {
+  const long long lines = std::count(bytes.begin() + begin, bytes.begin() + end, '\n');
+  if (lines != s.number(lines_key)) {
+    stop_program(" The shard manifest \"" + s.given + "\" states " + s.at(lines_key) + " lines of " +
+                 what + " cases where its offsets hold " + std::to_string(lines) +
+                 " (an edited offset); QUITTING");
   }
 }
 
@@ -152,9 +192,15 @@ double start_seconds(const Shard& s) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0;
   double sec = 0;
   const std::string& text = s.at("start");
-  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec) != 6) {
+  // Exactly the form the shard writes: read, written again, the same text.
+  char again[64] = "";
+  if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &sec) == 6) {
+    std::snprintf(again, sizeof again, "%04d-%02d-%02d %02d:%02d:%06.3f", y, mo, d, h, mi, sec);
+  }
+  if (text != again || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
+      !(sec >= 0.0 && sec < 61.0)) {
     stop_program(" The shard manifest \"" + s.given + "\": \"start = " + text +
-                 "\" is not a date and time; QUITTING");
+                 "\" is not a date and time YYYY-MM-DD hh:mm:ss.sss; QUITTING");
   }
   y -= mo <= 2;
   const long long era = (y >= 0 ? y : y - 399) / 400;
@@ -165,12 +211,64 @@ double start_seconds(const Shard& s) {
   return static_cast<double>(days) * 86400.0 + h * 3600.0 + mi * 60.0 + sec;
 }
 
+// A finite number of seconds, 0 or more, and nothing after it.
 double elapsed_of(const Shard& s) {
-  try {
-    return std::stod(s.at("elapsed"));
-  } catch (const std::exception&) {
-    stop_program(" The shard manifest \"" + s.given + "\": \"elapsed = " + s.at("elapsed") +
-                 "\" is not a number; QUITTING");
+  const std::string& v = s.at("elapsed");
+  double e = 0;
+  const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), e);
+  if (ec == std::errc() && end == v.data() + v.size() && std::isfinite(e) && e >= 0.0) return e;
+  stop_program(" The shard manifest \"" + s.given + "\": \"elapsed = " + v +
+               "\" is not a time of 0 seconds or more; QUITTING");
+}
+
+// The name of a shard's file: ".shard-K-of-N" before the extension of the last path component
+// (the rule the programs name their shard files by).
+std::string shard_name(const std::string& name, long long k, long long n) {
+  const std::string infix = ".shard-" + std::to_string(k) + "-of-" + std::to_string(n);
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || dot <= start) return name + infix;
+  return name.substr(0, dot) + infix + name.substr(dot);
+}
+
+std::string with_extension(const std::string& name, const std::string& ext) {
+  const std::size_t slash = name.find_last_of('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = name.find_last_of('.');
+  return (dot == std::string::npos || dot <= start ? name : name.substr(0, dot)) + ext;
+}
+
+// A name of the run that the merge writes or reads must lie inside the run's folder: relative,
+// with no ".." among its parts.
+bool inside_run(const std::string& name) {
+  const fs::path p(name);
+  if (name.empty() || p.is_absolute()) return false;
+  for (const fs::path& part : p) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+// The shard's file names are those the run's names give (a manifest edited to name another
+// file is refused), and lie inside the run's folder.
+void check_names(const Shard& s, long long n) {
+  auto refuse = [&](const std::string& key, const std::string& why) {
+    stop_program(" The shard manifest \"" + s.given + "\": \"" + key + " = " + s.at(key) +
+                 "\" " + why + "; QUITTING");
+  };
+  for (const char* key : {"summary", "column"}) {
+    if (!inside_run(s.at(key))) {
+      refuse(key, "names a file outside the run's folder (give the merged names with -o, "
+                  "--summary or --column)");
+    }
+  }
+  const std::pair<const char*, std::string> derived[] = {
+      {"summary_file", shard_name(s.at("summary"), s.k, n)},
+      {"column_file", shard_name(s.at("column"), s.k, n)},
+      {"manifest_file", shard_name(with_extension(s.at("summary"), ".manifest"), s.k, n)}};
+  for (const auto& [key, name] : derived) {
+    if (s.at(key) != name) refuse(key, "is not the shard's name \"" + name + "\"");
   }
 }
 
@@ -180,22 +278,67 @@ std::string list_of(const std::vector<Shard>& shards) {
   return out;
 }
 
-void write_atomically(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = path.string() + ".merging";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(temp, ec);
-      stop_program(" Cannot write \"" + path.string() + "\"; QUITTING");
+// The outputs, each first written whole under a temporary name beside it ("NAME.merging",
+// locked while it is written), then all renamed: a merge leaves all its outputs or none, and a
+// second merge of the same names at the same time stops, told that another one is writing.
+class Outputs {
+ public:
+  ~Outputs() {
+    for (Temp& t : temps_) {
+      if (t.fd >= 0) {
+        ::unlink(t.name.c_str());
+        ::close(t.fd);
+      }
     }
   }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  if (ec) stop_program(" Cannot write \"" + path.string() + "\" (" + ec.message() + "); QUITTING");
-}
+  void write(const fs::path& path, const std::string& bytes) {
+    Temp t{path.string() + ".merging", path, -1};
+    // A link planted under the temporary name is not followed.
+    t.fd = ::open(t.name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (t.fd < 0) fail(path, errno);
+    if (::flock(t.fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      ::close(t.fd);
+      if (error == EWOULDBLOCK) {
+        stop_program(" Another merge is writing \"" + path.string() + "\" (its temporary file \"" +
+                     t.name + "\" is locked); nothing was written; QUITTING");
+      }
+      fail(path, error);
+    }
+    temps_.push_back(t);
+    if (::ftruncate(t.fd, 0) != 0) fail(path, errno);
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+      const ssize_t done = ::write(t.fd, p, left);
+      if (done < 0 && errno == EINTR) continue;
+      if (done <= 0) fail(path, done < 0 ? errno : ENOSPC);
+      p += done;
+      left -= static_cast<std::size_t>(done);
+    }
+    if (::fsync(t.fd) != 0 && errno != EINVAL) fail(path, errno);
+  }
+  // Every temporary file in place of its output, in order.
+  void commit() {
+    for (Temp& t : temps_) {
+      if (::rename(t.name.c_str(), t.path.c_str()) != 0) fail(t.path, errno);
+      ::close(t.fd);
+      t.fd = -1;
+    }
+  }
+
+ private:
+  struct Temp {
+    std::string name;
+    fs::path path;
+    int fd;
+  };
+  [[noreturn]] void fail(const fs::path& path, int error) {
+    stop_program(" Cannot write \"" + path.string() + "\" (" + std::strerror(error) +
+                 "); the merge wrote none of its outputs; QUITTING");
+  }
+  std::vector<Temp> temps_;
+};
 
 }  // namespace
 
@@ -264,18 +407,20 @@ MergeReport merge_shards(const MergeOptions& options) {
   std::vector<Shard*> ordered;
   for (long long k = 1; k <= n; ++k) {
     Shard& s = const_cast<Shard&>(*by_k[static_cast<std::size_t>(k)]);
-    s.sum_bytes = read_shard_file(s, "summary_file", "summary_size");
-    s.col_bytes = read_shard_file(s, "column_file", "column_size");
-    check_offsets(s, s.number("summary_cases_begin"), s.number("summary_cases_end"),
-                  s.sum_bytes.size(), "summary");
-    check_offsets(s, s.number("column_cases_begin"), s.number("column_cases_end"),
-                  s.col_bytes.size(), "column");
+    check_names(s, n);
+    s.sum_bytes = read_shard_file(s, "summary_file", "summary_size", "summary_digest");
+    s.col_bytes = read_shard_file(s, "column_file", "column_size", "column_digest");
+    const long long sb = s.number("summary_cases_begin"), se = s.number("summary_cases_end");
+    const long long cb = s.number("column_cases_begin"), ce = s.number("column_cases_end");
+    check_offsets(s, sb, se, s.sum_bytes, "summary");
+    check_offsets(s, cb, ce, s.col_bytes, "column");
+    check_lines(s, sb, se, s.sum_bytes, "summary_cases_lines", "summary");
+    check_lines(s, cb, ce, s.col_bytes, "column_cases_lines", "column");
     ordered.push_back(&s);
   }
   const Shard& last = *ordered.back();
   const long long elapsed_at = last.number("summary_elapsed_at");
-  check_offsets(last, last.number("summary_cases_end"), elapsed_at, last.sum_bytes.size(),
-                "summary");
+  check_offsets(last, last.number("summary_cases_end"), elapsed_at, last.sum_bytes, "summary");
 
   // The clock: the head of the shard that started first; the sum of processor times, or the
   // span of wall-clock times.
@@ -314,33 +459,78 @@ MergeReport merge_shards(const MergeOptions& options) {
     if (!options.output_dir.empty()) return fs::path(options.output_dir) / name.filename();
     return option.empty() ? one.resolve(run_name) : name;
   };
-  std::vector<std::pair<fs::path, std::string>> outputs;
-  outputs.emplace_back(output(options.summary_name, one.at("summary")), std::move(sum));
-  outputs.emplace_back(output(options.column_name, one.at("column")), std::move(col));
+  struct Output {
+    std::string role;
+    fs::path path;
+    std::string bytes;
+  };
+  std::vector<Output> outputs;
+  outputs.push_back({"summary file", output(options.summary_name, one.at("summary")),
+                     std::move(sum)});
+  outputs.push_back({"column file", output(options.column_name, one.at("column")),
+                     std::move(col)});
+  // What the merge reads: no output may replace one of them.
+  std::vector<std::pair<std::string, fs::path>> inputs;
+  for (const Shard* s : ordered) {
+    inputs.emplace_back("shard manifest", fs::path(s->given));
+    inputs.emplace_back("shard file", s->resolve(s->at("summary_file")));
+    inputs.emplace_back("shard file", s->resolve(s->at("column_file")));
+  }
+  inputs.emplace_back("control file", one.resolve(one.at("control_file")));
+  inputs.emplace_back("params file", one.resolve(one.at("params_file")));
   // Files every case rewrites: those of the shard with the last case.
   for (const Shard* s : ordered) {
     if (s->last != total || s->last < s->first) continue;
-    for (const std::string& entry : s->last_case_files) {
+    const std::vector<std::string>& digests = s->last_case_digests;
+    for (std::size_t i = 0; i < s->last_case_files.size(); ++i) {
+      const std::string& entry = s->last_case_files[i];
       const std::size_t arrow = entry.find(" <- ");
       if (arrow == std::string::npos) {
         stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + entry +
                      "\" is not NAME <- SHARD_NAME; QUITTING");
       }
-      const std::string name = entry.substr(0, arrow), shard_name = entry.substr(arrow + 4);
-      const auto bytes = read_file(s->resolve(shard_name));
-      if (!bytes) {
-        stop_program(" Cannot read the shard file \"" + s->resolve(shard_name).string() +
-                     "\" of \"" + s->given + "\"; QUITTING");
+      const std::string name = entry.substr(0, arrow), from = entry.substr(arrow + 4);
+      if (!inside_run(name) || from != shard_name(name, s->k, n)) {
+        stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + entry +
+                     "\" is not a file of the run's folder and its shard name; QUITTING");
       }
-      outputs.emplace_back(output("", name), *bytes);
+      const auto bytes = read_file(s->resolve(from));
+      if (!bytes) {
+        stop_program(" Cannot read the shard file \"" + s->resolve(from).string() + "\" of \"" +
+                     s->given + "\"; QUITTING");
+      }
+      if (i >= digests.size() || "sha256:" + sha256_hex(*bytes) != digests[i]) {
+        stop_program(" The shard file \"" + s->resolve(from).string() + "\" is not the one \"" +
+                     s->given + "\" describes (its SHA-256 digest differs: the file was changed "
+                     "after the run); QUITTING");
+      }
+      inputs.emplace_back("shard file", s->resolve(from));
+      outputs.push_back({"file", output("", name), *bytes});
+    }
+  }
+  // No output may be an input or another output.
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const std::string out = outputs[k].path.string();
+    for (const auto& [role, path] : inputs) {
+      if (same_file(out, path.string())) {
+        stop_program(" The merged " + outputs[k].role + " \"" + out + "\" is the " + role +
+                     " \"" + path.string() + "\": an output may not replace an input; QUITTING");
+      }
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (same_file(out, outputs[j].path.string())) {
+        stop_program(" The merged " + outputs[k].role + " \"" + out + "\" is the merged " +
+                     outputs[j].role + " \"" + outputs[j].path.string() +
+                     "\": two outputs may not share one file; QUITTING");
+      }
     }
   }
 
   MergeReport report;
-  for (const auto& [path, bytes] : outputs) {
-    write_atomically(path, bytes);
-    report.written.push_back(path.string());
-  }
+  Outputs files;
+  for (const Output& o : outputs) files.write(o.path, o.bytes);
+  files.commit();
+  for (const Output& o : outputs) report.written.push_back(o.path.string());
   report.cases = total;
   report.shards = static_cast<int>(n);
   return report;
@@ -357,8 +547,9 @@ int merge_main(int argc, char** argv, std::ostream& out, std::ostream& err) {
       << "  --summary NAME  the merged summary file (default: the run's summary name)\n"
       << "  --column NAME   the merged column file (default: the run's column name)\n"
       << "  -h, --help      this text;  --version  the version\n"
-      << "Exit status: 0 merged, 1 the shards do not make one run (or a file is unreadable),\n"
-      << "2 a bad command line.\n";
+      << "Exit status: 0 merged, 1 the shards do not make one run (or a file is unreadable,\n"
+      << "a shard file changed, an output named as an input, a write failed: then none of the\n"
+      << "outputs is written), 2 a bad command line.\n";
   };
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];

@@ -20,6 +20,9 @@ struct PyModel {
   std::vector<std::string> notices;  // console notices of the reader (nslope adjusted)
 };
 
+// The console text of a stop (ProgramStop) as one sentence: the message of tremo.TremoError.
+std::string stop_sentence(const std::string& console);
+
 // The evaluations of the model (_fas, _rv, _td) and the response spectrum of a record.
 void add_engine_methods(pybind11::module_& m, pybind11::class_<PyModel>& model);
 

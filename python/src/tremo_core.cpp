@@ -9,6 +9,7 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <functional>
 #include <map>
@@ -70,7 +71,41 @@ float to_real(const std::string& name, py::handle v) {
         py::hasattr(v, "__float__"))) {
     type_error(name, "a number");
   }
-  return static_cast<float>(v.cast<double>());
+  const double d = v.cast<double>();
+  const auto f = static_cast<float>(d);
+  if (!std::isfinite(f)) {
+    throw py::value_error("field '" + name + "' must be a finite number; got " +
+                          py::repr(v).cast<std::string>());
+  }
+  return f;
+}
+
+// Physical bounds of the fields a changed model may not cross: (name, lowest, lowest allowed).
+struct Bound {
+  const char* name;
+  float low;
+  bool low_allowed;
+  const char* unit;
+};
+constexpr std::array<Bound, 16> kBounds = {{
+    {"rho", 0.0f, false, "g/cm^3"},  {"beta", 0.0f, false, "km/s"},
+    {"prtitn", 0.0f, false, ""},      {"rtp", 0.0f, false, ""},
+    {"fs", 0.0f, false, ""},          {"akappa", 0.0f, true, "s"},
+    {"fm", 0.0f, true, "Hz"},         {"fcut", 0.0f, true, "Hz"},
+    {"Qr1", 0.0f, false, ""},         {"qr2", 0.0f, false, ""},
+    {"zup", 0.0f, false, ""},         {"eps_int", 0.0f, false, ""},
+    {"amp_cutoff", 0.0f, false, ""},  {"stress", 0.0f, false, "bars"},
+    {"dt", 0.0f, false, "s"},         {"dur_fctr", 0.0f, false, ""},
+}};
+
+void check_bound(const std::string& name, float v) {
+  for (const Bound& b : kBounds) {
+    if (name != b.name) continue;
+    if (v > b.low || (b.low_allowed && v == b.low)) return;
+    std::string unit = *b.unit ? std::string(" ") + b.unit : std::string();
+    throw py::value_error("field '" + name + "' must be " + (b.low_allowed ? ">= " : "> ") +
+                          shortest_float(b.low) + unit + "; got " + shortest_float(v));
+  }
 }
 
 int to_integer(const std::string& name, py::handle v) {
@@ -92,7 +127,11 @@ Field real(const char* name, const char* doc, Follows follows = Follows::nothing
   f.follows = follows;
   f.get = [](const Model& ps) -> py::object { return single((ps.*Group).*Member); };
   if (access == Access::settable) {
-    f.set = [n = f.name](Model& ps, py::handle v) { (ps.*Group).*Member = to_real(n, v); };
+    f.set = [n = f.name](Model& ps, py::handle v) {
+      const float x = to_real(n, v);
+      check_bound(n, x);
+      (ps.*Group).*Member = x;
+    };
   }
   return f;
 }
@@ -170,6 +209,13 @@ Field table(const char* name, const char* count_name, const char* doc) {
                             " values, given " + std::to_string(len));
     }
     auto in = a.unchecked<1>();
+    for (std::size_t i = 0; i < len; ++i) {
+      if (!std::isfinite(static_cast<float>(in(static_cast<py::ssize_t>(i))))) {
+        throw py::value_error("field '" + n + "' must hold finite numbers; value " +
+                              std::to_string(i) + " is " +
+                              shortest_float(static_cast<float>(in(static_cast<py::ssize_t>(i)))));
+      }
+    }
     t.fill(0.0f);
     for (std::size_t i = 0; i < len; ++i)
       t[i] = static_cast<float>(in(static_cast<py::ssize_t>(i)));
@@ -428,6 +474,65 @@ Fields make_fields() {
 
 [[noreturn]] void stop(const std::string& text) { throw ProgramStop(text); }
 
+}  // namespace
+
+// The console text of a stop as one sentence: its lines joined, the blanks, asterisks and
+// exclamation marks around it and the closing QUITTING taken off, runs of blanks made one,
+// a full stop at the end.
+std::string stop_sentence(const std::string& console) {
+  std::string s;
+  std::istringstream lines(console);
+  for (std::string line; std::getline(lines, line);) {
+    std::string one;  // the line with its runs of blanks made one
+    for (char c : line) {
+      const bool blank = c == ' ' || c == '\t' || c == '\r';
+      if (!blank) {
+        one += c;
+      } else if (!one.empty() && one.back() != ' ') {
+        one += ' ';
+      }
+    }
+    while (!one.empty() && one.back() == ' ') one.pop_back();
+    if (one.empty()) continue;
+    if (!s.empty()) s += std::string(".;:,!?").find(s.back()) == std::string::npos ? "; " : " ";
+    s += one;
+  }
+  auto trim = [&s] {
+    const std::string junk = " *!;,.:";
+    const auto b = s.find_first_not_of(junk);
+    if (b == std::string::npos) {
+      s.clear();
+      return;
+    }
+    s = s.substr(b, s.find_last_not_of(junk) - b + 1);
+  };
+  trim();
+  for (bool again = true; again;) {
+    again = false;
+    for (const char* word : {"QUITTING", "Quitting", "quitting", "QUIT"}) {
+      const std::string w = word;
+      if (s.size() >= w.size() && s.compare(s.size() - w.size(), w.size(), w) == 0) {
+        s.erase(s.size() - w.size());
+        trim();
+        again = true;
+      }
+    }
+    for (const char* head : {"ERROR:", "Error:", "ERROR"}) {
+      const std::string h = head;
+      if (s.compare(0, h.size(), h) == 0) {
+        s.erase(0, h.size());
+        trim();
+        again = true;
+      }
+    }
+  }
+  if (s.empty()) return "The programs' checks stopped the call.";
+  if (s.back() != '?') s += '.';
+  return s;
+}
+
+namespace {
+
 // The reader's checks and derived values for the fields a replace() changed.
 void rederive(Model& ps, const std::set<Follows>& changed, bool time_domain) {
   if (changed.count(Follows::stress_model)) derive_stress_scaling(ps);
@@ -565,6 +670,7 @@ PyModel replace_fields(const Fields& fields, const PyModel& m, const py::kwargs&
     auto& st = ps->stress_specification_params;
     st.istress_model = 1;
     st.stressc = to_real("stress", changes["stress"]);
+    check_bound("stress", st.stressc);
     st.stress_slope = 0.0f;
   }
 
@@ -586,12 +692,29 @@ PYBIND11_MODULE(_core, m) {
   m.attr("__version__") = TREMO_VERSION;
   m.attr("banner_version") = tremo::kTremoVersion;
 
-  // A stop of the reader: the message is the console text of the stop.
-  py::register_exception<tremo::ProgramStop>(m, "TremoError");
+  // A stop of the programs' checks: a ValueError whose message is the stop as one sentence,
+  // with the console text of the stop kept in its attribute `console`.
+  m.attr("TremoError") = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "tremo.TremoError",
+      "A stop of the programs' checks (a ValueError). str(error) is the stop as one sentence; "
+      "error.console is the text the programs write to the console for it.",
+      PyExc_ValueError, nullptr));
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const tremo::ProgramStop& e) {
+      py::object type = py::module_::import("tremo._core").attr("TremoError");
+      py::object error = type(stop_sentence(e.text()));
+      error.attr("console") = py::str(e.text());
+      PyErr_SetObject(type.ptr(), error.ptr());
+    }
+  });
+  m.def("_stop_sentence", &stop_sentence, py::arg("console"),
+        "The console text of a stop as one sentence (the message of TremoError).");
 
   auto fields = std::make_shared<const Fields>(make_fields());
 
-  py::class_<PyModel> model(m, "Model", R"doc(
+  py::class_<PyModel> model(m, "Model", py::dynamic_attr(), R"doc(
 The seismological model of a params file (source, path, site, filters, RV and TD settings).
 
 Make one with Model.read(path, td=False); read its fields by their params-file names

@@ -11,6 +11,8 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -33,13 +35,16 @@
 #include "sweep/case_setters.h"
 #include "sweep/fas_case.h"
 #include "sweep/rv_case.h"
+#include "sweep/td_records.h"
+#include "sweep/td_run.h"
 #include "td/gm_td.h"
 #include "td/oscillator.h"
 #include "td/series.h"
-#include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
 #include "textio/fortran_format.h"
 #include "run/stop.h"
+#include "parallel/thread_count.h"
+#include "call_control.h"
 
 namespace py = pybind11;
 
@@ -47,6 +52,9 @@ namespace tremo::python {
 namespace {
 
 using FloatArray = py::array_t<float, py::array::c_style | py::array::forcecast>;
+
+// Simulations a case may ask for in one call.
+constexpr long kMaxSimulations = 10000000;
 
 // A stream that swallows what is written to it: the engine's console notices in a call.
 struct NullStream : std::ostream {
@@ -147,6 +155,20 @@ void set_magnitude_distance(const Model& model, const CaseSettings& s, Case& c, 
   set_finite_fault(model, c);
 }
 
+// A case whose distance leaves the spreading nothing to use: Rjb 0 with no depth term and no
+// finite-fault factor gives an effective distance of 0 km.
+void check_distance(const Model& model, const CaseSettings& s, Case c, float amag, float rjb) {
+  set_magnitude_distance(model, s, c, amag, rjb);
+  const float rmod = c.magdist.rmod;
+  if (!(rmod > 0.0f) || !std::isfinite(rmod)) {
+    throw py::value_error("distances: Rjb " + shortest_float(rjb) + " km at magnitude " +
+                          shortest_float(amag) + " gives an effective distance of " +
+                          shortest_float(rmod) +
+                          " km; the geometric spreading needs one above 0 (give a depth term "
+                          "or a finite-fault factor, or a distance above 0)");
+  }
+}
+
 // Columns of FmtValue rows as numpy arrays: int64 for the integer columns, float32 otherwise.
 template <std::size_t N>
 py::list columns_of(const std::vector<std::array<FmtValue, N>>& rows) {
@@ -183,6 +205,9 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
   rows.reserve(fs.size() * ms.size() * rs.size());
   {
     py::gil_scoped_release release;
+    for (float amag : ms) {
+      for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
+    }
     Start st = start_of(model, s);
     const int numsource = model.source_shape_params.numsource;
     for (float amag : ms) {
@@ -242,59 +267,85 @@ std::vector<std::size_t> loop_sequence(const std::string& order, std::size_t nt,
   return seq;
 }
 
-// Runs work(k) for k in [begin, end) on `threads` threads; the first exception stops the
-// others and is rethrown here.
+// Runs work(id, k) for k in [begin, end) on `threads` threads, under the call's control (a
+// Ctrl-C or the first exception stops the others and is rethrown here).
 template <class Work>
-void run_parallel(std::size_t begin, std::size_t end, unsigned threads, Work&& work) {
+void run_parallel(CallControl& control, std::size_t begin, std::size_t end, unsigned threads,
+                  Work&& work) {
+  if (begin >= end) return;
   std::atomic<std::size_t> next{begin};
-  std::atomic<bool> failed{false};
-  std::exception_ptr error;
-  std::mutex error_mutex;
-  auto worker = [&](unsigned id) {
-    try {
-      for (;;) {
-        if (failed.load(std::memory_order_relaxed)) return;
-        const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
-        if (k >= end) return;
-        work(id, k);
-      }
-    } catch (...) {
-      std::lock_guard<std::mutex> lock(error_mutex);
-      if (!error) error = std::current_exception();
-      failed = true;
+  threads = static_cast<unsigned>(std::min<std::size_t>(threads, end - begin));
+  control.run(threads, [&](unsigned id) {
+    for (;;) {
+      control.poll();
+      const std::size_t k = next.fetch_add(1, std::memory_order_relaxed);
+      if (k >= end) return;
+      work(id, k);
     }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned id = 1; id < threads; ++id) pool.emplace_back(worker, id);
-  worker(0);
-  for (std::thread& t : pool) t.join();
-  if (error) std::rethrow_exception(error);
+  });
 }
 
 unsigned threads_of(const py::object& threads, std::size_t work) {
   unsigned n = std::max(1u, std::thread::hardware_concurrency());
   if (!threads.is_none()) {
     if (py::isinstance<py::bool_>(threads) || !py::hasattr(threads, "__index__")) {
-      throw py::type_error("threads must be None or a positive integer");
+      throw py::type_error("threads must be None or an integer from 1 to " +
+                           std::to_string(kMaxThreads));
     }
-    const long t = threads.cast<long>();
-    if (t < 1) throw py::value_error("threads must be None or a positive integer");
-    n = static_cast<unsigned>(std::min<long>(t, 4096));
+    const py::int_ t(py::reinterpret_borrow<py::object>(threads));
+    if (t < py::int_(1) || t > py::int_(kMaxThreads)) {
+      throw py::value_error("threads must be None or an integer from 1 to " +
+                            std::to_string(kMaxThreads) + "; got " +
+                            py::repr(t).cast<std::string>());
+    }
+    n = t.cast<unsigned>();
   }
   return static_cast<unsigned>(std::max<std::size_t>(1, std::min<std::size_t>(n, work)));
 }
 
-py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
+// The RV result of a case as bytes, to hand to the call that goes on after it (a chunk of the
+// grid on another process); the same build reads them back.
+static_assert(std::is_trivially_copyable_v<RvResult>);
+py::bytes rv_result_bytes(const RvResult& r) {
+  return py::bytes(reinterpret_cast<const char*>(&r), sizeof r);
+}
+RvResult rv_result_of(const py::object& b) {
+  const std::string s = b.cast<std::string>();
+  if (s.size() != sizeof(RvResult)) {
+    throw py::value_error("before: not the state of a case of this build");
+  }
+  RvResult r;
+  std::memcpy(&r, s.data(), sizeof r);
+  return r;
+}
+
+// The RV grid, or the positions [begin, end) of its loop order (a chunk), in loop order.
+// before: None, or the final result of the case at begin - 1 (rv_result_bytes), which the
+// cases at the start of the chunk that take values from the case before them need. Returns
+// a dict: columns (in loop order of the positions), lead (the number of cases at the start of
+// the chunk left without their values from the case before, as no `before` was given), last
+// (the final result of the last case; meaningful unless lead is the chunk's length).
+py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
             const py::object& r, float damping, const py::object& kappa,
             const py::object& stress, const py::object& depth, const py::object& duration_rms,
-            const std::string& loop_order, const py::object& threads) {
+            const std::string& loop_order, const py::object& threads, const py::object& span,
+            const py::object& before, const py::object& progress) {
   const Model& model = *self.ps;
-  const std::vector<float> ts = values_of(periods, "periods"), ms = values_of(m, "m"),
-                           rs = values_of(r, "r");
+  const std::vector<float> ts = values_of(periods, "periods"), ms = values_of(m, "magnitudes"),
+                           rs = values_of(r, "distances");
   const CaseSettings s = settings_of(model, kappa, stress, depth);
   for (float t : ts) check_rv_period(t);
   const std::size_t nt = ts.size(), nm = ms.size(), nr = rs.size(), n = nt * nm * nr;
   const std::vector<std::size_t> seq = loop_sequence(loop_order, nt, nm, nr);
+  std::size_t begin = 0, end = n;
+  if (!span.is_none()) {
+    const auto be = span.cast<std::pair<std::size_t, std::size_t>>();
+    if (be.first > be.second || be.second > n) throw py::value_error("span outside the grid");
+    begin = be.first;
+    end = be.second;
+  }
+  std::optional<RvResult> given_before;
+  if (!before.is_none()) given_before = rv_result_of(before);
 
   std::vector<float> imposed;  // per grid row; 0: the model's rule
   if (!duration_rms.is_none()) {
@@ -315,9 +366,12 @@ py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
       if (!(v > 0.0f) || !std::isfinite(v)) v = 0.0f;
     }
   }
-  const unsigned nthreads = threads_of(threads, n);
+  const std::size_t count = end - begin;
+  const unsigned nthreads = threads_of(threads, std::max<std::size_t>(count, 1));
+  CallControl control(progress, count);
 
-  std::vector<RvEvaluation> out(n);
+  std::vector<RvEvaluation> out(count);  // position k at out[k - begin]
+  std::size_t lead = 0;
   {
     py::gil_scoped_release release;
     Start st = start_of(model, s);
@@ -332,73 +386,116 @@ py::list rv(const PyModel& self, const py::object& periods, const py::object& m,
       if (!imposed.empty()) c.durrms_imposed = imposed[i];
       return c;
     };
+    // Every case (the first in loop order too) must have a distance the spreading can use.
+    for (std::size_t mi = 0; mi < nm; ++mi) {
+      for (std::size_t ri = 0; ri < nr; ++ri) check_distance(model, s, st.cs, ms[mi], rs[ri]);
+    }
 
     RvScratch first_scratch(MessageSink(null, null));
     RunState warm = st.run;
-    out[seq[0]] = evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch);
+    RvEvaluation first = evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch);
+    if (begin == 0 && count > 0) {
+      out[0] = std::move(first);
+      control.add_done();
+    }
 
     std::vector<NullStream> sinks(nthreads);
     std::vector<std::unique_ptr<RvScratch>> scratch;
     for (unsigned k = 0; k < nthreads; ++k) {
       scratch.push_back(std::make_unique<RvScratch>(MessageSink(sinks[k], sinks[k])));
     }
-    run_parallel(1, n, nthreads, [&](unsigned id, std::size_t k) {
-      RunState run = warm;
-      out[seq[k]] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id]);
-    });
+    run_parallel(control, std::max<std::size_t>(begin, 1), end, nthreads,
+                 [&](unsigned id, std::size_t k) {
+                   RunState run = warm;
+                   out[k - begin] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id]);
+                   control.add_done();
+                 });
 
     // What each case takes from the one before it in loop order: the ground-motion cases and
     // those without a table value are evaluated again after their moments, from the final
     // result of the case before. A run of such cases in a row is one chain, done in order;
-    // the chains start after a case whose result is final already and go on the threads.
-    std::vector<char> takes(n, 0);
-    for (std::size_t k = 1; k < n; ++k) {
-      const RvEvaluation& e = out[seq[k]];
-      takes[k] = e.p.c.iaorins == Response::ground || e.rv.gmim == kRvMissing;
+    // the chains start after a case whose result is final already and go on the threads. The
+    // chain at the start of a chunk starts from `before`, or waits for it (lead).
+    std::vector<char> takes(count, 0);
+    for (std::size_t k = std::max<std::size_t>(begin, 1); k < end; ++k) {
+      const RvEvaluation& e = out[k - begin];
+      takes[k - begin] = e.p.c.iaorins == Response::ground || e.rv.gmim == kRvMissing;
     }
-    std::vector<std::size_t> chains;
-    for (std::size_t k = 1; k < n; ++k) {
-      if (takes[k] && !takes[k - 1]) chains.push_back(k);
+    while (lead < count && takes[lead]) ++lead;
+    std::vector<std::size_t> chains;  // first positions of the chains
+    if (lead > 0 && given_before) chains.push_back(begin);
+    for (std::size_t k = begin + lead; k < end; ++k) {
+      if (takes[k - begin] && !takes[k - begin - 1]) chains.push_back(k);
     }
-    run_parallel(0, chains.size(), nthreads, [&](unsigned id, std::size_t c) {
-      for (std::size_t k = chains[c]; k < n && takes[k]; ++k) {
-        RvEvaluation& e = out[seq[k]];
+    if (given_before) lead = 0;
+    run_parallel(control, 0, chains.size(), nthreads, [&](unsigned id, std::size_t c) {
+      for (std::size_t k = chains[c]; k < end && takes[k - begin]; ++k) {
+        control.poll();
+        RvEvaluation& e = out[k - begin];
         const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
-        e.rv = motion_from_moments(model, e.p, mom, out[seq[k - 1]].rv, *scratch[id]);
+        const RvResult& prior = k == begin ? *given_before : out[k - begin - 1].rv;
+        e.rv = motion_from_moments(model, e.p, mom, prior, *scratch[id]);
         derive_rv_case_values(model, e);
       }
     });
+    control.finish();
   }
 
-  std::vector<std::array<FmtValue, kRvColumnCount + 2>> rows(n);
-  for (std::size_t i = 0; i < n; ++i) {
+  std::vector<std::array<FmtValue, kRvColumnCount + 2>> rows(count);
+  for (std::size_t i = 0; i < count; ++i) {
     const std::array<FmtValue, kRvColumnCount> v = rv_column_values(model, out[i]);
     std::copy(v.begin(), v.end(), rows[i].begin());
     rows[i][kRvColumnCount] = out[i].rv.durex;
     rows[i][kRvColumnCount + 1] = out[i].rv.durrms;
   }
-  return columns_of(rows);
+  py::dict d;
+  d["columns"] = columns_of(rows);
+  py::array_t<std::int64_t> grid_rows(static_cast<py::ssize_t>(count));
+  for (std::size_t i = 0; i < count; ++i) {
+    grid_rows.mutable_data()[i] = static_cast<std::int64_t>(seq[begin + i]);
+  }
+  d["rows"] = grid_rows;
+  d["lead"] = lead;
+  d["last"] = count > 0 ? py::object(rv_result_bytes(out[count - 1].rv)) : py::object(py::none());
+  return d;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Time-domain simulations: tracesweep's loops (magnitude, distance) with one kappa and stress.
 
-struct Collect : TdSimulationObserver {
+// What the sweep hands on, case after case in loop order.
+struct Collect : TdSweepHooks {
+  CallControl* control = nullptr;
+  const Model* model = nullptr;
+  std::span<const float> per;
   bool records = false;
-  std::vector<float> sd;   // this case: nsims x nper
-  std::vector<float> acc;  // this case: nsims x npts
-  std::size_t npts = 0;
-  void simulation(int, std::span<const float> a, float, std::span<const float> s) override {
-    sd.insert(sd.end(), s.begin(), s.end());
-    npts = a.size();
-    if (records) acc.insert(acc.end(), a.begin(), a.end());
+  std::vector<PreparedCase> cases;  // every case, prepared before the simulations start
+  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
+  std::vector<float> sd;  // case, simulation, period
+  std::vector<std::vector<float>> acc;  // per case: nsims x npts
+  std::vector<std::size_t> npts;
+  void begin(int, const TdCaseRun& run) override {
+    npts.push_back(static_cast<std::size_t>(run.npts()));
+    if (records) acc.emplace_back();
+  }
+  void simulation(int, const TdCaseRun&, const TdSimulation& s,
+                  std::span<const float> a) override {
+    control->poll();
+    control->add_done();
+    sd.insert(sd.end(), s.sd.begin(), s.sd.end());
+    if (records) acc.back().insert(acc.back().end(), a.begin(), a.end());
+  }
+  void end(int number, const TdResults& res) override {
+    const PreparedCase& p = cases[static_cast<std::size_t>(number - 1)];
+    for (auto& row : td_case_values(*model, p, res, per)) rows.push_back(row);
   }
 };
 
 py::dict td(const PyModel& self, const py::object& m, const py::object& r,
             const py::object& periods, const py::object& nsims, const py::object& seed,
             float damping, const py::object& kappa, const py::object& stress,
-            const py::object& depth, bool records) {
+            const py::object& depth, bool records, const py::object& progress,
+            const py::object& threads) {
   if (!self.time_domain) {
     throw py::value_error("model.td needs a model read with Model.read(path, td=True)");
   }
@@ -407,9 +504,13 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
     if (py::isinstance<py::bool_>(nsims) || !py::hasattr(nsims, "__index__")) {
       throw py::type_error("nsims must be None or a positive integer");
     }
-    const long ns = nsims.cast<long>();
-    if (ns < 1 || ns > 1000000) throw py::value_error("nsims must be a positive integer");
-    model.tdsim_params.nsims = static_cast<int>(ns);
+    const py::int_ ns(py::reinterpret_borrow<py::object>(nsims));
+    if (ns < py::int_(1) || ns > py::int_(kMaxSimulations)) {
+      throw py::value_error("nsims must be None or an integer from 1 to " +
+                            std::to_string(kMaxSimulations) + "; got " +
+                            py::repr(ns).cast<std::string>());
+    }
+    model.tdsim_params.nsims = ns.cast<int>();
   }
   if (!seed.is_none()) model.tdsim_params.seed = number_of(seed, "seed");
   if (model.tdsim_params.nsims < 1) throw py::value_error("the model's nsims is not positive");
@@ -426,45 +527,55 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
   const CaseSettings s = settings_of(model, kappa, stress, depth);
   const std::size_t ncases = ms.size() * rs.size(), nper = per.size();
   const auto nsim = static_cast<std::size_t>(model.tdsim_params.nsims);
+  const unsigned nthreads = threads_of(threads, ncases * nsim);
 
-  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
-  std::vector<float> sd_all, case_m, case_rjb, case_rrup, case_stress, case_kappa;
-  std::vector<std::vector<float>> acc_all;
-  std::vector<std::size_t> npts_all;
+  Collect collect;
+  collect.model = &model;
+  collect.per = per;
+  collect.records = records;
+  std::vector<float> case_m, case_rjb, case_rrup, case_stress, case_kappa;
+  CallControl control(progress, ncases * nsim);
+  collect.control = &control;
   {
     py::gil_scoped_release release;
-    Start st = start_of(model, s);
-    st.cs.iaorins = Response::ground;
-    st.cs.idva = Motion::acceleration;
-    st.cs.damp = damping;
-    NullStream null;
-    TdScratch scratch(MessageSink(null, null));
-    Collect collect;
-    collect.records = records;
-    scratch.observer = &collect;
-    const char flag = nper > 0 ? 'Y' : 'N';
     for (float amag : ms) {
-      for (float rjb : rs) {
-        set_magnitude_distance(model, s, st.cs, amag, rjb);
-        const PreparedCase p = prepare(model, st.cs, st.run);
-        const TdLayout layout = get_npts_for_td_calcs(model, p, st.run);
-        collect.sd.clear();
-        collect.acc.clear();
-        const TdResults res = gm_td(model, p, layout, st.run, scratch, per,
-                                    static_cast<int>(nper), flag, std::string());
-        for (auto& row : td_case_values(model, p, res, per)) rows.push_back(row);
-        sd_all.insert(sd_all.end(), collect.sd.begin(), collect.sd.end());
-        if (records) acc_all.push_back(std::move(collect.acc));
-        npts_all.push_back(collect.npts);
-        const MagDist& md = p.c.magdist;
-        case_m.push_back(md.amag);
-        case_rjb.push_back(md.rjb);
-        case_rrup.push_back(md.rrup);
-        case_stress.push_back(p.source.stress.stress);
-        case_kappa.push_back(p.c.akappa);
-      }
+      for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
     }
+    // The cases in loop order, with what each carries to the next (a raised tshift, the
+    // stress settings); then their simulations, shared among the threads.
+    control.run(1, [&](unsigned) {
+      Start st = start_of(model, s);
+      st.cs.iaorins = Response::ground;
+      st.cs.idva = Motion::acceleration;
+      st.cs.damp = damping;
+      std::vector<TdLayout> layouts;
+      for (float amag : ms) {
+        for (float rjb : rs) {
+          set_magnitude_distance(model, s, st.cs, amag, rjb);
+          collect.cases.push_back(prepare(model, st.cs, st.run));
+          const PreparedCase& p = collect.cases.back();
+          layouts.push_back(get_npts_for_td_calcs(model, p, st.run));
+          carry_forward(model, p, st.run);
+          const MagDist& md = p.c.magdist;
+          case_m.push_back(md.amag);
+          case_rjb.push_back(md.rjb);
+          case_rrup.push_back(md.rrup);
+          case_stress.push_back(p.source.stress.stress);
+          case_kappa.push_back(p.c.akappa);
+        }
+      }
+      TdSweepRun sweep(static_cast<int>(nthreads), model.tdsim_params.nsims, collect, records);
+      for (std::size_t k = 0; k < ncases; ++k) {
+        sweep.submit(std::make_unique<TdCaseRun>(model, collect.cases[k], layouts[k], per));
+      }
+      sweep.finish();
+    });
+    control.finish();
   }
+  const std::vector<std::array<FmtValue, kTdColumnCount>>& rows = collect.rows;
+  const std::vector<float>& sd_all = collect.sd;
+  const std::vector<std::vector<float>>& acc_all = collect.acc;
+  const std::vector<std::size_t>& npts_all = collect.npts;
 
   py::dict d;
   d["columns"] = columns_of(rows);
@@ -502,13 +613,22 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
 }
 
 // Displacement response (cm) of damped oscillators of the periods to an acceleration series.
-py::array_t<float> response_sd(const py::object& acc, float dt, const py::object& periods,
-                               float damping) {
+py::array_t<float> response_sd(const py::object& acc, double dt_in, const py::object& periods,
+                               double damping_in) {
+  if (!std::isfinite(dt_in) || !(dt_in > 0.0)) {
+    throw py::value_error("dt must be a time step > 0 s; got " + std::to_string(dt_in));
+  }
+  if (!(damping_in > 0.0 && damping_in < 1.0)) {
+    throw py::value_error("damping must be a fraction of critical between 0 and 1 (exclusive)");
+  }
+  const auto dt = static_cast<float>(dt_in);
+  const auto damping = static_cast<float>(damping_in);
   const std::vector<float> a = values_of(acc, "acc"), per = values_of(periods, "periods");
-  if (!(dt > 0.0f)) throw py::value_error("dt must be > 0");
   std::vector<float> omega(per.size()), sd(per.size());
   for (std::size_t j = 0; j < per.size(); ++j) {
-    if (!(per[j] > 0.0f)) throw py::value_error("periods must be > 0");
+    if (!(per[j] > 0.0f) || !std::isfinite(per[j])) {
+      throw py::value_error("periods must be finite oscillator periods > 0 s");
+    }
     omega[j] = static_cast<float>(kTwoPi / per[j]);
   }
   {
@@ -544,12 +664,14 @@ void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
             py::arg("stress"), py::arg("depth"));
   model.def("_rv", &rv, py::arg("periods"), py::arg("m"), py::arg("r"), py::arg("damping"),
             py::arg("kappa"), py::arg("stress"), py::arg("depth"), py::arg("duration_rms"),
-            py::arg("loop_order"), py::arg("threads"));
+            py::arg("loop_order"), py::arg("threads"), py::arg("span") = py::none(),
+            py::arg("before") = py::none(), py::arg("progress") = py::none());
   model.def("_td", &td, py::arg("m"), py::arg("r"), py::arg("periods"), py::arg("nsims"),
             py::arg("seed"), py::arg("damping"), py::arg("kappa"), py::arg("stress"),
-            py::arg("depth"), py::arg("records"));
+            py::arg("depth"), py::arg("records"), py::arg("progress") = py::none(),
+            py::arg("threads") = py::none());
   m.def("response_sd", &response_sd, py::arg("acc"), py::arg("dt"), py::arg("periods"),
-        py::arg("damping") = 0.05f,
+        py::arg("damping") = 0.05,
         "Displacement (cm) of damped oscillators of the periods (s) to the acceleration series "
         "acc (cm/s^2) at step dt (s): the oscillator of the time-domain programs.");
   m.def("record_file_name", &record_file_name, py::arg("case"), py::arg("isim"),

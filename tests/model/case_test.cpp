@@ -91,6 +91,7 @@ TEST(RunState, StressSettingsCarryTheScalingsWriteBack) {
     run.stress.stress = row.stress_before;
     Case c = make_case(m);
     c.magdist.amag = 6.0f;
+    c.magdist.rmod = 10.0f;
     const PreparedCase p = prepare(m, c, run);
     carry_forward(m, p, run);
     EXPECT_EQ(run.stress.istress_model, row.istress_after);

@@ -188,6 +188,7 @@ Model q_model(const QParams& q) {
 PreparedCase q_case(const Model& m, float amag, const RunState& run) {
   Case c = make_case(m);
   c.magdist.amag = amag;
+  c.magdist.rmod = 10.0f;  // any distance above 0: spreading has no value at 0
   return prepare(m, c, run);
 }
 

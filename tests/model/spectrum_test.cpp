@@ -216,9 +216,9 @@ TEST(Durations, SourceAndPath) {
   const Case cases[] = {{0.0f, 0.0}, {5.0f, 0.0}, {40.0f, 4.80000019}, {70.0f, 9.6},
                         {100.0f, 8.7}, {130.0f, 7.8}, {200.0f, 10.6000004}};
   for (const auto& c : cases) {
-    EXPECT_NEAR(durpath(c.r, 4, rdur, dur, 0.04f, 1, 6.0f), c.d, 2e-6) << "r " << c.r;
+    EXPECT_NEAR(durpath(c.r, 4, rdur, dur, 0.04f), c.d, 2e-6) << "r " << c.r;
   }
-  EXPECT_EQ(durpath(40.0f, 0, rdur, dur, 0.04f, 1, 6.0f), 0.0f);  // no knots
+  EXPECT_EQ(durpath(40.0f, 0, rdur, dur, 0.04f), 0.0f);  // no knots
   ModelCase mc;
   mc.m.source_shape_params.numsource = 5;
   mc.m.path_dur_params.nknots = 4;
@@ -226,7 +226,7 @@ TEST(Durations, SourceAndPath) {
   mc.m.path_dur_params.dur = {0.0f, 0.0f, 9.6f, 7.8f};
   mc.m.path_dur_params.slope_last = 0.04f;
   mc.c.magdist.rmod = 40.0f;
-  EXPECT_EQ(durpath(mc.m, mc.prep()), durpath(40.0f, 4, rdur, dur, 0.04f, 1, 6.0f));
+  EXPECT_EQ(durpath(mc.m, mc.prep()), durpath(40.0f, 4, rdur, dur, 0.04f));
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/runge_kutta_oracle.h"
+
 namespace tremo {
 namespace {
 

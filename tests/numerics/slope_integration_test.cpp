@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "numerics/numerics.h"
+#include "support/runge_kutta_oracle.h"
 
 namespace tremo {
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -307,6 +308,46 @@ TEST_P(FeedTest, LinesOfTheLoopAndOfTheItemsInLoopOrder) {
       EXPECT_EQ(error, f == "loop" ? "loop stops" : "evaluation stops");
     }
     EXPECT_LE(max_in_flight.load(), static_cast<long>(window));
+  }
+}
+
+// A run on `threads` threads uses no more than that many, the loop's own among them: a loop
+// faster than the evaluations fills the window and then evaluates as thread threads-1, so that
+// a run on all cores does not start a thread more than there are cores.
+TEST(Feed, TheLoopsThreadIsOneOfTheThreads) {
+  for (const int threads : {2, 7}) {
+    SCOPED_TRACE(threads);
+    const std::thread::id loop_thread = std::this_thread::get_id();
+    std::mutex m;
+    std::vector<std::thread::id> by_number(static_cast<std::size_t>(threads));
+    bool numbers_in_range = true, one_number_a_thread = true;
+    std::vector<std::thread::id> seen;
+    feed_in_order<Pushed>(
+        threads, 2 * static_cast<std::size_t>(threads),
+        [&](Feed<Pushed>& feed) {
+          for (int k = 0; k < 40 * threads; ++k) {
+            feed.current().k = k;
+            feed.submit();
+          }
+        },
+        [&](Pushed& s, int w) {
+          delay_for(static_cast<std::uint64_t>(s.k), 300);
+          std::lock_guard<std::mutex> lock(m);
+          if (w < 0 || w >= threads) {
+            numbers_in_range = false;
+            return;
+          }
+          const std::thread::id me = std::this_thread::get_id();
+          std::thread::id& owner = by_number[static_cast<std::size_t>(w)];
+          if (owner == std::thread::id()) owner = me;
+          if (owner != me) one_number_a_thread = false;
+          if (std::find(seen.begin(), seen.end(), me) == seen.end()) seen.push_back(me);
+        },
+        [](Pushed&) {});
+    EXPECT_TRUE(numbers_in_range);
+    EXPECT_TRUE(one_number_a_thread);
+    EXPECT_LE(seen.size(), static_cast<std::size_t>(threads));
+    EXPECT_EQ(by_number[static_cast<std::size_t>(threads - 1)], loop_thread);
   }
 }
 

@@ -134,6 +134,140 @@ TEST(Hardening, ATestFolderHoldsTheExampleInputsOnly) {
                                             "wna.params"}));
 }
 
+// Valid numbers of impossible physics once ran to NaN rows with exit 0: a velocity, density or
+// Q not above 0 stops at the params (or samples) line; a kappa below 0 at a case's magnitude,
+// or a case whose distance rmod is 0 (no depth term, no finite-fault factor), stops at that
+// case, naming it. Nothing of the column file is written past the head.
+TEST(Hardening, ImpossiblePhysicsStopsAtTheLineOrTheCase) {
+  struct Case {
+    const char* program;
+    const char* file;
+    const char* old;
+    const char* now;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"peaksweep", "wna.params", "\n 2.8  3.5  0.707", "\n 2.8  0.0  0.707",
+       " Error reading file \"wna.params\", line 8: expected beta, the shear-wave velocity at "
+       "the source (km/s), above 0 (found 0.0); QUITTING"},
+      {"tracesweep", "wna.params", "\n 2.8  3.5  0.707", "\n -2.8  3.5  0.707",
+       " Error reading file \"wna.params\", line 8: expected rho, the density at the source "
+       "(g/cm^3), above 0 (found -2.8); QUITTING"},
+      {"specsweep", "wna.params", "\n 1.0  180.0  0.45", "\n 1.0  0.0  0.45",
+       " Error reading file \"wna.params\", line 41: expected Qr1, the Q at fr1, above 0 (found "
+       "0.0); QUITTING"},
+      {"peakpairs", "wna.params", "1.0  180.0  0.45  3.5", "1.0  -180.0  0.45  3.5",
+       " Error reading file \"wna.params\", line 41: expected qr2, the Q at fr2, above 0 (found "
+       "-180.0); QUITTING"},
+      {"peaksweep", "wna.params", "\n 1.0  180.0  0.45", "\n 0.0  180.0  0.45",
+       " Error reading file \"wna.params\", line 41: expected fr1, the first reference "
+       "frequency of Q, above 0 (found 0.0); QUITTING"},
+      {"peaksweep", "wna.params", "\n 1.0  180.0  0.45  1.0  1.0  1.0  180.0  0.45  3.5",
+       "\n -1.0  0.0  0.45  0.05  6.0  0.0  0.0  0.0  3.5",
+       " Error reading file \"wna.params\", line 41: expected Q0 (Qr1 of the "
+       "magnitude-dependent Q) above 0 (found 0.0); QUITTING"},
+      {"peaksweep", "wna.params", "0.45  3.5", "0.45  0.0",
+       " Error reading file \"wna.params\", line 41: expected c_q, the velocity of the "
+       "attenuation term (km/s), above 0 (found 0.0); QUITTING"},
+      {"peaksweep_qdraw", "peaksweep_qdraw_samples.txt", "  205.9", "  -205.9",
+       " Error reading file \"peaksweep_qdraw_samples.txt\", line 3: expected Q0 above 0 "
+       "(sample 2 of 36) (found -205.9); QUITTING"},
+      {"peaksweep", "wna.params", "\n 0.0  0.04  0.0  6.0", "\n 0.0  -0.01  0.0  6.0",
+       " The case amag = 4.0, rjb = 1.0, stress = 100.0, k0 = -0.01 has kappa = -0.01 s at its "
+       "magnitude (akappa + dkappadmag (amag - amagkref)): kappa may not be below 0; QUITTING"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + ": " + c.now);
+    Example ex;
+    ex.edit(c.file, c.old, c.now);
+    const ConsoleRun r = ex.run(c.program);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.last_line(), c.message);
+  }
+  // A kappa below 0 in the control file's list.
+  {
+    Example ex;
+    ex.edit("tracesweep.ctl", "a list\n-1\n", "a list\n1\n");
+    ex.edit("tracesweep.ctl", "\n1  0.04\n", "\n1  -0.02\n");
+    const ConsoleRun r = ex.run("tracesweep");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.last_line(),
+              " The case amag = 5.5, rjb = 10.0, stress = 100.0, k0 = -0.02 has kappa = -0.02 s at "
+              "its magnitude (akappa + dkappadmag (amag - amagkref)): kappa may not be below 0; "
+              "QUITTING");
+  }
+  // Rjb 0 with Rrup = Rjb (no depth term) and no finite-fault factor, in the RV, FAS and TD
+  // programs.
+  for (const char* prog : {"peaksweep", "specsweep", "tracesweep"}) {
+    SCOPED_TRACE(prog);
+    Example ex;
+    ex.edit("wna.params", "\n 1  1  -0.405  0.235", "\n 0  0  -0.405  0.235");
+    if (std::string(prog) == "specsweep") ex.edit("specsweep.ctl", "Ztor):\n1\n", "Ztor):\n0\n");
+    const std::string ctl = std::string(prog) + ".ctl";
+    const std::string text = ex.dir.read(ctl);
+    const std::size_t at = text.find("!nr, then the ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = text.find('\n', at) + 1;
+    const std::size_t stop = text.find('\n', start);
+    ex.dir.write(ctl, text.substr(0, start) + "1  0.0" + text.substr(stop));
+    const ConsoleRun r = ex.run(prog);
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string last = r.last_line();
+    EXPECT_NE(last.find(", rjb = 0.0, "), std::string::npos) << last;
+    EXPECT_NE(last.find(" has the distance rmod = 0.0 km (rrup = 0.0, f_ff = 0.0): geometric "
+                        "spreading needs a distance above 0; QUITTING"),
+              std::string::npos)
+        << last;
+  }
+}
+
+// Numbers no bound refuses can still run past single precision (a magnitude of 1e7 or 1e30, a
+// velocity of 1e-45 km/s): every line is written as before, then one warning names the first
+// line holding a value that is not finite and their count, on the console and in the summary,
+// and the exit status is 3.
+TEST(Hardening, ValuesThatAreNotFiniteAreCountedWithExitStatusThree) {
+  struct Case {
+    const char* file;
+    const char* old;
+    const char* now;
+    int first;  // the first line holding NaN or Infinity: the first case of the value
+  };
+  const Case cases[] = {
+      // M 1e7 is the third magnitude: 2 x 115 cases and the 3 head lines before it.
+      {"peaksweep.ctl", "6  4.0  5.0  6.0  6.5", "6  4.0  5.0  1e7  6.5", 234},
+      {"peaksweep.ctl", "6  4.0  5.0  6.0  6.5", "6  4.0  5.0  1e30  6.5", 234},
+      {"wna.params", "\n 2.8  3.5  0.707", "\n 2.8  1e-45  0.707", 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.now);
+    Example ex;
+    ex.edit(c.file, c.old, c.now);
+    const ConsoleRun r = ex.run("peaksweep");
+    EXPECT_EQ(r.exit_code, 3);
+    const std::vector<std::string> col = ex.dir.lines("peaksweep.col");
+    ASSERT_EQ(col.size(), 693u);  // the head and every case
+    long long bad = 0;
+    int first = 0;
+    for (std::size_t i = 0; i < col.size(); ++i) {
+      if (col[i].find("NaN") != std::string::npos || col[i].find("Infinity") != std::string::npos) {
+        ++bad;
+        if (first == 0) first = static_cast<int>(i + 1);
+      }
+    }
+    EXPECT_GE(bad, 115);  // at least every case of the value
+    EXPECT_EQ(first, c.first);
+    const std::string start = " Warning: " + std::to_string(bad) +
+                              " lines of the column file \"peaksweep.col\" hold a value that is "
+                              "not finite (NaN or Infinity); the first is line " +
+                              std::to_string(c.first) + ": \"";
+    EXPECT_EQ(r.last_line().substr(0, start.size()), start);
+    const std::vector<std::string> sum = ex.dir.lines("peaksweep.sum");
+    ASSERT_GE(sum.size(), 3u);
+    EXPECT_EQ(sum[sum.size() - 3], r.last_line());
+    EXPECT_EQ(sum.back().rfind(" Total elapsed time (sec): ", 0), 0u);
+  }
+}
+
 // Every program, its column (or output) file on a full disk: the failed write stops the run
 // naming the file (the run once ended with exit 0 and an empty file).
 TEST(Hardening, AFullDiskStopsEveryProgramNamingTheFile) {

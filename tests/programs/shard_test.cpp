@@ -3,14 +3,20 @@
 // its stops for a missing shard, a repeated shard and shards of two runs).
 #include "common/shard.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "binary_run.h"
 #include "peaksweep/peaksweep.h"
 #include "program_fixture.h"
+#include "tracesweep/tracesweep.h"
 #include "tremo_merge/merge.h"
 
 namespace tremo {
@@ -126,6 +132,25 @@ class MergeTest : public ::testing::Test {
     err = e.str();
     return rc;
   }
+  // Sets `key = value` in the manifest of shard k of n (0: in all n).
+  void edit_manifest(int k, int n, const std::string& key, const std::string& value) {
+    for (int j = 1; j <= n; ++j) {
+      if (k != 0 && j != k) continue;
+      const std::string name = manifest(j, n);
+      std::string text(1, '\n');
+      text += dir_.read(name.substr(name.rfind('/') + 1));
+      const std::size_t at = text.find("\n" + key + " = ");
+      ASSERT_NE(at, std::string::npos) << key;
+      const std::size_t end = text.find('\n', at + 1);
+      text.replace(at + 1, end - at - 1, key + " = " + value);
+      dir_.write(name.substr(name.rfind('/') + 1), text.substr(1));
+    }
+  }
+  std::vector<std::string> all(int n) const {
+    std::vector<std::string> v;
+    for (int k = 1; k <= n; ++k) v.push_back(manifest(k, n));
+    return v;
+  }
   // The lines of a file without the clock lines.
   std::vector<std::string> unclocked(const std::string& name) const {
     std::vector<std::string> v;
@@ -181,6 +206,199 @@ TEST_F(MergeTest, StopsNameTheFiles) {
             0u)
       << err;
   EXPECT_FALSE(dir_.exists("peaksweep.col"));  // a stop writes nothing
+}
+
+// What an edited manifest, an edited shard file or an output named as an input did to a merge
+// (files written outside the run's folder, an input replaced, wrong bytes merged, a doubled
+// head, a NaN elapsed time): each is refused, naming the manifest, and nothing is written.
+TEST_F(MergeTest, EditedManifestsAndShardFilesAreRefused) {
+  struct Case {
+    const char* what;
+    int shard;  // 0: every manifest
+    const char* key;
+    const char* value;
+    const char* message_start;
+  };
+  const std::string m2 = "\"" + manifest(2, 3) + "\"";
+  const Case cases[] = {
+      {"a summary outside the folder", 0, "summary", "../escape.sum",
+       "\": \"summary = ../escape.sum\" names a file outside the run's folder"},
+      {"an absolute summary", 0, "summary", "/tmp/tremo-merge-escape.sum",
+       "\": \"summary = /tmp/tremo-merge-escape.sum\" names a file outside the run's folder"},
+      {"a shard file named as an input", 2, "summary_file", "wna.params",
+       "\": \"summary_file = wna.params\" is not the shard's name \"peaksweep.shard-2-of-3.sum\""},
+      {"the case part emptied", 2, "column_cases_end", "", ""},  // set below to its begin
+      {"the head doubled", 2, "summary_cases_begin", "0",
+       " lines of summary cases where its offsets hold "},
+      {"a NaN time", 2, "elapsed", "nan", "\": \"elapsed = nan\" is not a time of 0 seconds"},
+      {"an infinite time", 2, "elapsed", "inf", "\": \"elapsed = inf\" is not a time of 0 seconds"},
+      {"a negative time", 2, "elapsed", "-5", "\": \"elapsed = -5\" is not a time of 0 seconds"},
+      {"a time with junk", 2, "elapsed", "0.5 junk",
+       "\": \"elapsed = 0.5 junk\" is not a time of 0 seconds"},
+      {"a signed count", 2, "first_case", "+231", "\": \"first_case = +231\" is not a whole number"},
+      {"a start with junk", 2, "start", "2027-01-03 11:55:18.310x",
+       "\": \"start = 2027-01-03 11:55:18.310x\" is not a date and time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k = 1; k <= 3; ++k) ASSERT_EQ(run_shard(k, 3), 0);
+    std::string value = c.value, start = c.message_start;
+    if (std::string(c.key) == "column_cases_end") {
+      value = "752";  // the column head's end: the begin of every shard's case part
+      start = " lines of column cases where its offsets hold 0";
+    }
+    edit_manifest(c.shard, 3, c.key, value);
+    std::string out, err;
+    EXPECT_EQ(merge(all(3), out, err), 1);
+    EXPECT_NE(err.find(start), std::string::npos) << err;
+    EXPECT_EQ(err.find(" The shard manifest \""), 0u) << err;
+    EXPECT_FALSE(dir_.exists("peaksweep.col"));
+    EXPECT_FALSE(dir_.exists("peaksweep.sum"));
+    EXPECT_FALSE(std::filesystem::exists(dir_.path().parent_path() / "escape.sum"));
+    EXPECT_FALSE(std::filesystem::exists("/tmp/tremo-merge-escape.sum"));
+  }
+
+  // A digit of a shard's column file changed in place: the same size, another digest.
+  for (int k = 1; k <= 3; ++k) ASSERT_EQ(run_shard(k, 3), 0);
+  std::string col = dir_.read("peaksweep.shard-2-of-3.col");
+  const std::size_t digit = col.find_first_of("123456789", col.size() / 2);
+  col[digit] = col[digit] == '9' ? '8' : '9';
+  dir_.write("peaksweep.shard-2-of-3.col", col);
+  std::string out, err;
+  EXPECT_EQ(merge(all(3), out, err), 1);
+  EXPECT_EQ(err, " The shard file \"" + (dir_.path() / "peaksweep.shard-2-of-3.col").string() +
+                     "\" is not the one " + m2 +
+                     " describes (its SHA-256 digest differs: the file was changed after the "
+                     "run); QUITTING\n");
+  EXPECT_FALSE(dir_.exists("peaksweep.col"));
+
+  // A manifest of the format before the digests.
+  for (int k = 1; k <= 3; ++k) ASSERT_EQ(run_shard(k, 3), 0);
+  edit_manifest(1, 3, "format", "tremo-shard 1");
+  EXPECT_EQ(merge(all(3), out, err), 1);
+  EXPECT_NE(err.find("is of the format \"tremo-shard 1\", which holds no digests"),
+            std::string::npos)
+      << err;
+}
+
+// The merged files may not replace the shards, the manifests, the control or params file, nor
+// each other.
+TEST_F(MergeTest, AnOutputNamedAsAnInputIsRefused) {
+  for (int k = 1; k <= 3; ++k) ASSERT_EQ(run_shard(k, 3), 0);
+  const std::string shard_col = dir_.read("peaksweep.shard-1-of-3.col");
+  const std::string d = dir_.path().string() + "/";
+  struct Case {
+    std::vector<std::string> options;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--summary", d + "x.txt", "--column", d + "x.txt"},
+       " The merged column file \"" + d + "x.txt\" is the merged summary file \"" + d +
+           "x.txt\": two outputs may not share one file; QUITTING\n"},
+      {{"--summary", d + "peaksweep.shard-1-of-3.col"},
+       " The merged summary file \"" + d + "peaksweep.shard-1-of-3.col\" is the shard file \"" +
+           d + "peaksweep.shard-1-of-3.col\": an output may not replace an input; QUITTING\n"},
+      {{"--column", manifest(2, 3)},
+       " The merged column file \"" + manifest(2, 3) + "\" is the shard manifest \"" +
+           manifest(2, 3) + "\": an output may not replace an input; QUITTING\n"},
+      {{"--summary", d + "wna.params"},
+       " The merged summary file \"" + d + "wna.params\" is the params file \"" + d +
+           "wna.params\": an output may not replace an input; QUITTING\n"},
+      {{"--column", d + "peaksweep.ctl"},
+       " The merged column file \"" + d + "peaksweep.ctl\" is the control file \"" + d +
+           "peaksweep.ctl\": an output may not replace an input; QUITTING\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    for (const std::string& m : all(3)) args.push_back(m);
+    std::string out, err;
+    EXPECT_EQ(merge(args, out, err), 1) << c.options[1];
+    EXPECT_EQ(err, c.message);
+  }
+  EXPECT_EQ(dir_.read("peaksweep.shard-1-of-3.col"), shard_col);
+  EXPECT_TRUE(dir_.exists("wna.params"));
+  EXPECT_FALSE(dir_.exists("x.txt"));
+}
+
+// tracesweep's SD_sims.out: its manifest line names the merged file and the shard's file, both
+// held to the run's folder and to the shard's name.
+TEST_F(MergeTest, LastCaseFilesStayInTheRunAndAreTheShardsOwn) {
+  dir_.copy_example("tracesweep.ctl");
+  auto run_td = [&](int k) {
+    return dir_.run([&](Console& c) { run_tracesweep(c, shard_options(k, 2)); }, "\n");
+  };
+  const std::string tm2 = (dir_.path() / "tracesweep.shard-2-of-2.manifest").string();
+  const std::vector<std::string> td = {
+      (dir_.path() / "tracesweep.shard-1-of-2.manifest").string(), tm2};
+  const std::string params = dir_.read("wna.params");
+  for (const char* entry : {"wna.params <- SD_sims.shard-2-of-2.out",
+                            "SD_sims.out <- ../outside.txt", "/tmp/SD.out <- /etc/passwd"}) {
+    SCOPED_TRACE(entry);
+    for (int k = 1; k <= 2; ++k) ASSERT_EQ(run_td(k), 0) << dir_.console_out;
+    std::string text = dir_.read("tracesweep.shard-2-of-2.manifest");
+    const std::size_t at = text.find("last_case_file = ");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, text.find('\n', at) - at, std::string("last_case_file = ") + entry);
+    dir_.write("tracesweep.shard-2-of-2.manifest", text);
+    std::string out, err;
+    EXPECT_EQ(merge(td, out, err), 1);
+    EXPECT_EQ(err, " The shard manifest \"" + tm2 + "\": \"last_case_file = " + entry +
+                       "\" is not a file of the run's folder and its shard name; QUITTING\n");
+    EXPECT_EQ(dir_.read("wna.params"), params);
+    EXPECT_FALSE(dir_.exists("tracesweep.col"));
+  }
+  // Unedited, it merges, SD_sims.out among the outputs.
+  for (int k = 1; k <= 2; ++k) ASSERT_EQ(run_td(k), 0);
+  std::string out, err;
+  EXPECT_EQ(merge(td, out, err), 0) << err;
+  EXPECT_TRUE(dir_.exists("SD_sims.out"));
+}
+
+// Writes that fail leave every old output as it was (none of the new ones beside them), with
+// the reason; a second merge while one is writing is told so.
+TEST_F(MergeTest, AllOutputsOrNoneAndOneMergeAtATime) {
+  for (int k = 1; k <= 3; ++k) ASSERT_EQ(run_shard(k, 3), 0);
+  const std::filesystem::path out_dir = dir_.path() / "merged";
+  std::filesystem::create_directories(out_dir);
+  dir_.write("merged/peaksweep.sum", "old summary\n");
+  dir_.write("merged/peaksweep.col", "old columns\n");
+  // A file-size limit of 400 kB: the summary (about 266 kB) fits, the column file (about 481 kB)
+  // does not, as on a disk that fills up in the middle of the merge.
+  std::string cmd = "cd '" + dir_.path().string() + "' && ulimit -f 400 && trap '' XFSZ && '" +
+                    std::string(TREMO_BINARY_DIR) + "/tremo-merge' -o merged";
+  for (int k = 1; k <= 3; ++k) cmd += " peaksweep.shard-" + std::to_string(k) + "-of-3.manifest";
+  cmd += " > merge.out 2> merge.err";
+  const int status = std::system(("bash -c \"" + cmd + "\"").c_str());
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(dir_.read("merge.err"),
+            " Cannot write \"merged/peaksweep.col\" (File too large); the merge wrote none of its "
+            "outputs; QUITTING\n");
+  EXPECT_EQ(dir_.read("merged/peaksweep.sum"), "old summary\n");
+  EXPECT_EQ(dir_.read("merged/peaksweep.col"), "old columns\n");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(out_dir)) {
+    left.push_back(e.path().filename().string());
+  }
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"peaksweep.col", "peaksweep.sum"}));
+
+  // Another merge holds the temporary file of the summary.
+  const std::string temp = (out_dir / "peaksweep.sum.merging").string();
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT, 0666);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  std::vector<std::string> args = {"-o", out_dir.string()};
+  for (const std::string& m : all(3)) args.push_back(m);
+  std::string out, err;
+  EXPECT_EQ(merge(args, out, err), 1);
+  EXPECT_EQ(err, " Another merge is writing \"" + (out_dir / "peaksweep.sum").string() +
+                     "\" (its temporary file \"" + temp +
+                     "\" is locked); nothing was written; QUITTING\n");
+  EXPECT_EQ(dir_.read("merged/peaksweep.sum"), "old summary\n");
+  ::close(fd);
+  // Once it is done, the merge goes through.
+  EXPECT_EQ(merge(args, out, err), 0) << err;
+  EXPECT_NE(dir_.read("merged/peaksweep.col"), "old columns\n");
 }
 
 }  // namespace

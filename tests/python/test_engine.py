@@ -88,7 +88,8 @@ def test_rv_equals_peaksweep(runs, core, run):
     order, per, mags, dists, kwargs = RV_RUNS[run]
     model = tremo.Model.read(WNA)
     per, mags, dists = floats(per), floats(mags), floats(dists)
-    t = model.rv(per, mags, dists, damping=0.05, loop_order=order, **kwargs)
+    t = model.rv(magnitudes=mags, distances=dists, periods=per, damping=0.05, loop_order=order,
+                 layout="programs", **kwargs)
     assert t.kind == "rv_long" and len(t) == len(per) * len(mags) * len(dists)
     written, rows = file_rows(runs[run])
     assert t.names[:46] == written.names
@@ -104,8 +105,9 @@ def test_rv_equals_peaksweep(runs, core, run):
 def test_fas_equals_specsweep(runs, core):
     model = tremo.Model.read(WNA)
     f = floats("0.1 0.5 1.0 2.0 10.0 33.3 50.0")
-    t = model.fas(f, [5.0, 6.0, 7.0], [5.0, 20.0, 80.0], depth=dict(
-        case_h4rjb2rrup=1, m1=5.0, h1=5.0, c1=1.0, m2=7.0, h2=7.0))
+    t = model.fas(magnitudes=[5.0, 6.0, 7.0], distances=[5.0, 20.0, 80.0], freqs=f,
+                  layout="programs",
+                  depth=dict(case_h4rjb2rrup=1, m1=5.0, h1=5.0, c1=1.0, m2=7.0, h2=7.0))
     written, rows = file_rows(runs["fas_list"])
     assert t.kind == "fas" and t.names == written.names
     assert_written_equal(t, written.names, rows, range(len(rows)), "specsweep")
@@ -114,7 +116,7 @@ def test_fas_equals_specsweep(runs, core):
 def test_td_equals_tracesweep(runs, core):
     model = tremo.Model.read(WNA, td=True)
     per = floats("0.1 0.3 1.0 3.0")
-    run = model.td([5.5, 6.5], [10.0, 40.0], per)
+    run = model.td(magnitudes=[5.5, 6.5], distances=[10.0, 40.0], periods=per)
     written, rows = file_rows(runs["tracesweep"])
     assert run.table.kind == "td_long" and run.table.names == written.names
     assert_written_equal(run.table, written.names, rows, range(len(rows)), "tracesweep")
@@ -133,12 +135,15 @@ def test_grid_on_threads_equals_serial(core):
     per = np.r_[-1.0, 0.0, np.geomspace(0.02, 5.0, 10)]
     mags, dists = np.linspace(4.5, 7.5, 7), np.geomspace(1.0, 200.0, 9)
     for order in ("SKTMR", "SKMRT"):
-        one = model.rv(per, mags, dists, loop_order=order, threads=1)
-        many = model.rv(per, mags, dists, loop_order=order, threads=max(4, os.cpu_count() or 1))
+        grid = dict(magnitudes=mags, distances=dists, periods=per, loop_order=order,
+                    layout="programs")
+        one = model.rv(threads=1, **grid)
+        many = model.rv(threads=max(4, os.cpu_count() or 1), **grid)
         assert one.tobytes() == many.tobytes()
     # The grid equals its cases evaluated one call at a time in loop order, each call started
     # where the loop order would have left it: here, the oscillator rows, which carry nothing.
-    single = model.rv(per[2:3], mags[3:4], dists[4:5])
+    single = model.rv(magnitudes=mags[3:4], distances=dists[4:5], periods=per[2:3],
+                      layout="programs")
     row = np.ravel_multi_index((2, 3, 4), (len(per), len(mags), len(dists)))
     assert one[row:row + 1].tobytes() == single.tobytes()
 
@@ -148,10 +153,11 @@ def test_duration_rms_sets_the_rms_motion(core):
     the excitation duration, the moments and the peak factor's counts stay as they were."""
     model = tremo.Model.read(WNA)
     per, mags, dists = [0.0, 0.1, 1.0, 4.0], [5.0, 7.0], [10.0, 100.0]
-    base = model.rv(per, mags, dists)
+    grid = dict(magnitudes=mags, distances=dists, periods=per, layout="programs")
+    base = model.rv(**grid)
     trms = np.float32(2.5) * base["dur_ex"].reshape(4, 2, 2)
     trms[1, 0, 0] = np.nan  # this case keeps the model's rule
-    t = model.rv(per, mags, dists, duration_rms=trms)
+    t = model.rv(duration_rms=trms, **grid)
     osc = t["T"] > 0
     kept = np.zeros(len(t), bool)
     kept[np.ravel_multi_index((1, 0, 0), (4, 2, 2))] = True
@@ -166,26 +172,34 @@ def test_duration_rms_sets_the_rms_motion(core):
     np.testing.assert_allclose(t["psv(cgs)_V76(useDK80eq2)"][osc],
                                t["R2PF:V76(useDK80eq2)"][osc] * t["y_rms"][osc], rtol=1e-6)
     # broadcasting: one duration for every case
-    one = model.rv(per, mags, dists, duration_rms=3.0)
+    one = model.rv(duration_rms=3.0, **grid)
     assert np.all(one["dur_rms"][osc] == np.float32(3.0))
     with pytest.raises(ValueError, match="broadcast"):
-        model.rv(per, mags, dists, duration_rms=np.ones((3, 2, 2)))
+        model.rv(duration_rms=np.ones((3, 2, 2)), **grid)
+
+
+def _rv(**kw):
+    grid = dict(magnitudes=6.0, distances=10.0, periods=[1.0])
+    grid.update(kw)
+    return lambda m: m.rv(**grid)
 
 
 @pytest.mark.parametrize("call, error, match", [
-    (lambda m: m.rv([-4.0], 6.0, 10.0), "TremoError", "perosc"),
-    (lambda m: m.rv([1.0], 6.0, 10.0, loop_order="XYZ"), ValueError, "loop_order"),
-    (lambda m: m.rv([1.0], [], 10.0), ValueError, "at least one"),
-    (lambda m: m.rv([1.0], 6.0, 10.0, threads=0), ValueError, "threads"),
-    (lambda m: m.rv([1.0], [6.0, 7.0], [10.0, 20.0], stress=-5.0, threads=4), "TremoError",
-     "the corner frequencies need a stress > 0"),
-    (lambda m: m.rv([[1.0]], 6.0, 10.0), ValueError, "1-d"),
-    (lambda m: m.fas([1.0], 6.0, 10.0, depth=dict(case_h4rjb2rrup=5)), "TremoError",
-     "case_h4rjb2rrup"),
-    (lambda m: m.fas([1.0], 6.0, 10.0, depth=dict(h9=1.0)), TypeError, "h9"),
-    (lambda m: m.replace(numsource=3).rv([1.0], 6.0, 10.0, stress=50.0), "TremoError",
-     "Cannot specify stress for source number   3; QUITTING"),
-    (lambda m: m.td(6.0, 10.0), ValueError, "td=True"),
+    (_rv(periods=[-4.0]), ValueError, r"periods must be oscillator periods > 0 s.*got -4.0"),
+    (_rv(loop_order="XYZ"), ValueError, "loop_order"),
+    (_rv(magnitudes=[]), ValueError, "magnitudes must hold at least one value"),
+    (_rv(magnitudes=[6.0, 7.0], distances=[10.0, 20.0], stress=-5.0, threads=4), ValueError,
+     "stress must be > 0 bars; got -5.0"),
+    (_rv(periods=[[1.0]]), ValueError, "periods must be a number or a one-dimensional"),
+    (lambda m: m.fas(magnitudes=6.0, distances=10.0, freqs=[1.0],
+                     depth=dict(case_h4rjb2rrup=5)), "TremoError", "case_h4rjb2rrup"),
+    (lambda m: m.fas(magnitudes=6.0, distances=10.0, freqs=[1.0], depth=dict(h9=1.0)),
+     TypeError, "h9"),
+    (lambda m: m.replace(numsource=3).rv(magnitudes=6.0, distances=10.0, periods=1.0,
+                                         stress=50.0),
+     "TremoError", r"^Cannot specify stress for source number 3\.$"),
+    (lambda m: m.td(magnitudes=6.0, distances=10.0), ValueError, "td=True"),
+    (lambda m: m.rv([1.0], [6.0], [10.0]), TypeError, "positional"),
 ])
 def test_errors_raise(core, call, error, match):
     model = tremo.Model.read(WNA)
@@ -199,7 +213,8 @@ def test_td_records(core):
     """The records are the series the simulations measure: their peak is the PGA of the row,
     and their response at a period is the displacement in sd."""
     model = tremo.Model.read(WNA, td=True)
-    run = model.td(6.0, [20.0], [0.2, 1.0], nsims=3, seed=7.0, records=True)
+    case = dict(magnitudes=6.0, distances=[20.0], periods=[0.2, 1.0], nsims=3)
+    run = model.td(seed=7.0, records=True, **case)
     assert len(run.records) == 1 and run.records[0].shape == (3, run.npts[0])
     acc = run.records[0]
     pga = np.abs(acc).max(axis=1)
@@ -207,16 +222,17 @@ def test_td_records(core):
     np.testing.assert_allclose(pga_row["psa(cgs)"], pga.mean(), rtol=1e-6)
     sd = tremo.response_sd(acc[1], run.dt, [0.2, 1.0], 0.05)
     np.testing.assert_array_equal(sd, run.sd[0, 1])
-    again = model.td(6.0, [20.0], [0.2, 1.0], nsims=3, seed=7.0, records=True)
+    again = model.td(seed=7.0, records=True, **case)
     assert again.records[0].tobytes() == acc.tobytes()
-    other = model.td(6.0, [20.0], [0.2, 1.0], nsims=3, seed=8.0, records=True)
+    other = model.td(seed=8.0, records=True, **case)
     assert other.records[0].tobytes() != acc.tobytes()
 
 
 def test_record_files_load_with_numpy(runs, core, tmp_path):
     """Record files hold the float32 series exactly, with the case in their header."""
     model = tremo.Model.read(WNA, td=True)
-    run = model.td([5.5, 6.5], 40.0, [1.0], nsims=2, seed=11.0, records=True)
+    run = model.td(magnitudes=[5.5, 6.5], distances=40.0, periods=[1.0], nsims=2, seed=11.0,
+                   records=True)
     paths = run.write_records(tmp_path / "recs")
     assert [os.path.basename(p) for p in paths] == [
         "case0001_sim0001.txt", "case0001_sim0002.txt", "case0002_sim0001.txt",
@@ -239,7 +255,8 @@ def test_tracesweep_records_equal_the_module_records(runs, core, tmp_path):
     """tracesweep --records: one file per simulation, loaded by numpy, each the module's series
     of the same case; the module writes the very same files."""
     model = tremo.Model.read(runs["records_params"], td=True)
-    run = model.td([5.5, 6.5], [10.0, 40.0], [0.1, 0.3, 1.0, 3.0], records=True)
+    run = model.td(magnitudes=[5.5, 6.5], distances=[10.0, 40.0],
+                   periods=[0.1, 0.3, 1.0, 3.0], records=True)
     assert run.nsims == RECORDS_NSIMS
     names = sorted(os.listdir(runs["records"]))
     assert names == ["case%04d_sim%04d.txt" % (c, s) for c in range(1, 5)

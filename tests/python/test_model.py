@@ -164,11 +164,24 @@ def test_a_stop_of_the_reader_raises_its_message(tmp_path, core):
                 core.Model.read(name)
         finally:
             os.chdir(cwd)
-        assert str(raised.value) == expected
+        # The console text as the program writes it; the message one clean sentence of it.
+        assert raised.value.console == expected
+        sentence = str(raised.value)
+        assert isinstance(raised.value, ValueError)
+        assert sentence[0].isalnum() and sentence.endswith(".") and "\n" not in sentence
+        assert "QUIT" not in sentence and "*" not in sentence[:1] + sentence[-2:]
+        assert "  " not in sentence
         (folder / "bad.ctl").write_text(edit(ctl, ("\nwna.params\n", "\n%s\n" % name)))
         assert expected in run_program("peaksweep", folder, "bad.ctl")
     with pytest.raises(core.TremoError, match='Error opening file "no-such.params"'):
         core.Model.read("no-such.params")
+    bad = folder / "bad0.params"
+    with pytest.raises(core.TremoError) as raised:
+        core.Model.read(bad)
+    assert str(raised.value) == (
+        "The program is stopping because you are using an outdated *.params file. The "
+        "parameters file you specified (%s) has the date 02/25/2021; The proper date is "
+        "02/25/21." % bad)
 
 
 def same_models(a, b):
@@ -225,10 +238,19 @@ def test_replace_stress_and_its_refusals(core):
         (dict(dt=0.01), TypeError, "time-domain"),
         (dict(stress=50.0, scoeff01=20.0), TypeError, "not both"),
         (dict(stress=50.0, numsource=4), core.TremoError,
-         r"^ Cannot specify stress for source number   4; QUITTING$"),
+         r"^Cannot specify stress for source number 4\.$"),
         (dict(nlines_f_ff=999, dm_f_ff=1.0), core.TremoError, "DeltaM"),
         (dict(itype_hcfilt=3), core.TremoError, "itype_hcfilt /= 0, 1, or 2"),
         (dict(osc_crrctn=6), core.TremoError, "osc_crrctn"),
+        # Values the model cannot hold: each refused naming the field and the bound.
+        (dict(akappa=math.nan), ValueError, "field 'akappa' must be a finite number; got nan"),
+        (dict(akappa=-0.01), ValueError, "field 'akappa' must be >= 0.0 s; got -0.01"),
+        (dict(beta=0.0), ValueError, "field 'beta' must be > 0.0 km/s; got 0.0"),
+        (dict(stress=math.nan), ValueError, "field 'stress' must be a finite number"),
+        (dict(stress=-50.0), ValueError, "field 'stress' must be > 0.0 bars"),
+        (dict(Qr1=math.inf), ValueError, "field 'Qr1' must be a finite number; got inf"),
+        (dict(famp=[1.0, math.nan], amp=[1.0, 2.0]), ValueError,
+         "field 'famp' must hold finite numbers; value 1 is NaN"),
     ]
     for changes, error, message in refusals:
         with pytest.raises(error, match=message):
@@ -238,8 +260,9 @@ def test_replace_stress_and_its_refusals(core):
 def test_version_and_repr(core):
     import tremo
 
-    assert tremo.__version__ == core.__version__
+    assert tremo.suite_version == core.__version__
     assert re.fullmatch(r"\d+\.\d+\.\d+", tremo.__version__)
+    assert int(tremo.__version__.split(".")[0]) >= 2  # the keyword calls and tidy tables
     assert core.banner_version == "08Jul22"
     assert repr(core.Model.read(WNA)).startswith("<tremo.Model ")
     assert math.isclose(core.Model.read(WNA).beta, 3.5)

@@ -152,8 +152,8 @@ def test_a_case_at_its_effective_distance_is_the_case_itself(core):
     periods = [-1.0, 0.0, 0.1, 1.0, 5.0]
     for m, rjb in ((5.0, 2.0), (6.5, 30.0), (8.0, 150.0)):
         rps = math.hypot(rjb, 10.0 ** (-0.405 + 0.235 * m))
-        original = model.rv(periods, [m], [rjb])
-        moved = at_rps.rv(periods, [m], [rps])
+        original = model.rv(magnitudes=[m], distances=[rjb], periods=periods, layout="programs")
+        moved = at_rps.rv(magnitudes=[m], distances=[rps], periods=periods, layout="programs")
         np.testing.assert_allclose(moved[trmsfit.RV_GMIM], original[trmsfit.RV_GMIM],
                                    rtol=3e-4)
 
@@ -205,7 +205,8 @@ def test_small_calibration_end_to_end(tmp_path, core):
             psa3, pga3, pgv3 = trmsfit.rv_td_ratios(p)[3]
             assert np.all(np.abs(psa3 - 1) < 0.06), psa3
             assert pga3 == pytest.approx(1.0, abs=2e-3) and pgv3 == pytest.approx(1.0, abs=2e-3)
-            fresh = td_model.td([p.m], [p.r], p.periods, nsims=40, seed=77.0, damping=0.05)
+            fresh = td_model.td(magnitudes=[p.m], distances=[p.r], periods=p.periods, nsims=40,
+                                seed=77.0, damping=0.05)
             t = fresh.table
             np.testing.assert_array_equal(p.fresh_td[0], t["gmim(cgs)"][t["T"] > 0])
             fresh3 = trmsfit.rv_td_ratios(p, fresh=True)[3][0]
@@ -302,7 +303,8 @@ def test_rv_peak_with_imposed_duration_is_the_scaled_peak(core):
         pytest.skip("this build of the package has no Model.rv with duration_rms")
     recipe = trmsfit.rv_recipe(WNA, 1)
     periods, mags, dists = [0.05, 0.3, 2.0, 10.0], [5.0, 7.0], [10.0, 100.0]
-    base = recipe.build().rv(periods, mags, dists, damping=0.05)
+    base = recipe.build().rv(magnitudes=mags, distances=dists, periods=periods, damping=0.05,
+                             layout="programs")
     engine = trmsfit.ModuleRvPeak(recipe)
     for row in base:
         d1 = float(row["dur_rms"])

@@ -10,6 +10,7 @@
 #include "model/params_reader.h"
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
+#include "support/runge_kutta_oracle.h"
 #include "support/small_model.h"
 #include "run/stop.h"
 
@@ -57,12 +58,9 @@ TEST(MomentIntegrand, OrderPowerAndTheZeroFrequencyRule) {
     seen = f;
     return 3.0f * f;
   };
-  float dydf = 0;
-  derivs(ramp, 0, 0.0f, nullptr, &dydf);
+  EXPECT_FLOAT_EQ(derivs(ramp, 0, 0.0f), 9e-6f);
   EXPECT_EQ(seen, 0.001f);
-  EXPECT_FLOAT_EQ(dydf, 9e-6f);
-  derivs(ramp, 4, 2.0f, nullptr, &dydf);
-  EXPECT_FLOAT_EQ(dydf, 36.0f * std::pow(4.0 * M_PI, 4.0));  // 6^2 (2 pi 2)^4
+  EXPECT_FLOAT_EQ(derivs(ramp, 4, 2.0f), 36.0f * std::pow(4.0 * M_PI, 4.0));  // 6^2 (2 pi 2)^4
 }
 
 // integral over [0, F] of f^n e^(-a f): n!/a^(n+1) [1 - e^(-aF) sum_{k<=n} (aF)^k/k!].
@@ -107,7 +105,7 @@ TEST(Moments, ReusingTheEndOfStepSlopeChangesNothing) {
     int nok = 0, nbad = 0;
     OdePath path;
     odeint(y, 1, 0.0f, 30.0f, 1e-5f, 0.1f, 0.0f, nok, nbad,
-           [&](float f, const float* yy, float* d) { derivs(omega_squared, i, f, yy, d); }, path,
+           [&](float f, const float*, float* d) { d[0] = derivs(omega_squared, i, f); }, path,
            warn);
     EXPECT_EQ(m, static_cast<float>(2.0 * y[0])) << "order " << i;
     EXPECT_EQ(reused_calls, calls - nok - nbad + 1) << "order " << i;  // one saved per later step

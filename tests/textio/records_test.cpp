@@ -87,51 +87,31 @@ TEST_F(RecordFiles, OpenReadsTheFileAndFailsOnMissingOrDirectory) {
   EXPECT_FALSE(file_exists(""));
 }
 
-TEST(GetLun, SearchesDownwardsFrom99AndGivesMinusOneWhenAllAreOpen) {
-  ChannelTable table;
-  EXPECT_EQ(get_lun(table), 99);
-  table.mark_open(99);
-  table.mark_open(98);
-  EXPECT_EQ(get_lun(table), 97);
-  table.mark_closed(99);
-  EXPECT_EQ(get_lun(table), 99);
-  for (int ch = 10; ch <= 99; ++ch) table.mark_open(ch);
-  EXPECT_EQ(get_lun(table), -1);  // console channels below 10 are never handed out
-  table.mark_closed(10);
-  EXPECT_EQ(get_lun(table), 10);
-  EXPECT_FALSE(table.is_open(100));
-  EXPECT_FALSE(table.is_open(-1));
-}
-
 struct SkipCase {
   const char* name;
   std::string text;
-  std::vector<std::string> comments;  // trimmed, without the padding
-  int next_line;                      // record the next read takes (0: end of file)
+  int skipped;    // label and comment lines skipped
+  int next_line;  // record the next read takes (0: end of file)
 };
 
 TEST(Skipcmnt, TakesTheFirstLineAndMarkedLinesAsComments) {
+  const std::string blanks79(79, ' '), blanks80(80, ' ');
   const SkipCase cases[] = {
-      {"data follows its label directly", "label\n1 2 3\n", {"label"}, 2},
-      {"first line taken whatever it holds", "1.0\n2.0\n", {"1.0"}, 2},
-      {"blanks then ! after comments", "label\n! a\n   ! b\n\t| c\ndata\n",
-       {"label", "! a", "! b", "| c"}, 5},
-      {"first line blank", "\n!x\n5\n", {"", "!x"}, 3},
-      {"blank line after the label is data", "label\n\n1 2\n", {"label"}, 2},
-      {"! not first is data", "label\n x ! y\n", {"label"}, 2},
-      {"end of file among comments", "label\n! only\n", {"label", "! only"}, 0},
-      {"empty file", "", {}, 0},
+      {"data follows its label directly", "label\n1 2 3\n", 1, 2},
+      {"first line taken whatever it holds", "1.0\n2.0\n", 1, 2},
+      {"blanks then ! after comments", "label\n! a\n   ! b\n\t| c\ndata\n", 4, 5},
+      {"first line blank", "\n!x\n5\n", 2, 3},
+      {"blank line after the label is data", "label\n\n1 2\n", 1, 2},
+      {"! not first is data", "label\n x ! y\n", 1, 2},
+      {"end of file among comments", "label\n! only\n", 2, 0},
+      {"empty file", "", 0, 0},
+      // Only the first 80 characters are looked at: a mark in column 80 counts, one in 81 not.
+      {"mark in column 80", "label\n" + blanks79 + "! c\n7\n", 2, 3},
+      {"mark in column 81", "label\n" + blanks80 + "! c\n7\n", 1, 2},
   };
   for (const auto& c : cases) {
     RecordReader r = RecordReader::from_text(c.text, "t");
-    CommentList list;
-    skipcmnt(r, list);
-    ASSERT_EQ(list.count, static_cast<int>(c.comments.size())) << c.name;
-    ASSERT_EQ(list.lines.size(), c.comments.size()) << c.name;
-    for (std::size_t i = 0; i < c.comments.size(); ++i) {
-      EXPECT_EQ(list.lines[i], c.comments[i] + std::string(80 - c.comments[i].size(), ' '))
-          << c.name;
-    }
+    EXPECT_EQ(skipcmnt(r), c.skipped) << c.name;
     std::string rec;
     if (c.next_line == 0) {
       EXPECT_FALSE(r.next(rec)) << c.name;
@@ -145,39 +125,20 @@ TEST(Skipcmnt, TakesTheFirstLineAndMarkedLinesAsComments) {
 TEST(Skipcmnt, SecondOfTwoDataLinesIsSwallowedAsALabel) {
   RecordReader r = RecordReader::from_text("label\n1.0\n2.0\n! c\n3.0\n", "t");
   std::string rec;
-  CommentList list;
-  skipcmnt(r, list);
+  EXPECT_EQ(skipcmnt(r), 1);
   ASSERT_TRUE(r.next(rec));
   EXPECT_EQ(rec, "1.0");
-  skipcmnt(r, list);  // a new call: its count starts again
-  ASSERT_EQ(list.count, 2);
-  EXPECT_EQ(list.lines[0].substr(0, 4), "2.0 ");
-  EXPECT_EQ(list.lines[1].substr(0, 4), "! c ");
+  EXPECT_EQ(skipcmnt(r), 2);  // a new call: "2.0" is its label
   ASSERT_TRUE(r.next(rec));
   EXPECT_EQ(rec, "3.0");
 }
 
-TEST(Skipcmnt, LooksAtTheFirst80CharactersAndStoresThemAtTheListCapacity) {
-  const std::string long_label = "  ! " + std::string(76, 'x') + "TAIL";  // 84 characters
-  const std::string text = "label\n" + long_label + "\n  data line keeps its blanks\n";
-  // The line is cut at 80 characters before it is trimmed: 78 are left.
-  const std::string kept = "! " + std::string(76, 'x');
-
-  RecordReader r = RecordReader::from_text(text, "t");
-  CommentList wide{100, {}, 0};
-  skipcmnt(r, wide);
-  ASSERT_EQ(wide.count, 2);
-  EXPECT_EQ(wide.lines[1], kept + std::string(22, ' '));  // padded to 100
+TEST(Skipcmnt, LeavesTheDataLineAsItStands) {
+  RecordReader r = RecordReader::from_text("label\n  ! c\n  data line keeps its blanks\n", "t");
+  EXPECT_EQ(skipcmnt(r), 2);
   std::string rec;
   ASSERT_TRUE(r.next(rec));
-  EXPECT_EQ(rec, "  data line keeps its blanks");  // the caller sees the record as it stands
-
-  RecordReader r2 = RecordReader::from_text(text, "t");
-  CommentList narrow{10, {}, 0};
-  skipcmnt(r2, narrow);
-  ASSERT_EQ(narrow.count, 2);
-  EXPECT_EQ(narrow.lines[0], "label     ");
-  EXPECT_EQ(narrow.lines[1], kept.substr(0, 10));
+  EXPECT_EQ(rec, "  data line keeps its blanks");
 }
 
 TEST(Skip, DiscardsWholeRecords) {

@@ -63,14 +63,16 @@ def td_recipe(params):
 def rv_table(recipe, periods, mags, dists, damp):
     """RV of the grid PGV, PGA and the periods x magnitudes x distances: the package's table."""
     model = recipe.build()
-    return model.rv([-1.0, 0.0] + list(periods), list(mags), list(dists), damping=damp)
+    return model.rv(magnitudes=list(mags), distances=list(dists),
+                    periods=[-1.0, 0.0] + list(periods), damping=damp, layout="programs")
 
 
 def td_case(recipe, m, r, periods, damp, nsims, seed):
     """TD means of one case over nsims simulations from `seed`: the package's table (a PGV row,
     a PGA row, a row per period)."""
     model = recipe.build()
-    return model.td([m], [r], list(periods), nsims=nsims, seed=seed, damping=damp).table
+    return model.td(magnitudes=[m], distances=[r], periods=list(periods), nsims=nsims,
+                    seed=seed, damping=damp).table
 
 
 class ModuleRvPeak:
@@ -87,8 +89,9 @@ class ModuleRvPeak:
     def __call__(self, period, m, r, damp, duration):
         if self._model is None:
             self._model = self.recipe.build()
-        table = self._model.rv([period], [m], [r], damping=damp,
-                               duration_rms=np.full((1, 1, 1), duration), threads=1)
+        table = self._model.rv(magnitudes=[m], distances=[r], periods=[period], damping=damp,
+                               duration_rms=np.full((1, 1, 1), duration), threads=1,
+                               layout="programs")
         return float(table[RV_GMIM][0])
 
 
