@@ -12,6 +12,9 @@ namespace tremo::rvt {
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
+// Gauss-Kronrod steps one moment integral of a spectrum function may take (about 20 per panel
+// of half a unit of ln f are usual).
+constexpr int kFunctionBudget = 4000;
 
 std::string fmt(double x) {
   std::ostringstream s;
@@ -480,10 +483,12 @@ Moments moments(SpectrumFunction fas, double f_lo, double f_hi, const Response& 
     abs_u[j] = 0.1 * rel_tol * total[j] / std::max(ub - ua, 1e-300);
     abs_f[j] = 0.01 * rel_tol * total[j] / std::max(f_split - f_lo, 1e-300);
   }
-  if (f_split > f_lo) detail::gk15_adaptive<4>(in_f, f_lo, f_split, 0.5 * rel_tol, abs_f, sum);
+  int budget = kFunctionBudget;
+  if (f_split > f_lo)
+    detail::gk15_adaptive<4>(in_f, f_lo, f_split, 0.5 * rel_tol, abs_f, sum, budget);
   if (f_hi > f_split)
     for_pieces([&](double a, double b) {
-      detail::gk15_adaptive<4>(in_u, a, b, 0.5 * rel_tol, abs_u, sum);
+      detail::gk15_adaptive<4>(in_u, a, b, 0.5 * rel_tol, abs_u, sum, budget);
     });
   return to_moments(sum);
 }

@@ -118,7 +118,9 @@ Moments moments(const SampledSpectrum& fas, const Response& r, double rel_tol = 
 // below 0.01 Hz when f_lo = 0). A must be finite there and smooth between breakpoints: those the
 // integrator sets around the resonance and `breakpoints_hz` (strictly increasing), where A may
 // have a kink or a step (the frequencies of an interpolated amplification table, say); the error
-// estimate assumes smoothness between them.
+// estimate assumes smoothness between them. A must also be smooth to the accuracy asked: values
+// computed in single precision carry a noise of about 1e-7 of A^2, so ask 1e-6 or coarser for
+// them; the refinement stops after 4,000 Gauss-Kronrod steps a call whatever the integrand.
 Moments moments(SpectrumFunction fas, double f_lo, double f_hi, const Response& r,
                 double rel_tol = 1e-6, std::span<const double> breakpoints_hz = {});
 

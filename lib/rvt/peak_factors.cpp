@@ -53,13 +53,14 @@ double integrate_tail(G&& g, double mode, double width, double x_max) {
   const double share = 0.5 * kPeakTol * total / (n - 1);
   const detail::Vec<1> abs_per_unit = {0.2 * share / x_max};
   double sum = 0;
+  int budget = 400;
   for (int p = 0; p + 1 < n; ++p) {
     if (error[p] <= share) {
       sum += value[p];
       continue;
     }
     detail::Vec<1> part{};
-    detail::gk15_adaptive<1>(f, b[p], b[p + 1], 0.5 * kPeakTol, abs_per_unit, part);
+    detail::gk15_adaptive<1>(f, b[p], b[p + 1], 0.5 * kPeakTol, abs_per_unit, part, budget);
     sum += part[0];
   }
   return sum;

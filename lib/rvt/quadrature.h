@@ -62,9 +62,12 @@ Vec<N> gk15(F& f, double a, double b, Vec<N>& err) {
 }
 
 // Adds to `sum` the integrals of f over [a, b], bisecting until on every piece, for each j,
-// err <= rel * |K| + abs_per_unit[j] * width (or the pieces are 2^-40 of [a, b]).
+// err <= rel * |K| + abs_per_unit[j] * width, or the pieces are 2^-40 of [a, b], or `budget`
+// (Gauss-Kronrod steps, shared by the caller's calls) is spent: an integrand that is not smooth
+// to the accuracy asked (values computed in single precision, say) cannot make it run on.
 template <std::size_t N, class F>
-void gk15_adaptive(F& f, double a, double b, double rel, const Vec<N>& abs_per_unit, Vec<N>& sum) {
+void gk15_adaptive(F& f, double a, double b, double rel, const Vec<N>& abs_per_unit, Vec<N>& sum,
+                   int& budget) {
   struct Piece {
     double a, b;
     int depth;
@@ -76,10 +79,11 @@ void gk15_adaptive(F& f, double a, double b, double rel, const Vec<N>& abs_per_u
     const Piece p = stack[--top];
     Vec<N> err{};
     const Vec<N> k = gk15<N>(f, p.a, p.b, err);
+    --budget;
     bool ok = true;
     for (std::size_t j = 0; j < N && ok; ++j)
       ok = err[j] <= rel * std::abs(k[j]) + abs_per_unit[j] * (p.b - p.a);
-    if (ok || p.depth >= 40 || top + 2 > static_cast<int>(stack.size())) {
+    if (ok || budget <= 0 || p.depth >= 40 || top + 2 > static_cast<int>(stack.size())) {
       for (std::size_t j = 0; j < N; ++j) sum[j] += k[j];
       continue;
     }
