@@ -18,7 +18,8 @@ import numpy as np
 
 from .columns import KINDS, Table
 
-__all__ = ["TdRun", "Record", "read_record", "attach", "to_xarray", "MOTIONS"]
+__all__ = ["TdRun", "Record", "read_record", "attach", "to_xarray", "MOTIONS", "rvt",
+           "RvtResult", "peak_factor_methods", "osc_correction_names"]
 
 RV_EXTRA = ("dur_ex", "dur_rms")
 
@@ -70,9 +71,9 @@ def _numbers(value, name, low=None, low_allowed=True, high=None, unit=""):
     return np.asarray(out, dtype=np.float32)
 
 
-def _periods(value, name="periods"):
-    """The periods as the programs' float32 values (PGA 0, PGV -1, the instruments -2, -3) and
-    their motion names."""
+def _periods(value, name="periods", dtype=np.float32):
+    """The periods as the programs' float32 values (PGA 0, PGV -1, the instruments -2, -3); in
+    double precision for the any-spectrum engine (dtype)."""
     out = []
     for item in _sequence(value, name):
         if isinstance(item, str):
@@ -87,7 +88,7 @@ def _periods(value, name="periods"):
             raise ValueError("%s must be oscillator periods > 0 s, 'PGA' (or 0), 'PGV' (or -1), "
                              "or -2 and -3 for the two instruments; got %r" % (name, v))
         out.append(v)
-    return np.asarray(out, dtype=np.float32)
+    return np.asarray(out, dtype=dtype)
 
 
 def _damping(value):
@@ -497,9 +498,10 @@ def _reduce(self):
 # RV
 
 
-def _rv_chunk(model, args, span, before):
+def _rv_chunk(model, args, method, span, before):
     """One chunk of an RV grid (positions span of its loop order): what a cluster worker runs."""
-    return model._rv(*args, span=span, before=before)
+    return model._rv(*args, span=span, before=before, peak_factor=method[0],
+                     integration=method[1])
 
 
 def _chunk_spans(periods, seq_periods, n, count):
@@ -528,14 +530,14 @@ def _seq_periods(periods, nm, nr, order):
     return np.asarray(periods, np.float64)[seq // (nm * nr)]
 
 
-def _rv_on_cluster(model, args, n, client, chunks, report):
+def _rv_on_cluster(model, args, method, n, client, chunks, report):
     from distributed import as_completed
 
     periods, order = args[0], args[8]
     seq_periods = _seq_periods(periods, len(args[1]), len(args[2]), order)
     count = chunks or max(1, 4 * sum(client.nthreads().values()))
     spans = _chunk_spans(periods, seq_periods, n, min(count, n))
-    futures = [client.submit(_rv_chunk, model, args, span, None, pure=False)
+    futures = [client.submit(_rv_chunk, model, args, method, span, None, pure=False)
                for span in spans]
     index = {f.key: i for i, f in enumerate(futures)}
     results = [None] * len(spans)
@@ -553,7 +555,7 @@ def _rv_on_cluster(model, args, n, client, chunks, report):
         lead = results[i]["lead"]
         if lead:
             b = spans[i][0]
-            fix = client.submit(_rv_chunk, model, args, (b, b + lead), before,
+            fix = client.submit(_rv_chunk, model, args, method, (b, b + lead), before,
                                 pure=False).result()
             for col, new in zip(results[i]["columns"], fix["columns"]):
                 col[:lead] = new
@@ -566,15 +568,15 @@ def _rv_on_cluster(model, args, n, client, chunks, report):
 
 
 def _rv_block(model, periods, mags, dists, damping, kappa, stress, depth, duration_rms,
-              order, threads, client, chunks, report):
+              order, threads, client, chunks, report, method):
     """The RV table of one kappa and stress level, rows in grid order."""
     args = (periods, mags, dists, damping, kappa, stress, depth, duration_rms, order, threads)
     n = len(periods) * len(mags) * len(dists)
     if client is None:
-        d = model._rv(*args, progress=report)
+        d = model._rv(*args, progress=report, peak_factor=method[0], integration=method[1])
         columns, rows = list(d["columns"]), d["rows"]
     else:
-        columns, rows = _rv_on_cluster(model, args, n, client, chunks, report)
+        columns, rows = _rv_on_cluster(model, args, method, n, client, chunks, report)
     inverse = np.empty(n, np.int64)
     inverse[rows] = np.arange(n)
     columns = [np.asarray(c)[inverse] for c in columns]
@@ -582,9 +584,29 @@ def _rv_block(model, periods, mags, dists, damping, kappa, stress, depth, durati
     return _table("rv_long", names, columns, "peaksweep", loop_order=order)
 
 
+def _rv_method_names(peak_factor, integration):
+    if peak_factor is not None and not isinstance(peak_factor, str):
+        raise TypeError("peak_factor must be None or a method name, one of %s" % (
+            ", ".join(peak_factor_methods())))
+    if peak_factor is not None and peak_factor not in peak_factor_methods():
+        raise ValueError("peak_factor must be None or one of %s; got %r" % (
+            ", ".join(peak_factor_methods()), peak_factor))
+    if integration not in ("specified", "accurate"):
+        raise ValueError("integration must be 'specified' or 'accurate'; got %r" % (
+            integration,))
+    return (peak_factor or "", "" if integration == "specified" else integration)
+
+
+def _core_tag(method):
+    from . import _core
+
+    return _core._rv_method_tag(*method)
+
+
 def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kappa=None,
-       stress=None, depth=None, duration_rms=None, loop_order="SKTMR", threads=None,
-       progress=False, client=None, chunks=None, layout="tidy"):
+       stress=None, depth=None, duration_rms=None, loop_order="SKTMR", peak_factor=None,
+       integration="specified", threads=None, progress=False, client=None, chunks=None,
+       layout="tidy"):
     """Random-vibration peak motions of every case of the grid periods x magnitudes x distances
     (x stress x kappa), as peaksweep computes them.
 
@@ -597,6 +619,11 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
     Rrup = Rjb). duration_rms: None, or rms durations (s) broadcastable to (periods, magnitudes,
     distances) that the oscillator peaks use in place of the rule of osc_crrctn (NaN or <= 0:
     the model's rule). loop_order: the peaksweep loop order whose values the grid reproduces.
+    peak_factor: None (the programs' own: Vanmarcke with the Der Kiureghian (1980) bandwidth
+    exponent) or a name of tremo.peak_factor_methods(), which then drives psa, psv, sd and the
+    peak factor (the oscillator correction stays the params file's osc_crrctn); integration:
+    "specified" (the programs' single-precision moments to eps_int) or "accurate" (the model's
+    spectrum through the any-spectrum engine in double precision, converged).
     threads: None (every core) or 1 to 1024; the values do not depend on it. progress=True shows
     a progress bar. client: a dask.distributed Client to run the grid in chunks on its workers
     (the same values as without it); chunks: the number of chunks (None: four a worker thread).
@@ -613,6 +640,7 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
     mags, dists = _grid_args(magnitudes, distances)
     if periods is None:
         raise TypeError("periods= is required (oscillator periods in s, 'PGA', 'PGV')")
+    method = _rv_method_names(peak_factor, integration)
     per = _periods(periods)
     damping = _damping(damping)
     kappas = _levels(kappa, "kappa", True, " s")
@@ -629,16 +657,22 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
             for k in kappas:
                 offset = _Offset(report, len(blocks) * n, total) if report else None
                 t = _rv_block(self, per, mags, dists, damping, k, s, depth, duration_rms, order,
-                              threads, client, chunks, offset)
+                              threads, client, chunks, offset, method)
                 blocks.append(t)
     finally:
         close()
+    tag = _core_tag(method)
     if layout == "programs":
-        return blocks[0]
+        t = blocks[0]
+        if tag != "V76(useDK80eq2)":
+            t = _table("rv_long", [n.replace("V76(useDK80eq2)", tag) for n in t.dtype.names],
+                       [t[n] for n in t.dtype.names], "peaksweep", loop_order=order)
+        return t
     dims = _dims_of([("period", "period_s"), ("magnitude", "magnitude"),
                      ("distance", "distance_km")], kappas, stresses)
     frames = [_frame(_rv_tidy(t), _attrs(
-        self, "rv", dims, peak_factor="vanmarcke", peak_factor_label="V76(useDK80eq2)",
+        self, "rv", dims, peak_factor=method[0] or "vanmarcke", peak_factor_label=tag,
+        integration=method[1] or "specified",
         osc_correction=int(self.osc_crrctn), damping=damping, loop_order=order,
         units=_UNITS)) for t in blocks]
     return _concat(frames)
@@ -779,14 +813,14 @@ def _integer(value, name):
 
 
 def _td_block(model, mags, dists, per, nsims, seed, damping, kappa, stress, depth, records,
-              report):
+              report, threads=None):
     return model._td(mags, dists, per, nsims, seed, damping, kappa, stress, depth, records,
-                     progress=report)
+                     progress=report, threads=threads)
 
 
 def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=None,
-       damping=0.05, kappa=None, stress=None, depth=None, records=False, progress=False,
-       client=None):
+       damping=0.05, kappa=None, stress=None, depth=None, records=False, threads=None,
+       progress=False, client=None):
     """Time-domain simulations of every case of the grid magnitudes x distances (magnitude
     outer), as tracesweep runs them; the model must be read with td=True.
 
@@ -795,6 +829,7 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
     nsims (1 to 10,000,000), seed: None for the params file's. damping: 0 < damping < 1.
     kappa (s, >= 0), stress (bars, > 0): one value each (None: the params file's); depth: the
     depth term (see Model.rv). records=True keeps every simulated acceleration series.
+    threads: None (every core) or 1 to 1024; the values do not depend on it.
     progress=True shows a progress bar over the simulations. client: a dask.distributed Client
     to run the cases (each from the params file's seed) on its workers, one magnitude a task:
     the same values as without it. Returns a TdRun (its frame is the tidy DataFrame)."""
@@ -824,7 +859,7 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
     try:
         if client is None:
             d = _td_block(self, mags, dists, per, nsims, seed, damping, kappa, stress, depth,
-                          bool(records), report)
+                          bool(records), report, threads)
         else:
             d = _td_on_cluster(self, mags, dists, per, nsims, seed, damping, kappa, stress,
                                depth, bool(records), client, report)
@@ -861,6 +896,149 @@ def _td_on_cluster(model, mags, dists, per, nsims, seed, damping, kappa, stress,
     d["records"] = (None if parts[0]["records"] is None
                     else [r for p in parts for r in p["records"]])
     return d
+
+
+# ----------------------------------------------------------------------------------------------
+# RV on any Fourier spectrum
+
+
+def peak_factor_methods():
+    """The names of the peak-factor methods of tremo.rvt, the default first."""
+    from . import _core
+
+    return _core._rvt_names()[0]
+
+
+def osc_correction_names():
+    """The names of the oscillator-duration corrections of tremo.rvt."""
+    from . import _core
+
+    return tuple(n for n in _core._rvt_names()[1] if n != "table")
+
+
+class RvtResult:
+    """What tremo.rvt gives: for PGA, PGV and each oscillator, the peak and what produced it.
+
+    pga_cm_s2, pga_g, pgv_cm_s: one value a spectrum (a number for one spectrum); psa_cm_s2,
+    psa_g, psv_cm_s, sd_cm: one value a period (spectra x periods for several spectra).
+    periods (s), damping, duration (s), peak_factor, osc_correction: the inputs. details: per
+    motion (PGA, PGV, then the periods, the last axis) the moments m0, m1, m2, m4 (cgs), the rms
+    duration (s), the rms motion, the numbers of zero crossings and extrema, the bandwidth and
+    the peak factor, as the method used them; status: "ok" or "zero spectrum" (every moment 0,
+    values 0). frame(): the same as a tidy pandas DataFrame, one row a motion (and spectrum)."""
+
+    def __init__(self, d, periods, damping, duration, peak_factor, osc_correction, single):
+        self.periods = periods
+        self.damping = damping
+        self.duration = duration
+        self.peak_factor = peak_factor
+        self.osc_correction = osc_correction
+        pick = (lambda a: a[0]) if single else (lambda a: a)
+        value, psa_g = d["value"], d["psa_g"]
+        self.pga_cm_s2 = pick(value[:, 0])
+        self.pga_g = pick(psa_g[:, 0])
+        self.pgv_cm_s = pick(value[:, 1])
+        self.psa_cm_s2 = pick(value[:, 2:])
+        self.psa_g = pick(psa_g[:, 2:])
+        self.psv_cm_s = pick(d["psv_cm_s"][:, 2:])
+        self.sd_cm = pick(d["sd_cm"][:, 2:])
+        self.details = {name: pick(d[name]) for name in (
+            "m0", "m1", "m2", "m4", "rms_duration_s", "rms", "zero_crossings", "extrema",
+            "bandwidth", "peak_factor")}
+        status = np.where(d["status"] == 0, "ok", "zero spectrum").astype(object)
+        self.status = pick(status)
+        self._d = d
+
+    def frame(self):
+        """A tidy pandas DataFrame: spectrum (when several), motion, period_s, damping, value
+        (cm/s^2 for PGA and PSA, cm/s for PGV), psa_g, psv_cm_s, sd_cm and the details."""
+        import pandas
+
+        k, nr = self._d["value"].shape
+        motion = np.array(["PGA", "PGV"] + ["PSA"] * len(self.periods), dtype=object)
+        period = np.r_[np.nan, np.nan, np.asarray(self.periods, np.float64)]
+        damping = np.r_[np.nan, np.nan, np.full(len(self.periods), self.damping)]
+        cols = {}
+        if k > 1:
+            cols["spectrum"] = np.repeat(np.arange(k), nr)
+        cols.update({"motion": np.tile(motion, k), "period_s": np.tile(period, k),
+                     "damping": np.tile(damping, k)})
+        osc = np.tile(motion == "PSA", k)
+        for name in ("value", "psa_g", "psv_cm_s", "sd_cm"):
+            v = self._d[name].ravel().copy()
+            if name in ("psv_cm_s", "sd_cm"):
+                v[~osc] = np.nan
+            if name == "psa_g":
+                v[np.tile(motion == "PGV", k)] = np.nan
+            cols[name] = v
+        for name in self.details:
+            cols[name] = self._d[name].ravel()
+        cols["status"] = np.where(self._d["status"].ravel() == 0, "ok", "zero spectrum")
+        frame = pandas.DataFrame(cols)
+        from . import __version__
+
+        frame.attrs.update({"kind": "rvt", "duration_s": self.duration,
+                            "peak_factor": self.peak_factor,
+                            "osc_correction": self.osc_correction, "version": __version__,
+                            "units": {"value": "cm/s^2 (PGA, PSA), cm/s (PGV)", "psa_g": "g",
+                                      "psv_cm_s": "cm/s", "sd_cm": "cm", "period_s": "s",
+                                      "rms_duration_s": "s"}})
+        return frame
+
+    def __repr__(self):
+        return "<tremo.RvtResult %d periods, %s, %s>" % (
+            len(self.periods), self.peak_factor, self.osc_correction)
+
+
+def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
+        osc_correction="none", *, rel_tol=1e-6, threads=None, progress=False):
+    """Random-vibration PGA, PGV and response spectrum of an acceleration Fourier amplitude
+    spectrum, by the peak-factor method and oscillator-duration correction of your choice.
+
+    freqs: strictly increasing frequencies > 0 (Hz); fas: the acceleration Fourier amplitudes
+    (cm/s, >= 0, finite) at them, or a 2-d array of several spectra on that grid (one a row);
+    between the points the spectrum is interpolated log-log, outside them it is zero. duration:
+    the ground-motion duration (s, > 0). periods: oscillator periods (s, > 0; "PGA" and "PGV"
+    are always given and may be named too). damping: fraction of critical, 0 < damping < 1.
+    peak_factor: one of tremo.peak_factor_methods() ("vanmarcke", "clh", "davenport", "dk85",
+    "toro-mcguire"); osc_correction: "none", "cubic" or "liu-pezeshk". rel_tol: the relative
+    accuracy of the spectral moments. threads: None (every core) or 1 to 1024. Returns an
+    RvtResult (numpy arrays; .frame() for a DataFrame). See docs/rvt.md."""
+    from . import _core
+
+    empty = np.ndim(periods) == 1 and len(periods) == 0
+    per = [] if empty else [float(p) for p in _periods(periods, dtype=np.float64)]
+    for p in per:
+        if p <= 0 and p not in (0.0, -1.0):
+            raise ValueError("periods must be oscillator periods > 0 s; got %r" % p)
+    per = np.asarray([p for p in per if p > 0], dtype=np.float64)
+    duration = _number(duration, "duration")
+    if not duration > 0:
+        raise ValueError("duration must be a ground-motion duration > 0 s; got %r" % duration)
+    damping = _damping(damping)
+    if not isinstance(peak_factor, str):
+        raise TypeError("peak_factor must be a method name, one of %s" % (
+            ", ".join(peak_factor_methods())))
+    if not isinstance(osc_correction, str):
+        raise TypeError("osc_correction must be a name, one of %s" % (
+            ", ".join(osc_correction_names())))
+    rel_tol = _number(rel_tol, "rel_tol")
+    if not 0 < rel_tol < 1:
+        raise ValueError("rel_tol must be a relative accuracy between 0 and 1; got %r" % rel_tol)
+    try:
+        f = np.asarray(freqs, dtype=np.float64)
+        a = np.asarray(fas, dtype=np.float64)
+    except (TypeError, ValueError):
+        raise TypeError("freqs and fas must be numbers (Hz, cm/s)") from None
+    single = a.ndim == 1
+    work = (1 if single else a.shape[0]) * (2 + len(per))
+    report, close = _progress_bar(progress, work, "values")
+    try:
+        d = _core._rvt(f, a, duration, per, damping, peak_factor, osc_correction, rel_tol,
+                       threads, report)
+    finally:
+        close()
+    return RvtResult(d, per, damping, duration, peak_factor, osc_correction, single)
 
 
 # ----------------------------------------------------------------------------------------------

@@ -11,12 +11,15 @@ from conftest import EXAMPLES
 
 WNA = os.path.join(EXAMPLES, "wna.params")
 
+# The event-loop notice of the Debian tornado that distributed starts.
+pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
+
 
 @pytest.fixture(scope="module")
 def client():
     distributed = pytest.importorskip("distributed")
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=None)
+                                       host="127.0.0.1", dashboard_address="127.0.0.1:0")
     c = distributed.Client(cluster)
     yield c
     c.close()
@@ -61,3 +64,10 @@ def test_td_on_a_cluster(core, client):
     assert remote.sd.tobytes() == serial.sd.tobytes()
     assert all(a.tobytes() == b.tobytes() for a, b in zip(remote.records, serial.records))
     assert remote.frame.equals(serial.frame)
+
+
+def test_another_method_on_a_cluster(core, client):
+    model = tremo.Model.read(WNA)
+    grid = dict(magnitudes=[5.0, 7.0], distances=[10.0, 80.0], periods=["PGA", 0.1, "PGV", 2.0],
+                peak_factor="toro-mcguire", integration="accurate", layout="programs")
+    same_rows(model.rv(client=client, chunks=3, **grid), model.rv(**grid))
