@@ -29,6 +29,7 @@ struct BenchCase {
   testing::SmallModel t;
   Model& m = t.m;
   RunState run;
+  TdRandom random;
   PreparedCase p;
   TdLayout layout;
   ShapingTables tables;
@@ -36,7 +37,7 @@ struct BenchCase {
     run = start_run(m);
     p = t.prep(run);
     layout = get_npts_for_td_calcs(m, p, run);
-    run.iseed = -123;
+    random = start_td_random(123.0f);
     if (layout.npw2 != npw2) std::abort();
     prepare_shaping(m, p, layout, tables);
   }
@@ -58,7 +59,7 @@ void BM_Noise(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = c.layout.nstart; i <= c.layout.nstop; ++i) {
       s[static_cast<std::size_t>(i - 1)] =
-          gasdev(c.run.iseed, c.run.random) *
+          gasdev(c.random.iseed, c.random.state) *
           c.tables.window[static_cast<std::size_t>(i - c.layout.nstart)];
     }
     benchmark::DoNotOptimize(s.data());
@@ -81,7 +82,7 @@ void BM_Accelerogram(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   std::vector<float> acc(static_cast<std::size_t>(c.layout.npw2));
   for (auto _ : state) {
-    acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
+    acc_ts(c.m, c.random, acc.data(), c.layout, c.tables);
     benchmark::DoNotOptimize(acc.data());
   }
 }
@@ -99,7 +100,7 @@ void BM_Measures(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
   std::vector<float> acc(static_cast<std::size_t>(n)), vel(acc.size()), sq(acc.size());
-  acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
+  acc_ts(c.m, c.random, acc.data(), c.layout, c.tables);
   for (auto _ : state) {
     acc2vd(acc.data(), n, 0.01f, 0.0f, vel.data());
     accsqint(acc.data(), n, 0.01f, sq.data());
@@ -116,7 +117,7 @@ void BM_OscillatorOne(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
   std::vector<float> acc(static_cast<std::size_t>(n));
-  acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
+  acc_ts(c.m, c.random, acc.data(), c.layout, c.tables);
   const float omega = 2.0f * std::numbers::pi_v<float>;
   for (auto _ : state) {
     benchmark::DoNotOptimize(rs_calc(acc.data(), n, omega, 0.05f, 0.01f, 0.0f, 0.0f));
@@ -130,7 +131,7 @@ void BM_Oscillator20(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int n = c.layout.npw2;
   std::vector<float> acc(static_cast<std::size_t>(n)), sd(20);
-  acc_ts(c.m, c.run, acc.data(), c.layout, c.tables);
+  acc_ts(c.m, c.random, acc.data(), c.layout, c.tables);
   const std::vector<float> omega = typical_omegas();
   for (auto _ : state) {
     rs_calc_many(acc.data(), n, omega.data(), 20, 0.05f, 0.01f, sd.data());
@@ -145,15 +146,12 @@ void BM_GmTdPerSimulation(benchmark::State& state) {
   BenchCase c(static_cast<int>(state.range(0)));
   const int nsims = 10;
   c.m.tdsim_params.nsims = nsims;
-  std::ostringstream console;
-  TdScratch scratch{MessageSink(console, console)};
   std::vector<float> per;
-  for (float w : typical_omegas()) per.push_back(2.0f * std::numbers::pi_v<float> / w);
-  const char flag = state.range(1) != 0 ? 'Y' : 'N';
-  const int nper = flag == 'Y' ? 20 : 0;
+  if (state.range(1) != 0) {
+    for (float w : typical_omegas()) per.push_back(2.0f * std::numbers::pi_v<float> / w);
+  }
   for (auto _ : state) {
-    console.str("");
-    const TdResults r = gm_td(c.m, c.p, c.layout, c.run, scratch, per, nper, flag, "/dev/null");
+    const TdResults r = gm_td(c.m, c.p, c.layout, per);
     benchmark::DoNotOptimize(r.pga_am);
   }
   state.SetItemsProcessed(state.iterations() * nsims);

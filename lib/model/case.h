@@ -17,7 +17,6 @@
 #include <string>
 
 #include "model/model.h"
-#include "numerics/random.h"
 
 namespace tremo {
 
@@ -116,8 +115,8 @@ struct PreparedCase {
 //                 amplitude constant of every later case uses 1 km.
 //   tshift        the time before the noise segment of a simulated series: a case raises it to
 //                 the time the low-cut filter needs, and it stays raised.
-//   iseed, random the state of the random generators; every simulated case restarts them from
-//                 seed, but the shuffle table and the spare deviate live on between cases.
+// (The random sequence of a simulated case is not carried: every case draws its own from the
+// params-file seed, td/gm_td.h.)
 //   rv            the values of the random-vibration evaluation before: an evaluation that ends
 //                 at a Trms4osc table without a value for the case (the missing estimate)
 //                 shows, in every value it did not reach, that of the evaluation before.
@@ -140,8 +139,6 @@ struct RunState {
   QFirstCall q_first_call;
   float r_ref = 0;
   float tshift = 0;
-  int iseed = 0;
-  RandomState random;
   RvResult rv;
 };
 

@@ -67,7 +67,13 @@ float avgsq_realft(const float* work, int n) {
   return static_cast<float>(sum / nharm);
 }
 
-void draw_noise(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+TdRandom start_td_random(float seed) {
+  TdRandom r;
+  r.iseed = static_cast<int>(-std::fabs(seed));
+  return r;
+}
+
+void draw_noise(const Model& model, TdRandom& random, float* acc, const TdLayout& layout,
                 const ShapingTables& tables) {
   const int npw2 = layout.npw2;
   const int nstart = layout.nstart;
@@ -79,9 +85,9 @@ void draw_noise(const Model& model, RunState& run, float* acc, const TdLayout& l
   float* segment = acc + (nstart - 1);
   const int nnoise = nstop - nstart + 1;
   if (td.iran_type == 0) {
-    for (int k = 0; k < nnoise; ++k) segment[k] = gasdev(run.iseed, run.random);
+    for (int k = 0; k < nnoise; ++k) segment[k] = gasdev(random.iseed, random.state);
   } else {
-    for (int k = 0; k < nnoise; ++k) segment[k] = ran1(run.iseed, run.random) - 0.5f;
+    for (int k = 0; k < nnoise; ++k) segment[k] = ran1(random.iseed, random.state) - 0.5f;
   }
   const float* window = tables.window.data();
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
@@ -96,6 +102,14 @@ void windowed_noise(const GaussianDraw& gauss, float* acc, const TdLayout& layou
   gauss.deviates(0, static_cast<std::size_t>(nnoise), segment);
   const float* window = tables.window.data();
   for (int k = 0; k < nnoise; ++k) segment[k] *= window[k];
+}
+
+void windowed_noise(std::span<const float> uniform, float* acc, const TdLayout& layout,
+                    const ShapingTables& tables) {
+  std::fill(acc, acc + layout.npw2, 0.0f);
+  float* segment = acc + (layout.nstart - 1);
+  const float* window = tables.window.data();
+  for (std::size_t k = 0; k < uniform.size(); ++k) segment[k] = uniform[k] * window[k];
 }
 
 void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt_f) {
@@ -124,9 +138,9 @@ void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables
   for (int i = 0; i < npw2; ++i) acc[i] *= scale;
 }
 
-void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+void acc_ts(const Model& model, TdRandom& random, float* acc, const TdLayout& layout,
             const ShapingTables& tables) {
-  draw_noise(model, run, acc, layout, tables);
+  draw_noise(model, random, acc, layout, tables);
   shape_noise(acc, layout, tables, model.tdsim_params.dt);
 }
 

@@ -3,6 +3,7 @@
 // noise is transformed, normalised to unit mean squared spectral amplitude, multiplied by the
 // model Fourier amplitude spectrum of ground acceleration, and transformed back.
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "model/case.h"
@@ -12,6 +13,17 @@
 #include "numerics/random.h"
 
 namespace tremo {
+
+// The random sequence of the simulations of one case: the state of the uniform generator and of
+// its shuffle table and Gaussian spare. Every case starts its own from the params-file seed.
+struct TdRandom {
+  int iseed = 0;
+  RandomState state;
+};
+
+// The sequence at the start of a case: iseed = -|seed| (truncated), which refills the shuffle
+// table and drops a held Gaussian deviate at the first draw.
+TdRandom start_td_random(float seed);
 
 // What shapes every accelerogram of one case: the window weights of the noise samples, the
 // model acceleration spectrum at the harmonics of the series and the FFT factors of its length.
@@ -38,24 +50,27 @@ void prepare_shaping(const Model& model, const PreparedCase& p, const TdLayout& 
 float avgsq_realft(const float* work, int n);
 
 // The two halves of acc_ts. draw_noise fills acc[0..npw2-1] with the windowed noise segment
-// (zero outside it), drawing nstop-nstart+1 deviates from run.iseed and run.random;
+// (zero outside it), drawing nstop-nstart+1 deviates from `random`;
 // shape_noise turns that series into the accelerogram, reading nothing but its arguments, so
 // the accelerograms of one case may be shaped on several threads at once once their noise has
 // been drawn in order.
-void draw_noise(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+void draw_noise(const Model& model, TdRandom& random, float* acc, const TdLayout& layout,
                 const ShapingTables& tables);
 void shape_noise(float* acc, const TdLayout& layout, const ShapingTables& tables, float dt);
 
-// draw_noise of Gaussian noise (iran_type 0) in two steps: the deviates drawn (in order, cheap)
-// by gauss.draw(run.iseed, run.random, nstop-nstart+1), then the series made from them here,
-// on any thread; the same series as draw_noise gives.
+// draw_noise in two steps: the deviates drawn in order (cheap), by gauss.draw(random.iseed,
+// random.state, nstop-nstart+1) for Gaussian noise (iran_type 0), or as ran1 - 0.5 for uniform
+// noise; then the series made from them here, on any thread; the same series as draw_noise
+// gives.
 void windowed_noise(const GaussianDraw& gauss, float* acc, const TdLayout& layout,
+                    const ShapingTables& tables);
+void windowed_noise(std::span<const float> uniform, float* acc, const TdLayout& layout,
                     const ShapingTables& tables);
 
 // One accelerogram acc[0..npw2-1] (cm/s^2) from the shaping tables of the case. Draws
-// nstop-nstart+1 deviates from run.iseed and run.random (Gaussian when iran_type is 0, uniform
+// nstop-nstart+1 deviates from `random` (Gaussian when iran_type is 0, uniform
 // minus 0.5 otherwise), so consecutive calls give different records. Allocates nothing.
-void acc_ts(const Model& model, RunState& run, float* acc, const TdLayout& layout,
+void acc_ts(const Model& model, TdRandom& random, float* acc, const TdLayout& layout,
             const ShapingTables& tables);
 
 }  // namespace tremo

@@ -1,8 +1,5 @@
 #include "tracesweep/records.h"
 
-#include <charconv>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -10,52 +7,6 @@
 #include "run/stop.h"
 
 namespace tremo {
-namespace {
-
-// The shortest decimal that reads back as v.
-std::string shortest(float v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
-}  // namespace
-
-std::string record_file_name(int number, int isim) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "case%04d_sim%04d.txt", number, isim);
-  return buf;
-}
-
-std::string record_text(const RecordCase& c, int isim, std::span<const float> acc, float dt) {
-  std::string t;
-  t.reserve(32 * acc.size() + 512);
-  t += "# tremo simulated ground acceleration\n";
-  t += "# program: tracesweep\n";
-  t += "# case: " + std::to_string(c.number) + "\n";
-  t += "# M: " + shortest(c.amag) + "\n";
-  t += "# Rjb: " + shortest(c.rjb) + "\n";
-  t += "# Rrup: " + shortest(c.rrup) + "\n";
-  t += "# stress: " + shortest(c.stress) + "\n";
-  t += "# kappa: " + shortest(c.kappa) + "\n";
-  t += "# simulation: " + std::to_string(isim) + " of " + std::to_string(c.nsims) + "\n";
-  t += "# seed: " + shortest(c.seed) + "\n";
-  t += "# dt: " + shortest(dt) + "\n";
-  t += "# npts: " + std::to_string(acc.size()) + "\n";
-  t += "# units: cm/s^2\n";
-  t += "# columns: time(s) acceleration(cm/s^2)\n";
-  // The times are multiples of the step as the header writes it (0.005, not the float
-  // 0.004999999888), so that a reader taking the step from two times finds the header's.
-  const double step = std::strtod(shortest(dt).c_str(), nullptr);
-  char line[64];
-  for (std::size_t i = 0; i < acc.size(); ++i) {
-    const double time = static_cast<double>(i) * step;
-    const int n = std::snprintf(line, sizeof line, "%.6f %.8e\n", time,
-                                static_cast<double>(acc[i]));
-    t.append(line, static_cast<std::size_t>(n));
-  }
-  return t;
-}
 
 RecordWriter::RecordWriter(std::string dir) : dir_(std::move(dir)) {
   std::error_code ec;
@@ -66,8 +17,7 @@ RecordWriter::RecordWriter(std::string dir) : dir_(std::move(dir)) {
   }
 }
 
-void RecordWriter::simulation(int isim, std::span<const float> acc, float dt,
-                              std::span<const float> /*sd*/) {
+void RecordWriter::simulation(int isim, std::span<const float> acc, float dt) {
   const std::string path =
       (std::filesystem::path(dir_) / record_file_name(case_.number, isim)).string();
   std::ofstream out(path, std::ios::out | std::ios::trunc | std::ios::binary);

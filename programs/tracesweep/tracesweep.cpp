@@ -2,16 +2,24 @@
 // stress, magnitude and distance; every distance is one simulated case.
 #include "tracesweep/tracesweep.h"
 
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 #include "common/loop_nest.h"
 #include "common/rv_core.h"
-#include "common/rv_loops.h"
+#include "sweep/case_setters.h"
+#include "sweep/td_run.h"
 #include "td/series.h"
 #include "tracesweep/records.h"
+#include "tracesweep/sd_sims.h"
 #include "run/clock.h"
+#include "run/stop.h"
 #include "textio/fortran_format.h"
 #include "textio/list_directed.h"
+#include "textio/string_stream.h"
 
 namespace tremo {
 namespace {
@@ -59,48 +67,117 @@ constexpr const char* kSdSimsName = "SD_sims.out";
 // A shard's slice. The cases before it only pass their run state on: the stress after the
 // source scaling, r_ref, the Q transition values and the raised tshift, by preparing the case
 // and working out its layout as its simulation would, without simulating. The random state
-// needs no replay: every case restarts the generators from the params-file seed, which refills
-// the shuffle table and drops a held Gaussian deviate. "SD_sims.out", rewritten by every case,
-// is the shard's own file.
+// needs no replay: every case draws its own sequence from the params-file seed.
+// "SD_sims.out", rewritten by every case, is the shard's own file.
 void begin_td_cases(Frame& frame, const TracesweepControl& c, std::int64_t total) {
   if (!frame.shard.active()) return;
   frame.shard.begin_cases(frame, total);
   if (c.nper > 0) frame.shard.add_last_case_file(kSdSimsName, frame.shard.file(kSdSimsName));
 }
 
-void carry_td_state(const Model& model, Case& cs, RunState& run) {
-  const PreparedCase p = prepare(model, cs, run);
-  get_npts_for_td_calcs(model, p, run);
-  carry_forward(model, p, run);
+// The progress line of simulation isim of nsims: it starts with a carriage return, so that it
+// overwrites the one before.
+std::string progress_line(int isim, int nsims, int nper) {
+  std::string text = format_text("3(A,I4),A", "+ Compute accelerogram # ", isim, " of ", nsims,
+                                 " and rs at ", nper, " periods.");
+  text.front() = '\r';
+  return text;
 }
+
+// What the loops know of a case that its lines need once it has been simulated.
+struct TdCaseLines {
+  std::string console;  // the case line
+  std::string notices;  // what laying out its shaping noted
+  PreparedCase p;
+  float stressc = 0;
+  float time_start = 0;
+  RecordCase record;
+};
+
+// The lines of every case, written in loop order as the sweep takes the simulations: the case
+// line, the progress lines, the rows of "SD_sims.out" and the records, then the column lines
+// and the summary lines of the case.
+class TracesweepLines : public TdSweepHooks {
+ public:
+  TracesweepLines(Frame& frame, const TracesweepControl& c, std::span<const float> per)
+      : frame_(frame), c_(c), per_(per) {
+    if (!per.empty()) sd_sims_.emplace(frame.shard.file(kSdSimsName), per);
+    if (!frame.options.records_dir.empty()) records_.emplace(frame.options.records_dir);
+  }
+  bool keeps_series() const { return records_.has_value(); }
+
+  // The case the loops hand on next (before its submit).
+  void add(std::unique_ptr<TdCaseLines> lines) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cases_.push_back(std::move(lines));
+  }
+  // A case that stopped before it was handed on: its lines so far.
+  void write_unfinished(const TdCaseLines& lines) {
+    frame_.progress() << lines.console << lines.notices;
+  }
+
+  void begin(int, const TdCaseRun&) override {
+    const TdCaseLines& l = front();
+    std::ostream& con = frame_.progress();
+    con << l.console;
+    if (sd_sims_) sd_sims_->begin_case();
+    con << l.notices << '\n';
+    if (records_) records_->start_case(l.record);
+  }
+  void simulation(int, const TdCaseRun& run, const TdSimulation& s,
+                  std::span<const float> acc) override {
+    frame_.progress() << progress_line(s.isim, run.nsims(), c_.nper) << std::flush;
+    if (sd_sims_) sd_sims_->simulation(s.isim, s.sd);
+    if (records_) records_->simulation(s.isim, acc, run.dt());
+  }
+  void end(int, const TdResults& results) override {
+    frame_.progress() << '\n';
+    if (sd_sims_) sd_sims_->end_case();
+    std::unique_ptr<TdCaseLines> l;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      l = std::move(cases_.front());
+      cases_.pop_front();
+    }
+    const Model& model = frame_.model();
+    write_td_case_lines(frame_.col, model, l->p, results, per_, c_.short_col);
+    std::ostream& sum = frame_.sum;
+    const MagDist& md = l->p.c.magdist;
+    sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
+    write_free(sum, l->p.c.damp, c_.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
+               md.rmod, l->stressc);
+    const float time_stop = static_cast<float>(processor_seconds());
+    write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - l->time_start);
+  }
+
+ private:
+  const TdCaseLines& front() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return *cases_.front();
+  }
+
+  Frame& frame_;
+  const TracesweepControl& c_;
+  std::span<const float> per_;
+  std::optional<SdSimsWriter> sd_sims_;
+  std::optional<RecordWriter> records_;
+  std::mutex mutex_;
+  std::deque<std::unique_ptr<TdCaseLines>> cases_;
+};
 
 }  // namespace
 
 void run_td_loops(Frame& frame, const TracesweepControl& c) {
   const Model& model = frame.model();
-  const int threads = frame.threads();  // share the simulations of each case
   Case cs = make_case(model);
   RunState run = start_run(model);
-  // gm_td writes its per-simulation progress lines on the sink's notices (nothing else).
-  TdScratch scratch(frame.options.quiet ? MessageSink(frame.progress(), frame.con.err)
-                                        : frame.sink());
-  // --records DIR: every simulation's acceleration into DIR.
-  std::optional<RecordWriter> records;
-  if (!frame.options.records_dir.empty()) {
-    records.emplace(frame.options.records_dir);
-    scratch.observer = &*records;
-  }
-  int case_number = 0;
   MagDist& md = cs.magdist;
-  std::ostream& sum = frame.sum;
-  std::ostream& con = frame.progress();  // the per-case console lines
-  // The oscillators and "SD_sims.out" only when periods were asked for.
-  const char sd_sims_flag = c.nper > 0 ? 'Y' : 'N';
+  const std::span<const float> per =
+      std::span<const float>(c.per).first(static_cast<std::size_t>(std::max(c.nper, 0)));
   // Every simulated record is of ground acceleration; the oscillators take the damping.
   cs.iaorins = Response::ground;
   cs.idva = Motion::acceleration;
   cs.damp = c.damp;
-  const std::string sd_sims_path = frame.shard.file(kSdSimsName);
   // Kappa outermost, then stress, magnitude and distance; every distance is one case.
   const LoopNest nest("KSMR", [&](char level) {
     switch (level) {
@@ -116,6 +193,11 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   });
   begin_td_cases(frame, c, nest.size());
 
+  TracesweepLines lines(frame, c, per);
+  // The cases and the simulations of each are shared among the threads; a shard's cases go one
+  // at a time (its files mark where each case ends).
+  TdSweepRun sweep(frame.threads(), model.tdsim_params.nsims, lines, lines.keeps_series(),
+                   frame.shard.active());
   auto level = [&](char letter, int i) {
     const auto at = static_cast<std::size_t>(i);
     switch (letter) {
@@ -126,7 +208,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         cs.amagkref = 0.0f;
         break;
       case 'S':
-        set_listed_stress(run, c.stresses, c.stresses.stress_in[at]);
+        if (!c.stresses.from_params()) set_stress(run, c.stresses.stress_in[at]);
         break;
       case 'M':
         set_magnitude(cs, c.amag_in[at]);
@@ -135,38 +217,48 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         break;
     }
   };
+  int case_number = 0;
   auto one_case = [&](const NestCase& at) {
     const auto shard_case = frame.shard.enter_case();  // to the end of the case
     if (!shard_case && !shard_case.carry_state()) return;
-    const float time_start = static_cast<float>(processor_seconds());
-    md.rjb = c.r_in[static_cast<std::size_t>(at['R'])];
-    set_rrup(md, c.depth);
-    set_finite_fault(model, cs);
-    if (shard_case.carry_state()) {
-      carry_td_state(model, cs, run);
-      return;
+    auto l = std::make_unique<TdCaseLines>();
+    try {
+      l->time_start = static_cast<float>(processor_seconds());
+      md.rjb = c.r_in[static_cast<std::size_t>(at['R'])];
+      set_rrup(md, c.depth);
+      set_finite_fault(model, cs);
+      if (shard_case.carry_state()) {
+        const PreparedCase p = prepare(model, cs, run);
+        get_npts_for_td_calcs(model, p, run);
+        carry_forward(model, p, run);
+        return;
+      }
+      StringStream text;
+      write_free(text, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp, md.amag,
+                 md.rjb, md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
+      l->console = text.text();
+      l->p = prepare(model, cs, run);
+      const PreparedCase& p = l->p;
+      const TdLayout layout = get_npts_for_td_calcs(model, p, run);
+      carry_forward(model, p, run);
+      l->stressc = run.stress.stressc;  // as the source scaling left it
+      l->record = {++case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress, cs.akappa,
+                   model.tdsim_params.nsims, model.tdsim_params.seed};
+      StringStream notices;
+      auto simulations = std::make_unique<TdCaseRun>(model, p, layout, per, &notices);
+      l->notices = notices.text();
+      lines.add(std::move(l));
+      sweep.submit(std::move(simulations));
+    } catch (const ProgramStop&) {
+      // The cases before this one are written first, then what this one wrote before it
+      // stopped.
+      sweep.finish();
+      if (l) lines.write_unfinished(*l);
+      throw;
     }
-    write_free(con, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp, md.amag, md.rjb,
-               md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
-
-    const PreparedCase p = prepare(model, cs, run);
-    const TdLayout layout = get_npts_for_td_calcs(model, p, run);
-    ++case_number;
-    if (records) {
-      records->start_case({case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress, cs.akappa,
-                           model.tdsim_params.nsims, model.tdsim_params.seed});
-    }
-    const TdResults results =
-        gm_td(model, p, layout, run, scratch, c.per, c.nper, sd_sims_flag, sd_sims_path, threads);
-    write_td_case_lines(frame.col, model, p, results, c.per, c.short_col);
-
-    sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
-    write_free(sum, cs.damp, c.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
-               run.stress.stressc);
-    const float time_stop = static_cast<float>(processor_seconds());
-    write_fmt(sum, "A,1X,ES10.3", " Elapsed time (sec): ", time_stop - time_start);
   };
   nest.run(level, one_case);
+  sweep.finish();
 }
 
 void run_tracesweep(Console& con, const RunOptions& options) {

@@ -35,10 +35,11 @@
 #include "sweep/case_setters.h"
 #include "sweep/fas_case.h"
 #include "sweep/rv_case.h"
+#include "sweep/td_records.h"
+#include "sweep/td_run.h"
 #include "td/gm_td.h"
 #include "td/oscillator.h"
 #include "td/series.h"
-#include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
 #include "textio/fortran_format.h"
 #include "run/stop.h"
@@ -204,6 +205,9 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
   rows.reserve(fs.size() * ms.size() * rs.size());
   {
     py::gil_scoped_release release;
+    for (float amag : ms) {
+      for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
+    }
     Start st = start_of(model, s);
     const int numsource = model.source_shape_params.numsource;
     for (float amag : ms) {
@@ -459,25 +463,39 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
 // ---------------------------------------------------------------------------------------------
 // Time-domain simulations: tracesweep's loops (magnitude, distance) with one kappa and stress.
 
-struct Collect : TdSimulationObserver {
+// What the sweep hands on, case after case in loop order.
+struct Collect : TdSweepHooks {
   CallControl* control = nullptr;
+  const Model* model = nullptr;
+  std::span<const float> per;
   bool records = false;
-  std::vector<float> sd;   // this case: nsims x nper
-  std::vector<float> acc;  // this case: nsims x npts
-  std::size_t npts = 0;
-  void simulation(int, std::span<const float> a, float, std::span<const float> s) override {
+  std::vector<PreparedCase> cases;  // every case, prepared before the simulations start
+  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
+  std::vector<float> sd;  // case, simulation, period
+  std::vector<std::vector<float>> acc;  // per case: nsims x npts
+  std::vector<std::size_t> npts;
+  void begin(int, const TdCaseRun& run) override {
+    npts.push_back(static_cast<std::size_t>(run.npts()));
+    if (records) acc.emplace_back();
+  }
+  void simulation(int, const TdCaseRun&, const TdSimulation& s,
+                  std::span<const float> a) override {
     control->poll();
     control->add_done();
-    sd.insert(sd.end(), s.begin(), s.end());
-    npts = a.size();
-    if (records) acc.insert(acc.end(), a.begin(), a.end());
+    sd.insert(sd.end(), s.sd.begin(), s.sd.end());
+    if (records) acc.back().insert(acc.back().end(), a.begin(), a.end());
+  }
+  void end(int number, const TdResults& res) override {
+    const PreparedCase& p = cases[static_cast<std::size_t>(number - 1)];
+    for (auto& row : td_case_values(*model, p, res, per)) rows.push_back(row);
   }
 };
 
 py::dict td(const PyModel& self, const py::object& m, const py::object& r,
             const py::object& periods, const py::object& nsims, const py::object& seed,
             float damping, const py::object& kappa, const py::object& stress,
-            const py::object& depth, bool records, const py::object& progress) {
+            const py::object& depth, bool records, const py::object& progress,
+            const py::object& threads) {
   if (!self.time_domain) {
     throw py::value_error("model.td needs a model read with Model.read(path, td=True)");
   }
@@ -509,53 +527,55 @@ py::dict td(const PyModel& self, const py::object& m, const py::object& r,
   const CaseSettings s = settings_of(model, kappa, stress, depth);
   const std::size_t ncases = ms.size() * rs.size(), nper = per.size();
   const auto nsim = static_cast<std::size_t>(model.tdsim_params.nsims);
+  const unsigned nthreads = threads_of(threads, ncases * nsim);
 
-  std::vector<std::array<FmtValue, kTdColumnCount>> rows;
-  std::vector<float> sd_all, case_m, case_rjb, case_rrup, case_stress, case_kappa;
-  std::vector<std::vector<float>> acc_all;
-  std::vector<std::size_t> npts_all;
+  Collect collect;
+  collect.model = &model;
+  collect.per = per;
+  collect.records = records;
+  std::vector<float> case_m, case_rjb, case_rrup, case_stress, case_kappa;
   CallControl control(progress, ncases * nsim);
+  collect.control = &control;
   {
     py::gil_scoped_release release;
     for (float amag : ms) {
       for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
     }
+    // The cases in loop order, with what each carries to the next (a raised tshift, the
+    // stress settings); then their simulations, shared among the threads.
     control.run(1, [&](unsigned) {
-    Start st = start_of(model, s);
-    st.cs.iaorins = Response::ground;
-    st.cs.idva = Motion::acceleration;
-    st.cs.damp = damping;
-    NullStream null;
-    TdScratch scratch(MessageSink(null, null));
-    Collect collect;
-    collect.control = &control;
-    collect.records = records;
-    scratch.observer = &collect;
-    const char flag = nper > 0 ? 'Y' : 'N';
-    for (float amag : ms) {
-      for (float rjb : rs) {
-        set_magnitude_distance(model, s, st.cs, amag, rjb);
-        const PreparedCase p = prepare(model, st.cs, st.run);
-        const TdLayout layout = get_npts_for_td_calcs(model, p, st.run);
-        collect.sd.clear();
-        collect.acc.clear();
-        const TdResults res = gm_td(model, p, layout, st.run, scratch, per,
-                                    static_cast<int>(nper), flag, std::string());
-        for (auto& row : td_case_values(model, p, res, per)) rows.push_back(row);
-        sd_all.insert(sd_all.end(), collect.sd.begin(), collect.sd.end());
-        if (records) acc_all.push_back(std::move(collect.acc));
-        npts_all.push_back(collect.npts);
-        const MagDist& md = p.c.magdist;
-        case_m.push_back(md.amag);
-        case_rjb.push_back(md.rjb);
-        case_rrup.push_back(md.rrup);
-        case_stress.push_back(p.source.stress.stress);
-        case_kappa.push_back(p.c.akappa);
+      Start st = start_of(model, s);
+      st.cs.iaorins = Response::ground;
+      st.cs.idva = Motion::acceleration;
+      st.cs.damp = damping;
+      std::vector<TdLayout> layouts;
+      for (float amag : ms) {
+        for (float rjb : rs) {
+          set_magnitude_distance(model, s, st.cs, amag, rjb);
+          collect.cases.push_back(prepare(model, st.cs, st.run));
+          const PreparedCase& p = collect.cases.back();
+          layouts.push_back(get_npts_for_td_calcs(model, p, st.run));
+          carry_forward(model, p, st.run);
+          const MagDist& md = p.c.magdist;
+          case_m.push_back(md.amag);
+          case_rjb.push_back(md.rjb);
+          case_rrup.push_back(md.rrup);
+          case_stress.push_back(p.source.stress.stress);
+          case_kappa.push_back(p.c.akappa);
+        }
       }
-    }
+      TdSweepRun sweep(static_cast<int>(nthreads), model.tdsim_params.nsims, collect, records);
+      for (std::size_t k = 0; k < ncases; ++k) {
+        sweep.submit(std::make_unique<TdCaseRun>(model, collect.cases[k], layouts[k], per));
+      }
+      sweep.finish();
     });
     control.finish();
   }
+  const std::vector<std::array<FmtValue, kTdColumnCount>>& rows = collect.rows;
+  const std::vector<float>& sd_all = collect.sd;
+  const std::vector<std::vector<float>>& acc_all = collect.acc;
+  const std::vector<std::size_t>& npts_all = collect.npts;
 
   py::dict d;
   d["columns"] = columns_of(rows);
@@ -648,7 +668,8 @@ void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
             py::arg("before") = py::none(), py::arg("progress") = py::none());
   model.def("_td", &td, py::arg("m"), py::arg("r"), py::arg("periods"), py::arg("nsims"),
             py::arg("seed"), py::arg("damping"), py::arg("kappa"), py::arg("stress"),
-            py::arg("depth"), py::arg("records"), py::arg("progress") = py::none());
+            py::arg("depth"), py::arg("records"), py::arg("progress") = py::none(),
+            py::arg("threads") = py::none());
   m.def("response_sd", &response_sd, py::arg("acc"), py::arg("dt"), py::arg("periods"),
         py::arg("damping") = 0.05,
         "Displacement (cm) of damped oscillators of the periods (s) to the acceleration series "

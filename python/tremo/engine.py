@@ -12,6 +12,7 @@ import numbers
 import os
 import sys
 import tempfile
+import threading
 
 import numpy as np
 
@@ -451,25 +452,45 @@ def _digest(path):
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def _rebuild(path, td, digest, changes):
+# A model is read again with the working folder it was first read in (the Trms4osc names of the
+# params file are relative to it); the change of folder is one read at a time in a process.
+_FOLDER_LOCK = threading.Lock()
+
+
+def _recipe_of(model, td):
+    return {"path": os.path.abspath(model.path), "td": bool(td), "folder": os.getcwd(),
+            "digest": _digest(model.path), "changes": ()}
+
+
+def _rebuild(recipe):
+    """The model of a recipe: the params file read again, its digest checked, the changes of
+    replace() made again in order."""
     from . import _core
 
-    if _digest(path) != digest:
+    path = recipe["path"]
+    if _digest(path) != recipe["digest"]:
         raise ValueError("%s: the params file differs from the one the model was read from "
-                         "(a worker reads it again; every machine must see the same file)" %
-                         path)
-    model = _core.Model.read(path, td=td)
-    model._recipe = (path, td, digest, ())
-    for change in changes:
+                         "(the model is read again where it is unpickled; every machine must "
+                         "see the same file)" % path)
+    with _FOLDER_LOCK:
+        here = os.getcwd()
+        moved = os.path.isdir(recipe["folder"]) and recipe["folder"] != here
+        if moved:
+            os.chdir(recipe["folder"])
+        try:
+            model = _core.Model.read(path, td=recipe["td"])
+        finally:
+            if moved:
+                os.chdir(here)
+    model._recipe = dict(recipe, changes=())
+    for change in recipe["changes"]:
         model = model.replace(**change)
     return model
 
 
 def _reduce(self):
-    recipe = getattr(self, "_recipe", None)
-    if recipe is None:
-        recipe = (self.path, self.time_domain, _digest(self.path), ())
-    return _rebuild, recipe
+    recipe = getattr(self, "_recipe", None) or _recipe_of(self, self.time_domain)
+    return _rebuild, (recipe,)
 
 
 # ----------------------------------------------------------------------------------------------
@@ -921,14 +942,13 @@ def attach(model_class):
 
     def read_and_remember(path, td=False):
         model = read(path, td=td)
-        model._recipe = (model.path, bool(td), _digest(model.path), ())
+        model._recipe = _recipe_of(model, td)
         return model
 
     def replace_and_remember(self, **changes):
         model = replace(self, **changes)
-        path, td_, digest, done = getattr(self, "_recipe", None) or (
-            self.path, self.time_domain, _digest(self.path), ())
-        model._recipe = (path, td_, digest, done + (dict(changes),))
+        recipe = getattr(self, "_recipe", None) or _recipe_of(self, self.time_domain)
+        model._recipe = dict(recipe, changes=recipe["changes"] + (dict(changes),))
         return model
 
     read_and_remember.__doc__ = read.__doc__

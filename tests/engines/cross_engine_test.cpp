@@ -93,18 +93,10 @@ TdMeans td_means(Model m, Case c, const std::vector<float>& per, int nsims) {
   m.tdsim_params.nsims = nsims;
   c.iaorins = Response::ground;
   c.idva = Motion::acceleration;
-  std::ostringstream console;
-  TdScratch scratch{MessageSink(console, console)};
   RunState run = start_run(m);
   const PreparedCase p = prepare(m, c, run);
   const TdLayout layout = get_npts_for_td_calcs(m, p, run);
-  const std::string sd_path =
-      ::testing::TempDir() + "tremo_cross_engine_SD_" + std::to_string(::getpid()) + ".out";
-  TdMeans means{gm_td(m, p, layout, run, scratch, per, static_cast<int>(per.size()), 'Y',
-                      sd_path),
-                layout.npw2};
-  std::filesystem::remove(sd_path);
-  return means;
+  return TdMeans{gm_td(m, p, layout, per), layout.npw2};
 }
 
 // The records of nsims simulations of the case, one at a time, with the window weights of
@@ -121,13 +113,13 @@ RecordSeries simulate(const Model& m, Case c, int nsims,
   RunState run = start_run(m);
   const PreparedCase p = prepare(m, c, run);
   RecordSeries s{get_npts_for_td_calcs(m, p, run), {}, m.tdsim_params.dt};
-  run.iseed = -123;
+  TdRandom random = start_td_random(123.0f);
   ShapingTables tables;
   prepare_shaping(m, p, s.layout, tables);
   s.window = tables.window;
   std::vector<float> acc(static_cast<std::size_t>(s.layout.npw2));
   for (int i = 0; i < nsims; ++i) {
-    acc_ts(m, run, acc.data(), s.layout, tables);
+    acc_ts(m, random, acc.data(), s.layout, tables);
     record(acc);
   }
   return s;

@@ -56,6 +56,22 @@ RUNS = {
         ("21  0.01  10.0", "15  -1.0 0.0 0.05 0.07 0.1 0.15 0.2 0.3 0.5 0.7 1.0 1.5 2.0 3.0 5.0"),
         ("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.5  6.5"),
         ("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  40.0")), "peaksweep.col"),
+    # The named motions and one oscillator at one case, as Model.rv's tidy table gives them.
+    "rv_named": ("peaksweep", "peaksweep.ctl", (
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "3  0.0 -1.0 1.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "1  6.0"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "1  20.0")), "peaksweep.col"),
+    # osc_crrctn 3 with cases outside its Trms4osc table (M 3, Rjb 500 km): failed estimates
+    # and the values they take from the case before them.
+    "rv_osc3_outside": ("peaksweep", "peaksweep_osc3.ctl", (
+        ("\nSKMRT\n", "\nSKTMR\n"),
+        ("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0\n",
+         "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1\n"),
+        ("21  0.01  10.0", "5  0.2 0.0 -1.0 1.0 3.0"),
+        ("6  4.0  5.0  6.0  6.5  7.0  8.0", "3  3.0  6.0  7.5"),
+        ("5  1.0  10.0  30.0  100.0  200.0", "3  20.0  500.0  60.0")), "peaksweep_osc3.col"),
     "specsweep": ("specsweep", "specsweep.ctl", (), "specsweep.col"),
     # Frequencies as a list, so that model.fas can be given the same float values.
     "fas_list": ("specsweep", "specsweep.ctl", (

@@ -29,12 +29,6 @@ testing::SmallModel small_case(int indxwind, int iran_type) {
   return t;
 }
 
-// A run of the model with the generator seeded by -123.
-RunState seeded_run(const Model& m) {
-  RunState run = start_run(m);
-  run.iseed = -123;
-  return run;
-}
 
 struct WindowNoise {
   int indxwind, iran_type;
@@ -44,7 +38,8 @@ const WindowNoise kKinds[] = {{0, 0}, {0, 1}, {1, 0}, {1, 1}};
 // The engine calls of the two tests below: the layout of the case and `count` consecutive
 // records of it.
 std::vector<std::vector<float>> records(const testing::SmallModel& t, TdLayout& layout, int count) {
-  RunState run = seeded_run(t.m);
+  RunState run = start_run(t.m);
+  TdRandom random = start_td_random(123.0f);
   const PreparedCase p = t.prep(run);
   layout = get_npts_for_td_calcs(t.m, p, run);
   ShapingTables tables;
@@ -52,7 +47,7 @@ std::vector<std::vector<float>> records(const testing::SmallModel& t, TdLayout& 
   std::vector<std::vector<float>> out;
   for (int k = 0; k < count; ++k) {
     out.emplace_back(static_cast<std::size_t>(layout.npw2));
-    acc_ts(t.m, run, out.back().data(), layout, tables);
+    acc_ts(t.m, random, out.back().data(), layout, tables);
   }
   return out;
 }
@@ -235,14 +230,15 @@ TEST(Accelerogram, RecordIsTheWindowedNoiseSegmentFilteredByTheModel) {
 TEST(Accelerogram, ZeroMeanAndNewNoiseEachCall) {
   for (const WindowNoise& kind : kKinds) {
     const testing::SmallModel t = small_case(kind.indxwind, kind.iran_type);
-    RunState run = seeded_run(t.m);
+    RunState run = start_run(t.m);
+    TdRandom random = start_td_random(123.0f);
     const PreparedCase p = t.prep(run);
     const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
     ShapingTables tables;
     prepare_shaping(t.m, p, layout, tables);
     std::vector<float> acc(static_cast<std::size_t>(layout.npw2)), previous;
     for (int sim = 0; sim < 3; ++sim) {
-      acc_ts(t.m, run, acc.data(), layout, tables);
+      acc_ts(t.m, random, acc.data(), layout, tables);
       double sum = 0.0, sum_abs = 0.0;
       for (float a : acc) {
         sum += a;
@@ -261,7 +257,7 @@ TEST(Accelerogram, ShapingIsOfAccelerationWhateverMotionTheCaseWasPreparedFor) {
   // acceleration; tables made again (with FFT tables of the size kept) are the same.
   for (const WindowNoise& kind : kKinds) {
     testing::SmallModel t = small_case(kind.indxwind, kind.iran_type);
-    RunState run = seeded_run(t.m);
+    RunState run = start_run(t.m);
     const PreparedCase p = t.prep(run);
     const TdLayout layout = get_npts_for_td_calcs(t.m, p, run);
     ShapingTables acc_tables, osc_tables;

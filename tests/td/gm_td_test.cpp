@@ -3,14 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "td/accelerogram.h"
 #include "td/oscillator.h"
@@ -19,69 +14,63 @@
 namespace tremo {
 namespace {
 
+// The displacements of every simulation, as an observer of the case sees them.
+struct Displacements : TdSimulationObserver {
+  std::vector<int> isim;
+  std::vector<std::vector<float>> sd;
+  std::size_t npts = 0;
+  void simulation(int i, std::span<const float> acc, float, std::span<const float> s) override {
+    isim.push_back(i);
+    sd.emplace_back(s.begin(), s.end());
+    npts = acc.size();
+  }
+};
+
 struct GmTd : ::testing::Test {
   testing::SmallModel t = testing::td_model(5.0f);
   Model& ps = t.m;
-  std::ostringstream console;
-  TdScratch scratch{MessageSink(console, console)};
-  // One file per test process: ctest runs the tests of this fixture in parallel.
-  std::string sd_path = ::testing::TempDir() + "tremo_td_SD_sims_" +
-                        std::to_string(::getpid()) + ".out";
+  Displacements seen;
 
   void SetUp() override {
     ps.tdsim_params.tshift = 2.0f;  // 1024-sample records
     run_state = start_run(ps);
-    std::filesystem::remove(sd_path);
   }
 
   // The next case of the run.
-  TdResults run(const std::vector<float>& per, char flag) {
+  TdResults run(const std::vector<float>& per) {
+    seen = Displacements();
     const PreparedCase p = t.prep(run_state);
     const TdLayout layout = get_npts_for_td_calcs(ps, p, run_state);
-    return gm_td(ps, p, layout, run_state, scratch, per, static_cast<int>(per.size()), flag,
-                 sd_path);
+    carry_forward(ps, p, run_state);
+    return gm_td(ps, p, layout, per, &seen);
   }
   RunState run_state;
-
-  std::vector<std::string> sd_lines() const {
-    std::ifstream in(sd_path);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-  }
 };
 
-TEST_F(GmTd, SdSimsColumnsAverageToThePsvResults) {
+TEST_F(GmTd, ObservedDisplacementsAverageToThePsvResults) {
   ps.tdsim_params.nsims = 6;
   const std::vector<float> per = {0.1f, 1.0f, 10.0f, 100.0f};
-  const TdResults r = run(per, 'y');  // the flag is upper-cased
-  const std::vector<std::string> lines = sd_lines();
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], " isim    SD__0.100    SD__1.000    SD_10.000    SD100.000");
+  const TdResults r = run(per);
+  ASSERT_EQ(seen.isim, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(seen.npts, 1024u);
   for (std::size_t j = 0; j < per.size(); ++j) {
     const double omega = static_cast<float>(2.0 * std::numbers::pi_v<float> / per[j]);
     double sum = 0.0, sum2 = 0.0, sum_log = 0.0;
-    for (int isim = 1; isim <= 6; ++isim) {
-      const std::string& line = lines[static_cast<std::size_t>(isim)];
-      ASSERT_EQ(line.size(), 5u + 13u * per.size()) << line;
-      EXPECT_EQ(std::stoi(line.substr(1, 4)), isim);
-      const double psv = omega * std::stod(line.substr(5 + 13 * j, 13));
+    for (const std::vector<float>& sd : seen.sd) {
+      ASSERT_EQ(sd.size(), per.size());
+      const double psv = omega * sd[j];
       sum += psv;
       sum2 += psv * psv;
       sum_log += std::log10(psv);
     }
     const double mean = sum / 6.0;
-    // Six significant digits in the file.
-    EXPECT_NEAR(r.psv_am[j], mean, 1e-5 * mean) << per[j];
+    EXPECT_NEAR(r.psv_am[j], mean, 1e-6 * mean) << per[j];
     EXPECT_NEAR(r.psv_am_sdev[j], std::sqrt((sum2 - 6.0 * mean * mean) / 5.0), 1e-3 * mean)
         << per[j];
     EXPECT_NEAR(r.psv_gm[j], std::pow(10.0, sum_log / 6.0), 1e-5 * mean) << per[j];
     EXPECT_GT(r.psv_gm_fctr[j], 1.0f);
     EXPECT_LE(r.psv_gm[j], r.psv_am[j]);
   }
-  // The console reports every simulation.
-  EXPECT_NE(console.str().find(" Compute accelerogram #    6 of    6 and rs at    4 periods."),
-            std::string::npos);
   EXPECT_LE(r.pga_gm, r.pga_am);
   EXPECT_LE(r.pgv_gm, r.pgv_am);
   EXPECT_LE(r.arias_gm, r.arias_am);
@@ -91,7 +80,7 @@ TEST_F(GmTd, SdSimsColumnsAverageToThePsvResults) {
 TEST_F(GmTd, OneSimulationHasNoSpread) {
   ps.tdsim_params.nsims = 1;
   const std::vector<float> per = {0.2f, 2.0f};
-  const TdResults r = run(per, 'Y');
+  const TdResults r = run(per);
   for (std::size_t j = 0; j < per.size(); ++j) {
     EXPECT_EQ(r.psv_am_sdev[j], 0.0f);
     EXPECT_EQ(r.psv_gm_fctr[j], 1.0f);
@@ -108,11 +97,11 @@ TEST_F(GmTd, OneSimulationHasNoSpread) {
   RunState run = start_run(again.m);
   const PreparedCase p = again.prep(run);
   const TdLayout layout = get_npts_for_td_calcs(again.m, p, run);
-  run.iseed = -123;
+  TdRandom random = start_td_random(123.0f);
   std::vector<float> acc(static_cast<std::size_t>(layout.npw2));
   ShapingTables tables;
   prepare_shaping(again.m, p, layout, tables);
-  acc_ts(again.m, run, acc.data(), layout, tables);
+  acc_ts(again.m, random, acc.data(), layout, tables);
   double pga = 0.0, pgv = 0.0, v = 0.0, sq = 0.0;
   for (std::size_t i = 0; i < acc.size(); ++i) {
     pga = std::max(pga, std::fabs(static_cast<double>(acc[i])));
@@ -132,16 +121,15 @@ TEST_F(GmTd, OneSimulationHasNoSpread) {
                   omega * rs_calc(acc.data(), layout.npw2, omega, 0.05f, 0.01f, 0.0f, 0.0f));
 }
 
-TEST_F(GmTd, NoPeriodsMeansNoOscillatorsAndNoFile) {
+TEST_F(GmTd, NoPeriodsMeansNoOscillators) {
   ps.tdsim_params.nsims = 2;
-  const TdResults r = run({}, 'N');
-  EXPECT_FALSE(std::filesystem::exists(sd_path));
+  const TdResults r = run({});
   EXPECT_TRUE(r.psv_am.empty());
   EXPECT_TRUE(r.psv_gm.empty());
-  EXPECT_NE(console.str().find(" Compute accelerogram #    2 of    2 and rs at    0 periods."),
-            std::string::npos);
+  ASSERT_EQ(seen.sd.size(), 2u);
+  EXPECT_TRUE(seen.sd[0].empty());
   // The oscillators do not change the records: PGA and PGV as without them.
-  const TdResults with = run({1.0f}, 'Y');
+  const TdResults with = run({1.0f});
   EXPECT_EQ(with.pga_am, r.pga_am);
   EXPECT_EQ(with.pgv_gm, r.pgv_gm);
   EXPECT_EQ(with.dur_75_05_am, r.dur_75_05_am);
@@ -152,15 +140,15 @@ TEST_F(GmTd, EveryCaseStartsTheSameRandomSequence) {
   ps.wind_params.indxwind = 1;
   ps.wind_params.f_tb2te = 0.5f;
   const std::vector<float> per = {0.3f, 3.0f};
-  const TdResults first = run(per, 'Y');
-  const std::vector<std::string> first_file = sd_lines();
+  const TdResults first = run(per);
+  const std::vector<std::vector<float>> first_sd = seen.sd;
   // Another case between: same layout (durex is fixed), another distance and spectrum.
   t.c.magdist.rmod = 30.0f;
-  const TdResults other = run(per, 'Y');
+  const TdResults other = run(per);
   EXPECT_NE(other.pga_am, first.pga_am);
   t.c.magdist.rmod = 10.0f;
-  const TdResults repeat = run(per, 'Y');
-  EXPECT_EQ(sd_lines(), first_file);
+  const TdResults repeat = run(per);
+  EXPECT_EQ(seen.sd, first_sd);
   EXPECT_EQ(repeat.psv_am, first.psv_am);
   EXPECT_EQ(repeat.psv_gm_fctr, first.psv_gm_fctr);
   EXPECT_EQ(repeat.pga_am, first.pga_am);
@@ -171,15 +159,33 @@ TEST_F(GmTd, EveryCaseStartsTheSameRandomSequence) {
   EXPECT_LT(other.pga_am, first.pga_am);
 }
 
-TEST_F(GmTd, MoreThan410PeriodsStayOnOneLinePerSimulation) {
-  ps.tdsim_params.nsims = 2;
-  std::vector<float> per;
-  for (int j = 0; j < 415; ++j) per.push_back(0.01f * static_cast<float>(j + 1));
-  run(per, 'Y');
-  const std::vector<std::string> lines = sd_lines();
-  ASSERT_EQ(lines.size(), 3u);
-  for (const std::string& line : lines) EXPECT_EQ(line.size(), 5u + 13u * 415u);
-  EXPECT_EQ(lines[0].substr(5 + 13 * 414), "    SD__4.150");
+TEST_F(GmTd, StepsTakenOutOfOrderGiveTheSameMeans) {
+  // Drawn in order, simulated in reverse order on separate work space, taken in order: the
+  // means of the plain loop, to the bit, for Gaussian and uniform noise.
+  for (int iran_type : {0, 1}) {
+    ps.tdsim_params.nsims = 5;
+    ps.tdsim_params.iran_type = iran_type;
+    const std::vector<float> per = {0.2f, 2.0f};
+    const TdResults plain = run(per);
+    const PreparedCase p = t.prep(run_state);
+    const TdLayout layout = get_npts_for_td_calcs(ps, p, run_state);
+    TdCaseRun sims(ps, p, layout, per);
+    std::vector<TdNoise> noise(5);
+    for (TdNoise& n : noise) sims.draw(n);
+    std::vector<TdSimulation> out(5);
+    for (int k = 4; k >= 0; --k) {
+      TdWork work;
+      sims.simulate(k + 1, noise[static_cast<std::size_t>(k)], work, out[static_cast<std::size_t>(k)]);
+    }
+    for (const TdSimulation& s : out) sims.take(s);
+    const TdResults r = sims.results();
+    EXPECT_EQ(r.pga_am, plain.pga_am) << iran_type;
+    EXPECT_EQ(r.pgv_gm, plain.pgv_gm) << iran_type;
+    EXPECT_EQ(r.arias_am, plain.arias_am) << iran_type;
+    EXPECT_EQ(r.dur_95_05_gm, plain.dur_95_05_gm) << iran_type;
+    EXPECT_EQ(r.psv_am, plain.psv_am) << iran_type;
+    EXPECT_EQ(r.psv_gm_fctr, plain.psv_gm_fctr) << iran_type;
+  }
 }
 
 TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
@@ -197,7 +203,8 @@ TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
     c.magdist.rmod = rmod;
     const PreparedCase p = prepare(tm.m, c, run);
     const TdLayout layout = get_npts_for_td_calcs(tm.m, p, run);
-    return gm_td(tm.m, p, layout, run, scratch, per, 1, 'N', sd_path);
+    carry_forward(tm.m, p, run);
+    return gm_td(tm.m, p, layout, per);
   };
   std::vector<TdResults> alone_a, alone_b;
   {
@@ -219,19 +226,6 @@ TEST_F(GmTd, CasesOfOneRunCarryTheRaisedTshiftAndTwoRunsDoNotMix) {
     EXPECT_EQ(b.dur_95_05_am, alone_b[i].dur_95_05_am);
   }
   EXPECT_NE(alone_a[0].pga_am, alone_b[0].pga_am);
-}
-
-TEST(SdSimsLabel, PeriodInTheTailOfTheLabel) {
-  struct Case {
-    float per;
-    const char* label;
-  };
-  const Case cases[] = {
-      {0.1f, "SD__0.100"},   {0.0125f, "SD__0.013"}, {9.5f, "SD__9.500"},
-      {10.0f, "SD_10.000"},  {99.5f, "SD_99.500"},   {100.0f, "SD100.000"},
-      {999.5f, "SD999.500"}, {1000.0f, "SD*******"}, {2500.0f, "SD*******"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(sd_sims_label(c.per), c.label) << c.per;
 }
 
 }  // namespace
