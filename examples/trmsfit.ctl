@@ -1,5 +1,7 @@
 # Control file of tremo-trmsfit: a Trms4osc oscillator-duration table for the model of
-# wna.params, fitted to the means of time-domain simulations of that model.
+# wna.params, fitted to the means of time-domain simulations of that model. (The same table,
+# from an earlier run without the notes on the model, is trms4osc_wna_fit.txt: wna_osc3.params
+# names it.)
 # One setting per line, "name value(s)"; "#" starts a comment; paths are relative to this folder.
 # Run from this folder:  ../build/tremo-trmsfit trmsfit.ctl
 params      wna.params                 # the model (its time-domain lines are used)
@@ -11,5 +13,6 @@ periods     log 24 0.01 20             # oscillator periods (s): N log-spaced fr
 damping     0.05                       # the oscillators' damping; the table is for this damping
 nsims       1000                       # simulations per case
 seed        123                        # seed of the simulations
-output      trms4osc_wna_fit.txt       # the table written
+check_seed  456                        # fresh simulations the report checks the table on
+output      trms4osc_wna.txt           # the table written (wna.params names it for osc_crrctn 3)
 report      trmsfit_report             # trmsfit_report.txt and trmsfit_report.png

@@ -152,6 +152,7 @@ ERRORS = [
 def test_a_stop_of_the_reader_raises_its_message(tmp_path, core):
     folder = tmp_path / "run"
     shutil.copytree(EXAMPLES, folder)
+    os.remove(folder / "trms4osc_wna.txt")  # for the stop of a missing Trms4osc table
     ctl = open(folder / "peaksweep.ctl").read()
     for i, (change, message) in enumerate(ERRORS):
         name = "bad%d.params" % i

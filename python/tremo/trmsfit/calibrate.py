@@ -169,7 +169,35 @@ def point_summary(p):
     return text + "; TD/RV PGA %.4f, PGV %.4f" % (p.c8, p.c9)
 
 
-def _provenance(settings, points, nsims, seed):
+# The fields of the model a table's notes state, by group, under their params-file names.
+_MODEL_FIELDS = (
+    ("crust", ("rho", "beta", "prtitn", "rtp", "fs")),
+    ("source", ("numsource", "pf_a", "pd_a", "istress_model", "scoeff01", "scoeff02",
+                "scoeff03")),
+    ("finite fault", ("iflag_f_ff", "nlines_f_ff", "c1_f_ff", "c2_f_ff")),
+    ("spreading", ("i_gsprd_option", "r_ref", "rlow", "a_s", "b_s", "m_s")),
+    ("Q", ("fr1", "Qr1", "s1", "ft1", "ft2", "fr2", "qr2", "s2", "c_q")),
+    ("durations", ("wt_fa", "wt_fb", "rdur", "dur", "slope_last")),
+    ("site", ("famp", "amp", "fm", "akappa", "dkappadmag", "amagkref")),
+    ("TD", ("dur_fctr", "dt", "indxwind", "f_tb2te")),
+)
+
+
+def _value_text(v):
+    values = np.atleast_1d(np.asarray(v))
+    return ",".join("%g" % x for x in values)
+
+
+def model_notes(model):
+    """Lines stating the model a table was fitted for: its title, and its fields by group."""
+    lines = ["model title: " + str(model.title).strip()]
+    for group, names in _MODEL_FIELDS:
+        lines.append("model %s: %s" % (group, " ".join(
+            "%s=%s" % (n, _value_text(getattr(model, n))) for n in names)))
+    return lines
+
+
+def _provenance(settings, points, nsims, seed, model):
     fits = [p.fit for row in points for p in row if p.fit is not None]
     failed = sum(1 for row in points for p in row if p.fit is None)
     worst = max((f.rms for f in fits), default=float("nan"))
@@ -187,7 +215,9 @@ def _provenance(settings, points, nsims, seed):
              "params file: %s (relative to this file)" % os.path.relpath(
                  settings["params"], os.path.dirname(os.path.abspath(
                      settings["output"] or DEFAULT_OUTPUT))),
-             "periods (s): %s" % " ".join("%.4g" % t for t in periods),
+             "periods (s): %s" % " ".join("%.4g" % t for t in periods)]
+    notes += model_notes(model)
+    notes += [
              "engine: the package (Model.rv with duration_rms, Model.td); TD: arithmetic means "
              "over the simulations",
              "distance: Rps, the effective distance of the model (finite-fault factor included)",
@@ -248,7 +278,7 @@ def calibrate(settings, jobs=None, progress=sys.stdout):
                              progress, "fresh TD (seed %s)" % _seed_text(float(check_seed)))
 
     output = settings["output"] or os.path.abspath(DEFAULT_OUTPUT)
-    header, notes = _provenance(settings, points, nsims, seed)
+    header, notes = _provenance(settings, points, nsims, seed, model)
     coefficients = np.array([[points[j][i].coefficients for i in range(len(dists))]
                              for j in range(len(mags))])
     write_trms4osc(output, mags, dists, coefficients, header, notes)
