@@ -109,7 +109,7 @@ void BM_GmRv(benchmark::State& state) {
     const tremo::PreparedCase p = tremo::prepare(s.m, s.c, s.run);
     tremo::CaseSpectrum spectrum(s.m, p);
     const tremo::RvResult r =
-        tremo::gm_rv(s.m, p, s.run, s.scratch, CountingSpectrum{&calls, &spectrum});
+        tremo::gm_rv(s.m, p, s.run, s.scratch, CountingSpectrum{&calls, &spectrum}, nullptr);
     state.counters["spect_amp_calls"] = static_cast<double>(calls);
     state.counters["n_v76"] = r.n_v76;
     state.counters["gmim"] = r.gmim;

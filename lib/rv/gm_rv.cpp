@@ -111,7 +111,8 @@ bool td_rv_factor(const Model& model, const PreparedCase& p, float& r, std::ostr
 }  // namespace
 
 RvResult motion_from_moments(const Model& model, const PreparedCase& p, const RvMoments& mom,
-                             const RvResult& before, RvScratch& scratch) {
+                             const RvResult& before, RvScratch& scratch,
+                             const PeakFactorOverride* peak) {
   RvResult rv = before;
   RvResult& misc = rv;
   std::ostream& console = scratch.sink.notices();
@@ -160,29 +161,35 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
   rv.y_rms = static_cast<float>(std::sqrt(m0 / misc.durrms));
   rv.zup_cl68 = model.rv.zup;
   rv.pk_rms_cl_eq68 = cl68_numrcl_int(rv.ane, rv.xi_rv, rv.zup_cl68, scratch.sink.warnings());
-  const float eps = model.rv.eps_int;
-  pf_dk80eq2pdf(scratch.pf_abscissae, scratch.pf_densities, rv.anz, rv.deltay, eps, rv.n_v76, rv.pk_rms_v76,
-                scratch.sink.warnings());
+  if (peak != nullptr) {
+    rv.pk_rms_v76 = (*peak)(p, rv);
+    rv.n_v76 = 0;
+  } else {
+    const float eps = model.rv.eps_int;
+    pf_dk80eq2pdf(scratch.pf_abscissae, scratch.pf_densities, rv.anz, rv.deltay, eps, rv.n_v76,
+                  rv.pk_rms_v76, scratch.sink.warnings());
+  }
   rv.gmim = static_cast<float>(static_cast<double>(rv.pk_rms_v76) * r * rv.y_rms);
   return rv;
 }
 
 RvResult finish_gm_rv(const Model& model, const PreparedCase& p, const RvMoments& m,
-                      RunState& run, RvScratch& scratch) {
-  const RvResult r = motion_from_moments(model, p, m, run.rv, scratch);
+                      RunState& run, RvScratch& scratch, const PeakFactorOverride* peak) {
+  const RvResult r = motion_from_moments(model, p, m, run.rv, scratch, peak);
   run.rv = r;
   carry_forward(model, p, run);
   return r;
 }
 
-RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch) {
+RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch,
+               const PeakFactorOverride* peak) {
   const BatchSpectrum batch(model, p, scratch.spectrum, &scratch.sink.notices());
   if (batch.may_write_notices()) {
     CaseSpectrum spectrum(model, p, &scratch.sink.notices());
-    return gm_rv(model, p, run, scratch, spectrum);
+    return gm_rv(model, p, run, scratch, spectrum, peak);
   }
   const RvMoments m = moments_together(p.c.fup, model.rv.eps_int, batch, scratch);
-  return finish_gm_rv(model, p, m, run, scratch);
+  return finish_gm_rv(model, p, m, run, scratch, peak);
 }
 
 }  // namespace tremo

@@ -21,35 +21,50 @@ namespace tremo {
 // The missing marker of an RV estimate and of the Trms4osc table values.
 inline constexpr float kRvMissing = -9.99f;
 
+// A peak factor in place of the estimate's own (Vanmarcke's with the Der Kiureghian (1980)
+// bandwidth exponent, integrated to eps_int): called once the rms motion is known, with the
+// result so far (moments, bandwidth, regularity, counts, durations, y_rms); its value is stored
+// in pk_rms_v76 (n_v76 0) and drives gmim. Implementations must be const-thread-safe.
+class PeakFactorOverride {
+ public:
+  virtual ~PeakFactorOverride() = default;
+  virtual float operator()(const PreparedCase& p, const RvResult& so_far) const = 0;
+};
+
 // Everything the evaluation does once the moments are known: bandwidth, durations, rms
 // duration by osc_crrctn, numbers of extrema and zero crossings, TD/RV factor, rms motion and
-// peak factors. The values it does not reach (a missing table value) are taken from `before`.
+// peak factors (the estimate's from `peak` when not null). The values it does not reach (a
+// missing table value) are taken from `before`.
 RvResult motion_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
-                             const RvResult& before, RvScratch& scratch);
+                             const RvResult& before, RvScratch& scratch,
+                             const PeakFactorOverride* peak = nullptr);
 
 // The estimate from the moments: motion_from_moments, and the run state passed on.
 RvResult finish_gm_rv(const Model& model, const PreparedCase& p, const RvMoments& m,
-                      RunState& run, RvScratch& scratch);
+                      RunState& run, RvScratch& scratch,
+                      const PeakFactorOverride* peak = nullptr);
 
 // One estimate with the moments integrated over `spectrum` (a callable float(float f) standing
 // for the spectrum of the case, e.g. a wrapper counting its calls). The run state passes the
-// result and the case's carried values on to the next evaluation.
+// result and the case's carried values on to the next evaluation. `peak`: as for
+// motion_from_moments.
 template <class Spectrum>
 RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch,
-               Spectrum&& spectrum) {
+               Spectrum&& spectrum, const PeakFactorOverride* peak) {
   const float fup = p.c.fup, eps = model.rv.eps_int;
   RvMoments m;
   m.amom0 = amom_rv(0, fup, eps, spectrum, scratch);
   m.amom1 = amom_rv(1, fup, eps, spectrum, scratch);
   m.amom2 = amom_rv(2, fup, eps, spectrum, scratch);
   m.amom4 = amom_rv(4, fup, eps, spectrum, scratch);
-  return finish_gm_rv(model, p, m, run, scratch);
+  return finish_gm_rv(model, p, m, run, scratch, peak);
 }
 
 // One estimate of the model spectrum of the prepared case. The four moments are integrated
 // together over the batch evaluation of the spectrum (the same values as one after the other
 // over spect_amp); for the instruments, whose spectrum notes a zero response, one after the
-// other.
-RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch);
+// other. `peak`: as for motion_from_moments.
+RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch,
+               const PeakFactorOverride* peak = nullptr);
 
 }  // namespace tremo

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "model/spectrum.h"
+#include "rvt/moments.h"
+
 #include "model/model_math.h"
 #include "model/model_messages.h"
 #include "model/path.h"
@@ -21,7 +24,70 @@ float frequency_column(PeriodMotion m, float perosc) {
   }
 }
 
+// The response of the any-spectrum engine that the prepared case's motion stands for: an
+// oscillator of the case's frequency and damping, or (ground motion, the instruments) a spectrum
+// taken as it is.
+rvt::Response engine_response(const PreparedCase& p) {
+  if (p.c.iaorins != Response::oscillator) return rvt::Response::pga();
+  return rvt::Response::oscillator(1.0 / static_cast<double>(p.freq_osc), p.c.damp);
+}
+
+// The method's peak factor from the result so far, over the ground-motion duration durex.
+class MethodPeakFactor final : public PeakFactorOverride {
+ public:
+  MethodPeakFactor(const rvt::PeakFactorMethod& method, const rvt::Moments* exact)
+      : method_(method), exact_(exact) {}
+  float operator()(const PreparedCase& p, const RvResult& r) const override {
+    const rvt::Moments m =
+        exact_ != nullptr ? *exact_ : rvt::Moments{r.amom0, r.amom1, r.amom2, r.amom4};
+    return static_cast<float>(method_.evaluate(m, r.durex, engine_response(p)).peak_factor);
+  }
+
+ private:
+  const rvt::PeakFactorMethod& method_;
+  const rvt::Moments* exact_;
+};
+
+const rvt::PeakFactorMethod& method_or_vanmarcke(const RvMethod& method) {
+  return method.peak_factor != nullptr ? *method.peak_factor
+                                       : rvt::peak_factor_method("vanmarcke");
+}
+
+RvMoments stored(const rvt::Moments& m) {
+  return RvMoments{static_cast<float>(m.m0), static_cast<float>(m.m1), static_cast<float>(m.m2),
+                   static_cast<float>(m.m4)};
+}
+
 }  // namespace
+
+rvt::Moments accurate_moments(const Model& model, const PreparedCase& p) {
+  // An oscillator: the ground acceleration under the engine's oscillator weight (which places
+  // the resonance), scaled from pseudo-acceleration to pseudo-velocity.
+  PreparedCase ground = p;
+  double scale = 1.0;
+  if (p.c.iaorins == Response::oscillator) {
+    ground.c.iaorins = Response::ground;
+    ground.c.idva = Motion::acceleration;
+    const double w = 2.0 * 3.14159265358979323846 * static_cast<double>(p.freq_osc);
+    scale = 1.0 / (w * w);
+  }
+  SpectrumScratch scratch;
+  auto amplitude = [&](double f) {
+    return static_cast<double>(spect_amp(model, ground, static_cast<float>(f), scratch));
+  };
+  rvt::Moments m =
+      rvt::moments(amplitude, 0.0, p.c.fup, engine_response(p), kAccurateRelTol);
+  m.m0 *= scale, m.m1 *= scale, m.m2 *= scale, m.m4 *= scale;
+  return m;
+}
+
+RvResult rv_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
+                         const RvResult& before, RvScratch& scratch, const RvMethod& method,
+                         const rvt::Moments* exact) {
+  if (method.is_default()) return motion_from_moments(model, p, m, before, scratch);
+  const MethodPeakFactor peak(method_or_vanmarcke(method), exact);
+  return motion_from_moments(model, p, m, before, scratch, &peak);
+}
 
 PeriodMotion motion_of_period(float perosc) {
   if (perosc == -1.0f) return PeriodMotion::pgv;
@@ -53,13 +119,23 @@ void set_motion(Case& c, PeriodMotion m) {
 }
 
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
-                              RvScratch& scratch, StressShown shown) {
+                              RvScratch& scratch, StressShown shown, const RvMethod& method) {
   RvEvaluation e;
   e.motion = motion_of_period(cs.perosc);
   Case c = cs;
   set_motion(c, e.motion);
   e.p = prepare(model, c, run);
-  e.rv = gm_rv(model, e.p, run, scratch);
+  if (method.is_default()) {
+    e.rv = gm_rv(model, e.p, run, scratch);
+  } else if (method.integration == RvIntegration::specified) {
+    const MethodPeakFactor peak(method_or_vanmarcke(method), nullptr);
+    const PeakFactorOverride* override = &peak;
+    e.rv = gm_rv(model, e.p, run, scratch, override);
+  } else {
+    const rvt::Moments m = accurate_moments(model, e.p);
+    const MethodPeakFactor peak(method_or_vanmarcke(method), &m);
+    e.rv = finish_gm_rv(model, e.p, stored(m), run, scratch, &peak);
+  }
   derive_rv_case_values(model, e, shown);
   return e;
 }

@@ -6,6 +6,7 @@
 #include "model/case.h"
 #include "rv/gm_rv.h"
 #include "rv/rv_scratch.h"
+#include "sweep/rv_method.h"
 
 namespace tremo {
 
@@ -53,11 +54,26 @@ struct RvEvaluation {
   RvCaseValues v;
 };
 
-// Evaluates the case cs with the stress settings of the run: the motion by cs.perosc, gm_rv and
-// the derived quantities. The run state passes on what the evaluation hands to the next case.
+// Evaluates the case cs with the stress settings of the run: the motion by cs.perosc, gm_rv (or,
+// for another method, its peak factor and integration: sweep/rv_method.h) and the derived
+// quantities. The run state passes on what the evaluation hands to the next case.
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
                               RvScratch& scratch,
-                              StressShown shown = StressShown::with_model_13);
+                              StressShown shown = StressShown::with_model_13,
+                              const RvMethod& method = {});
+
+// The moments of the prepared case's spectrum over [0, fup] by the accurate integration
+// (sweep/rv_method.h), in the programs' units: for an oscillator those of its pseudo-spectral
+// velocity.
+rvt::Moments accurate_moments(const Model& model, const PreparedCase& p);
+
+// The estimate from moments already integrated, with the method's peak factor: what
+// evaluate_rv_case does after its moments (a caller that evaluates the moments of many cases
+// first and finishes them in loop order, from the result of the case before, calls this). The
+// double-precision moments `exact`, when not null, feed the method's peak factor.
+RvResult rv_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
+                         const RvResult& before, RvScratch& scratch, const RvMethod& method,
+                         const rvt::Moments* exact = nullptr);
 
 // The quantities of e.v derived from the prepared case and the RV result of e (after e.rv was
 // evaluated anew).

@@ -77,6 +77,7 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
   };
   bool threads_given = false;
   bool options_ended = false;
+  std::string peak_factor, integration;  // --peak-factor, --rv-integration as given
   namespace fs = std::filesystem;
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -137,6 +138,20 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
                     ")");
       }
       threads_given = true;
+    } else if (info.takes_rv_method &&
+               (is_option("--peak-factor") || is_option("--rv-integration"))) {
+      const bool pf = is_option("--peak-factor");
+      const std::string_view name = pf ? "--peak-factor" : "--rv-integration";
+      std::string value;
+      if (!value_of(name, value) || value.empty()) {
+        return fail("option " + in_quotes(name) + (pf ? " needs a method name" : " needs a mode"));
+      }
+      (pf ? peak_factor : integration) = value;
+      try {
+        cl.options.rv_method = rv_method(peak_factor, integration);
+      } catch (const std::invalid_argument& e) {
+        return fail("option " + in_quotes(name) + ": " + e.what());
+      }
     } else if (info.takes_records && is_option("--records")) {
       std::string dir;
       if (!value_of("--records", dir) || dir.empty()) {
@@ -183,6 +198,14 @@ std::string usage_text(const ProgramInfo& info) {
     t += "      --records DIR\n";
     t += "                   write the acceleration of every simulation into DIR, one text\n";
     t += "                   file per simulation (DIR/case0001_sim0001.txt, ...)\n";
+  }
+  if (info.takes_rv_method) {
+    t += "      --peak-factor NAME\n";
+    t += "                   the peak-factor method of psa, psv, sd and gmim: vanmarcke (the\n";
+    t += "                   default), clh, davenport, dk85 or toro-mcguire; the labels name it\n";
+    t += "      --rv-integration MODE\n";
+    t += "                   specified (the default: single precision to eps_int) or accurate\n";
+    t += "                   (double precision, converged); the layout stays, the labels say it\n";
   }
   if (info.takes_shard) {
     t += "      --shard K/N  only the K-th of N equal slices of the cases, in loop order; the\n";

@@ -32,6 +32,7 @@ struct ProgramInfo {
   bool reads_params = true;      // the program reads a params file (dated kParamsFileDate)
   bool takes_records = false;    // the program takes --records DIR (tracesweep)
   bool takes_shard = false;      // the program runs a slice of its cases with --shard K/N
+  bool takes_rv_method = false;  // --peak-factor NAME, --rv-integration MODE (the RV sweeps)
 };
 
 // Exit status of a command line the program cannot run with.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/shard.h"
+#include "sweep/rv_method.h"
 
 namespace tremo {
 
@@ -30,6 +31,10 @@ struct RunOptions {
   // of N contiguous slices of the cases, written as shard files with a manifest
   // (common/shard.h); not active when not given.
   ShardChoice shard;
+  // --peak-factor NAME and --rv-integration MODE (peaksweep, peakpairs, peaksweep_qdraw): the
+  // peak-factor method that drives the estimate and the integration of the moments
+  // (sweep/rv_method.h); the programs' own evaluation when neither is given.
+  RvMethod rv_method;
 };
 
 }  // namespace tremo

@@ -145,7 +145,8 @@ void write_rv_core_lines(std::ostream& sum, const Case& cs, const RunState& run)
 }
 
 void peaksweep_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, bool short_col) {
-  const RvEvaluation e = evaluate_rv_case(sweep.model, sweep.cs, sweep.run, sweep.scratch);
+  const RvEvaluation e = evaluate_rv_case(sweep.model, sweep.cs, sweep.run, sweep.scratch,
+                                          StressShown::with_model_13, sweep.method);
   ColumnLine line;
   add_rv_columns(line, sweep.model, e, short_col);
   line.write(col);

@@ -10,18 +10,20 @@
 #include "model/case.h"
 #include "rv/rv_scratch.h"
 #include "sweep/case_setters.h"
+#include "sweep/rv_method.h"
 
 namespace tremo {
 
 // What the RV sweep programs carry through their loops: the case the loop levels build, the run
 // state passed from one evaluation to the next and the scratch space of the engine.
 struct RvSweep {
-  RvSweep(const Model& model, const MessageSink& sink)
-      : model(model), cs(make_case(model)), run(start_run(model)), scratch(sink) {}
+  RvSweep(const Model& model, const MessageSink& sink, const RvMethod& method = {})
+      : model(model), cs(make_case(model)), run(start_run(model)), scratch(sink), method(method) {}
   const Model& model;
   Case cs;
   RunState run;
   RvScratch scratch;
+  RvMethod method;  // the peak-factor method and integration of the evaluations
 };
 
 // Kappa level: akappa without magnitude dependence, and the upper frequency fup of the moment

@@ -141,7 +141,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
       LineRecord& r = s.lines[static_cast<std::size_t>(k)];
       r.c = s.cs;
       if (core.vary) core.vary(r.c, i);
-      r.e = evaluate_rv_case(model, r.c, run, sc, core.shown);
+      r.e = evaluate_rv_case(model, r.c, run, sc, core.shown, sweep.method);
       s.nlines = k + 1;
       r.text.clear_text();
       r.deferred = !short_col && any_unreached(r.e.rv);

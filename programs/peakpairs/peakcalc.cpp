@@ -174,7 +174,7 @@ class PeakpairsSteps : public RvSteps<PairsControl> {
   void before_params(Frame&) override { pairs_.open(c_.mr_file); }
 
   void run_loops(Frame& frame) override {
-    RvSweep sweep(frame.model(), frame.sink());
+    RvSweep sweep(frame.model(), frame.sink(), frame.options.rv_method);
     const int threads = frame.case_threads();
     if (threads <= 1) {
       run_pairs(frame, sweep, nullptr);

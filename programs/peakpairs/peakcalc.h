@@ -16,7 +16,7 @@ inline constexpr ProgramInfo kPeakpairsInfo{
     "peakpairs",
     "random-vibration peak motions for the magnitude-distance pairs of a file, over "
     "periods, stresses and kappas",
-    "peakpairs.ctl", "03/02/23", true, false, true};
+    "peakpairs.ctl", "03/02/23", true, false, true, true};
 
 // The program's steps in the frame (its control values, MR file, loops).
 std::unique_ptr<FrameSteps> make_peakpairs_steps();

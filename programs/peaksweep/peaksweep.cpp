@@ -25,7 +25,7 @@ class PeaksweepSteps : public RvSteps<SweepControl> {
   }
 
   void run_loops(Frame& frame) override {
-    RvSweep sweep(frame.model(), frame.sink());
+    RvSweep sweep(frame.model(), frame.sink(), frame.options.rv_method);
     const int threads = frame.case_threads();
     if (threads <= 1) {
       run_sweep_loops(frame, c_, sweep,

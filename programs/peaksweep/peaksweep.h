@@ -13,7 +13,7 @@ inline constexpr ProgramInfo kPeaksweepInfo{
     "peaksweep",
     "random-vibration peak motions (PGA, PGV, PSA, PSV, SD) over periods, "
     "magnitudes, distances, stresses and kappas",
-    "peaksweep.ctl", "03/03/23", true, false, true};
+    "peaksweep.ctl", "03/03/23", true, false, true, true};
 
 // The whole program, from the control-file prompt to the elapsed-time line.
 // `options`: what the command line asked for.

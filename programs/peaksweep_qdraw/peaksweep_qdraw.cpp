@@ -32,7 +32,7 @@ class QdrawSteps : public RvSteps<SweepControl> {
   void run_loops(Frame& frame) override {
     SweepLoopOptions options;
     options.case_line_on_console_in_sktrm = true;
-    RvSweep sweep(frame.model(), frame.sink());
+    RvSweep sweep(frame.model(), frame.sink(), frame.options.rv_method);
     // A case before a shard's slice hands on what its samples would.
     options.carry_state = [&] {
       for (const QSample& s : samples_) {

@@ -15,7 +15,7 @@ inline constexpr ProgramInfo kPeaksweepQdrawInfo{
     "peaksweep_qdraw",
     "the random-vibration sweep of peaksweep, once for every sample of the Q "
     "parameters read from a file",
-    "peaksweep_qdraw.ctl", "03/03/23", true, false, true};
+    "peaksweep_qdraw.ctl", "03/03/23", true, false, true, true};
 
 // The program's steps in the frame (its samples file, control values, loops).
 std::unique_ptr<FrameSteps> make_peaksweep_qdraw_steps();

@@ -38,7 +38,7 @@ void peaksweep_qdraw_core(RvSweep& sweep, std::ostream& col, std::ostream& sum, 
     Case c = sweep.cs;
     c.q = sample_q(sweep.model.q_params, samples[i]);
     const RvEvaluation e = evaluate_rv_case(sweep.model, c, sweep.run, sweep.scratch,
-                                            StressShown::without_model_13);
+                                            StressShown::without_model_13, sweep.method);
 
     line.clear();
     add_qdraw_columns(line, sweep.model, e, c, short_col, static_cast<int>(i));

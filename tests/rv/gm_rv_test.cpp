@@ -77,7 +77,7 @@ class GmRv : public ::testing::Test {
   }
   float run() {
     p = prepare(m, c, run_state);
-    r = gm_rv(m, p, run_state, scratch, FlatBand{});
+    r = gm_rv(m, p, run_state, scratch, FlatBand{}, nullptr);
     return r.gmim;
   }
   void set_oscillator(float perosc, float damp, int osc_crrctn) {
