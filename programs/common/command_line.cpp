@@ -75,7 +75,7 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
     cl.error = std::move(error);
     return cl;
   };
-  bool threads_given = false;
+  bool threads_given = false, records_format_given = false;
   bool options_ended = false;
   std::string peak_factor, integration;  // --peak-factor, --rv-integration as given
   namespace fs = std::filesystem;
@@ -158,11 +158,37 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
         return fail("option '--records' needs a directory");
       }
       cl.options.records_dir = dir;
+    } else if (info.takes_records && is_option("--records-format")) {
+      std::string format;
+      if (!value_of("--records-format", format)) {
+        return fail("option '--records-format' needs text or at2");
+      }
+      if (format == "text") {
+        cl.options.records_format = RecordFormat::text;
+      } else if (format == "at2") {
+        cl.options.records_format = RecordFormat::at2;
+      } else {
+        return fail("option '--records-format' needs text or at2 (found " + in_quotes(format) +
+                    ")");
+      }
+      records_format_given = true;
+    } else if (info.takes_records && is_option("--records-limit")) {
+      std::string n;
+      if (!value_of("--records-limit", n)) return fail("option '--records-limit' needs a number");
+      if (!parse_threads(n, cl.options.records_limit)) {
+        return fail("option '--records-limit' needs a whole number of 1 or more (found " +
+                    in_quotes(n) + ")");
+      }
     } else {
       return fail("unknown option " + in_quotes(a));
     }
   }
 
+  if (cl.options.records_dir.empty() && (records_format_given || cl.options.records_limit > 0)) {
+    return fail(std::string("option ") +
+                (records_format_given ? "'--records-format'" : "'--records-limit'") +
+                " needs --records DIR");
+  }
   if (!threads_given && env_threads != nullptr && *env_threads != '\0') {
     if (!parse_threads(env_threads, cl.options.threads)) {
       return fail("TREMO_THREADS must be a whole number of 1 or more (found " +
@@ -191,13 +217,19 @@ std::string usage_text(const ProgramInfo& info) {
   t += "                   then found in DIR, and the outputs written there)\n";
   t += "  -q, --quiet      no per-case progress lines on the console (messages, warnings and\n";
   t += "                   stops still appear)\n";
-  t += "      --threads N  threads the cases (in tracesweep, the simulations) share, N >= 1\n";
+  t += "      --threads N  threads the cases (in tracesweep, the cases and their simulations)\n";
+  t += "                   share, N >= 1\n";
   t += "                   (or TREMO_THREADS=N; the option wins); default: every core the\n";
   t += "                   process may use. The outputs are the same for every N\n";
   if (info.takes_records) {
     t += "      --records DIR\n";
     t += "                   write the acceleration of every simulation into DIR, one text\n";
     t += "                   file per simulation (DIR/case0001_sim0001.txt, ...)\n";
+    t += "      --records-format text|at2\n";
+    t += "                   the layout of the record files: text (time and cm/s^2 a line, the\n";
+    t += "                   default) or at2 (PEER AT2, in g; DIR/case0001_sim0001.AT2, ...)\n";
+    t += "      --records-limit N\n";
+    t += "                   write the records of the first N simulations of each case only\n";
   }
   if (info.takes_rv_method) {
     t += "      --peak-factor NAME\n";

@@ -6,6 +6,7 @@
 
 #include "common/shard.h"
 #include "sweep/rv_method.h"
+#include "sweep/td_records.h"
 
 namespace tremo {
 
@@ -22,11 +23,18 @@ struct RunOptions {
   // --threads N, or the environment variable TREMO_THREADS (the option wins): the number of
   // threads asked for, at least 1; 0 when neither gave one (then every core the process may
   // use: Frame::threads). peaksweep, peakpairs, peaksweep_qdraw and specsweep share their cases
-  // among the threads, tracesweep the simulations of each case; every output is the same for any count.
+  // among the threads, tracesweep its cases and the simulations of each; every output is the
+  // same for any count.
   int threads = 0;
   // --records DIR (tracesweep): the folder that receives every simulation's acceleration, one
   // text file per simulation (tracesweep/records.h); empty: no records are written.
   std::string records_dir;
+  // --records-format text|at2 (with --records): the layout of the record files, plain text
+  // (the default) or PEER AT2 (sweep/td_records.h).
+  RecordFormat records_format = RecordFormat::text;
+  // --records-limit N (with --records): only the first N simulations of each case are written;
+  // 0: all of them.
+  int records_limit = 0;
   // --shard K/N (peaksweep, peakpairs, peaksweep_qdraw, tracesweep, specsweep): only the K-th
   // of N contiguous slices of the cases, written as shard files with a manifest
   // (common/shard.h); not active when not given.

@@ -102,7 +102,12 @@ class TracesweepLines : public TdSweepHooks {
   TracesweepLines(Frame& frame, const TracesweepControl& c, std::span<const float> per)
       : frame_(frame), c_(c), per_(per) {
     if (!per.empty()) sd_sims_.emplace(frame.shard.file(kSdSimsName), per);
-    if (!frame.options.records_dir.empty()) records_.emplace(frame.options.records_dir);
+    const RunOptions& o = frame.options;
+    if (!o.records_dir.empty()) records_.emplace(o.records_dir, o.records_format, o.records_limit);
+  }
+  // The records already in the folder that this run of `cases` cases does not replace.
+  void warn_of_other_records(std::int64_t cases) const {
+    if (records_) records_->warn_of_others(cases, frame_.model().tdsim_params.nsims, frame_.con.err);
   }
   bool keeps_series() const { return records_.has_value(); }
 
@@ -194,6 +199,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   begin_td_cases(frame, c, nest.size());
 
   TracesweepLines lines(frame, c, per);
+  lines.warn_of_other_records(nest.size());
   // The cases and the simulations of each are shared among the threads; a shard's cases go one
   // at a time (its files mark where each case ends).
   TdSweepRun sweep(frame.threads(), model.tdsim_params.nsims, lines, lines.keeps_series(),
@@ -217,8 +223,9 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         break;
     }
   };
-  int case_number = 0;
+  int case_number = 0;  // in the loops of the whole run (a shard's too), from 1
   auto one_case = [&](const NestCase& at) {
+    ++case_number;
     const auto shard_case = frame.shard.enter_case();  // to the end of the case
     if (!shard_case && !shard_case.carry_state()) return;
     auto l = std::make_unique<TdCaseLines>();
@@ -242,7 +249,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
       const TdLayout layout = get_npts_for_td_calcs(model, p, run);
       carry_forward(model, p, run);
       l->stressc = run.stress.stressc;  // as the source scaling left it
-      l->record = {++case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress, cs.akappa,
+      l->record = {case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress, cs.akappa,
                    model.tdsim_params.nsims, model.tdsim_params.seed};
       StringStream notices;
       auto simulations = std::make_unique<TdCaseRun>(model, p, layout, per, &notices);

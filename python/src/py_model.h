@@ -26,4 +26,7 @@ std::string stop_sentence(const std::string& console);
 // The evaluations of the model (_fas, _rv, _td) and the response spectrum of a record.
 void add_engine_methods(pybind11::module_& m, pybind11::class_<PyModel>& model);
 
+// Random vibration on any Fourier spectrum (_rvt, _rvt_names).
+void add_rvt_functions(pybind11::module_& m);
+
 }  // namespace tremo::python

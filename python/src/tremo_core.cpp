@@ -784,6 +784,7 @@ reader's checks apply (TremoError with its message).)doc";
   model.def("replace", replace, replace_doc);
   model.def("with_", replace, replace_doc);
   add_engine_methods(m, model);
+  add_rvt_functions(m);
   model.def("__repr__", [](const PyModel& self) {
     const std::string& t = self.ps->title.title;
     const auto end = t.find_last_not_of(' ');

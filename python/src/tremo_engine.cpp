@@ -674,7 +674,8 @@ void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
         py::arg("damping") = 0.05,
         "Displacement (cm) of damped oscillators of the periods (s) to the acceleration series "
         "acc (cm/s^2) at step dt (s): the oscillator of the time-domain programs.");
-  m.def("record_file_name", &record_file_name, py::arg("case"), py::arg("isim"),
+  m.def("record_file_name", [](int number, int isim) { return record_file_name(number, isim); },
+        py::arg("case"), py::arg("isim"),
         "The name tracesweep --records gives the file of simulation isim of a case.");
   m.def("record_text", &record_file_text, py::arg("case"), py::arg("M"), py::arg("Rjb"),
         py::arg("Rrup"), py::arg("stress"), py::arg("kappa"), py::arg("nsims"), py::arg("seed"),

@@ -18,7 +18,8 @@ import numpy as np
 
 from .columns import KINDS, Table
 
-__all__ = ["TdRun", "Record", "read_record", "attach", "to_xarray", "MOTIONS"]
+__all__ = ["TdRun", "Record", "read_record", "attach", "to_xarray", "MOTIONS", "rvt",
+           "RvtResult", "peak_factor_methods", "osc_correction_names"]
 
 RV_EXTRA = ("dur_ex", "dur_rms")
 
@@ -70,9 +71,9 @@ def _numbers(value, name, low=None, low_allowed=True, high=None, unit=""):
     return np.asarray(out, dtype=np.float32)
 
 
-def _periods(value, name="periods"):
-    """The periods as the programs' float32 values (PGA 0, PGV -1, the instruments -2, -3) and
-    their motion names."""
+def _periods(value, name="periods", dtype=np.float32):
+    """The periods as the programs' float32 values (PGA 0, PGV -1, the instruments -2, -3); in
+    double precision for the any-spectrum engine (dtype)."""
     out = []
     for item in _sequence(value, name):
         if isinstance(item, str):
@@ -87,7 +88,7 @@ def _periods(value, name="periods"):
             raise ValueError("%s must be oscillator periods > 0 s, 'PGA' (or 0), 'PGV' (or -1), "
                              "or -2 and -3 for the two instruments; got %r" % (name, v))
         out.append(v)
-    return np.asarray(out, dtype=np.float32)
+    return np.asarray(out, dtype=dtype)
 
 
 def _damping(value):
@@ -779,14 +780,14 @@ def _integer(value, name):
 
 
 def _td_block(model, mags, dists, per, nsims, seed, damping, kappa, stress, depth, records,
-              report):
+              report, threads=None):
     return model._td(mags, dists, per, nsims, seed, damping, kappa, stress, depth, records,
-                     progress=report)
+                     progress=report, threads=threads)
 
 
 def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=None,
-       damping=0.05, kappa=None, stress=None, depth=None, records=False, progress=False,
-       client=None):
+       damping=0.05, kappa=None, stress=None, depth=None, records=False, threads=None,
+       progress=False, client=None):
     """Time-domain simulations of every case of the grid magnitudes x distances (magnitude
     outer), as tracesweep runs them; the model must be read with td=True.
 
@@ -795,6 +796,7 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
     nsims (1 to 10,000,000), seed: None for the params file's. damping: 0 < damping < 1.
     kappa (s, >= 0), stress (bars, > 0): one value each (None: the params file's); depth: the
     depth term (see Model.rv). records=True keeps every simulated acceleration series.
+    threads: None (every core) or 1 to 1024; the values do not depend on it.
     progress=True shows a progress bar over the simulations. client: a dask.distributed Client
     to run the cases (each from the params file's seed) on its workers, one magnitude a task:
     the same values as without it. Returns a TdRun (its frame is the tidy DataFrame)."""
@@ -824,7 +826,7 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
     try:
         if client is None:
             d = _td_block(self, mags, dists, per, nsims, seed, damping, kappa, stress, depth,
-                          bool(records), report)
+                          bool(records), report, threads)
         else:
             d = _td_on_cluster(self, mags, dists, per, nsims, seed, damping, kappa, stress,
                                depth, bool(records), client, report)
@@ -861,6 +863,149 @@ def _td_on_cluster(model, mags, dists, per, nsims, seed, damping, kappa, stress,
     d["records"] = (None if parts[0]["records"] is None
                     else [r for p in parts for r in p["records"]])
     return d
+
+
+# ----------------------------------------------------------------------------------------------
+# RV on any Fourier spectrum
+
+
+def peak_factor_methods():
+    """The names of the peak-factor methods of tremo.rvt, the default first."""
+    from . import _core
+
+    return _core._rvt_names()[0]
+
+
+def osc_correction_names():
+    """The names of the oscillator-duration corrections of tremo.rvt."""
+    from . import _core
+
+    return tuple(n for n in _core._rvt_names()[1] if n != "table")
+
+
+class RvtResult:
+    """What tremo.rvt gives: for PGA, PGV and each oscillator, the peak and what produced it.
+
+    pga_cm_s2, pga_g, pgv_cm_s: one value a spectrum (a number for one spectrum); psa_cm_s2,
+    psa_g, psv_cm_s, sd_cm: one value a period (spectra x periods for several spectra).
+    periods (s), damping, duration (s), peak_factor, osc_correction: the inputs. details: per
+    motion (PGA, PGV, then the periods, the last axis) the moments m0, m1, m2, m4 (cgs), the rms
+    duration (s), the rms motion, the numbers of zero crossings and extrema, the bandwidth and
+    the peak factor, as the method used them; status: "ok" or "zero spectrum" (every moment 0,
+    values 0). frame(): the same as a tidy pandas DataFrame, one row a motion (and spectrum)."""
+
+    def __init__(self, d, periods, damping, duration, peak_factor, osc_correction, single):
+        self.periods = periods
+        self.damping = damping
+        self.duration = duration
+        self.peak_factor = peak_factor
+        self.osc_correction = osc_correction
+        pick = (lambda a: a[0]) if single else (lambda a: a)
+        value, psa_g = d["value"], d["psa_g"]
+        self.pga_cm_s2 = pick(value[:, 0])
+        self.pga_g = pick(psa_g[:, 0])
+        self.pgv_cm_s = pick(value[:, 1])
+        self.psa_cm_s2 = pick(value[:, 2:])
+        self.psa_g = pick(psa_g[:, 2:])
+        self.psv_cm_s = pick(d["psv_cm_s"][:, 2:])
+        self.sd_cm = pick(d["sd_cm"][:, 2:])
+        self.details = {name: pick(d[name]) for name in (
+            "m0", "m1", "m2", "m4", "rms_duration_s", "rms", "zero_crossings", "extrema",
+            "bandwidth", "peak_factor")}
+        status = np.where(d["status"] == 0, "ok", "zero spectrum").astype(object)
+        self.status = pick(status)
+        self._d = d
+
+    def frame(self):
+        """A tidy pandas DataFrame: spectrum (when several), motion, period_s, damping, value
+        (cm/s^2 for PGA and PSA, cm/s for PGV), psa_g, psv_cm_s, sd_cm and the details."""
+        import pandas
+
+        k, nr = self._d["value"].shape
+        motion = np.array(["PGA", "PGV"] + ["PSA"] * len(self.periods), dtype=object)
+        period = np.r_[np.nan, np.nan, np.asarray(self.periods, np.float64)]
+        damping = np.r_[np.nan, np.nan, np.full(len(self.periods), self.damping)]
+        cols = {}
+        if k > 1:
+            cols["spectrum"] = np.repeat(np.arange(k), nr)
+        cols.update({"motion": np.tile(motion, k), "period_s": np.tile(period, k),
+                     "damping": np.tile(damping, k)})
+        osc = np.tile(motion == "PSA", k)
+        for name in ("value", "psa_g", "psv_cm_s", "sd_cm"):
+            v = self._d[name].ravel().copy()
+            if name in ("psv_cm_s", "sd_cm"):
+                v[~osc] = np.nan
+            if name == "psa_g":
+                v[np.tile(motion == "PGV", k)] = np.nan
+            cols[name] = v
+        for name in self.details:
+            cols[name] = self._d[name].ravel()
+        cols["status"] = np.where(self._d["status"].ravel() == 0, "ok", "zero spectrum")
+        frame = pandas.DataFrame(cols)
+        from . import __version__
+
+        frame.attrs.update({"kind": "rvt", "duration_s": self.duration,
+                            "peak_factor": self.peak_factor,
+                            "osc_correction": self.osc_correction, "version": __version__,
+                            "units": {"value": "cm/s^2 (PGA, PSA), cm/s (PGV)", "psa_g": "g",
+                                      "psv_cm_s": "cm/s", "sd_cm": "cm", "period_s": "s",
+                                      "rms_duration_s": "s"}})
+        return frame
+
+    def __repr__(self):
+        return "<tremo.RvtResult %d periods, %s, %s>" % (
+            len(self.periods), self.peak_factor, self.osc_correction)
+
+
+def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
+        osc_correction="none", *, rel_tol=1e-6, threads=None, progress=False):
+    """Random-vibration PGA, PGV and response spectrum of an acceleration Fourier amplitude
+    spectrum, by the peak-factor method and oscillator-duration correction of your choice.
+
+    freqs: strictly increasing frequencies > 0 (Hz); fas: the acceleration Fourier amplitudes
+    (cm/s, >= 0, finite) at them, or a 2-d array of several spectra on that grid (one a row);
+    between the points the spectrum is interpolated log-log, outside them it is zero. duration:
+    the ground-motion duration (s, > 0). periods: oscillator periods (s, > 0; "PGA" and "PGV"
+    are always given and may be named too). damping: fraction of critical, 0 < damping < 1.
+    peak_factor: one of tremo.peak_factor_methods() ("vanmarcke", "clh", "davenport", "dk85",
+    "toro-mcguire"); osc_correction: "none", "cubic" or "liu-pezeshk". rel_tol: the relative
+    accuracy of the spectral moments. threads: None (every core) or 1 to 1024. Returns an
+    RvtResult (numpy arrays; .frame() for a DataFrame). See docs/rvt.md."""
+    from . import _core
+
+    empty = np.ndim(periods) == 1 and len(periods) == 0
+    per = [] if empty else [float(p) for p in _periods(periods, dtype=np.float64)]
+    for p in per:
+        if p <= 0 and p not in (0.0, -1.0):
+            raise ValueError("periods must be oscillator periods > 0 s; got %r" % p)
+    per = np.asarray([p for p in per if p > 0], dtype=np.float64)
+    duration = _number(duration, "duration")
+    if not duration > 0:
+        raise ValueError("duration must be a ground-motion duration > 0 s; got %r" % duration)
+    damping = _damping(damping)
+    if not isinstance(peak_factor, str):
+        raise TypeError("peak_factor must be a method name, one of %s" % (
+            ", ".join(peak_factor_methods())))
+    if not isinstance(osc_correction, str):
+        raise TypeError("osc_correction must be a name, one of %s" % (
+            ", ".join(osc_correction_names())))
+    rel_tol = _number(rel_tol, "rel_tol")
+    if not 0 < rel_tol < 1:
+        raise ValueError("rel_tol must be a relative accuracy between 0 and 1; got %r" % rel_tol)
+    try:
+        f = np.asarray(freqs, dtype=np.float64)
+        a = np.asarray(fas, dtype=np.float64)
+    except (TypeError, ValueError):
+        raise TypeError("freqs and fas must be numbers (Hz, cm/s)") from None
+    single = a.ndim == 1
+    work = (1 if single else a.shape[0]) * (2 + len(per))
+    report, close = _progress_bar(progress, work, "values")
+    try:
+        d = _core._rvt(f, a, duration, per, damping, peak_factor, osc_correction, rel_tol,
+                       threads, report)
+    finally:
+        close()
+    return RvtResult(d, per, damping, duration, peak_factor, osc_correction, single)
 
 
 # ----------------------------------------------------------------------------------------------

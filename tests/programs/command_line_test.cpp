@@ -131,6 +131,46 @@ TEST(CommandLine, RecordsOnlyWhereTheProgramTakesThem) {
   EXPECT_EQ(usage_text(rv).find("--records"), std::string::npos);
 }
 
+TEST(CommandLine, RecordsFormatAndLimit) {
+  ProgramInfo td;
+  td.name = "tracesweep";
+  td.takes_records = true;
+  auto parse_td = [&](std::vector<std::string> args) {
+    return parse_command_line(args, nullptr, td);
+  };
+  const CommandLine cl = parse_td({"--records", "r", "--records-format=at2", "--records-limit",
+                                   "3", "a.ctl"});
+  ASSERT_EQ(cl.action, CommandLine::Action::run) << cl.error;
+  EXPECT_EQ(cl.options.records_format, RecordFormat::at2);
+  EXPECT_EQ(cl.options.records_limit, 3);
+  EXPECT_EQ(parse_td({"--records", "r", "--records-format", "text"}).options.records_format,
+            RecordFormat::text);
+  EXPECT_EQ(parse_td({"--records", "r"}).options.records_limit, 0);
+  struct Refused {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Refused refused[] = {
+      {{"--records", "r", "--records-format", "AT2"},
+       "option '--records-format' needs text or at2 (found 'AT2')"},
+      {{"--records", "r", "--records-format"}, "option '--records-format' needs text or at2"},
+      {{"--records", "r", "--records-limit", "0"},
+       "option '--records-limit' needs a whole number of 1 or more (found '0')"},
+      {{"--records", "r", "--records-limit", "-2"},
+       "option '--records-limit' needs a whole number of 1 or more (found '-2')"},
+      {{"--records-format", "at2", "a.ctl"}, "option '--records-format' needs --records DIR"},
+      {{"--records-limit", "5", "a.ctl"}, "option '--records-limit' needs --records DIR"},
+  };
+  for (const Refused& r : refused) {
+    const CommandLine c = parse_td(r.args);
+    EXPECT_EQ(c.action, CommandLine::Action::error) << r.error;
+    EXPECT_EQ(c.error, r.error);
+  }
+  EXPECT_EQ(parse({"--records-format", "at2"}).error, "unknown option '--records-format'");
+  EXPECT_NE(usage_text(td).find("      --records-format text|at2\n"), std::string::npos);
+  EXPECT_NE(usage_text(td).find("      --records-limit N\n"), std::string::npos);
+}
+
 // The date line of an example control or params file: its first line that is no "!" label.
 std::string example_date(const std::string& name) {
   std::ifstream in(std::string(TREMO_SOURCE_DIR) + "/examples/" + name);

@@ -74,6 +74,59 @@ TEST(RecordText, ValuesReadBackAsTheSameFloats) {
   EXPECT_EQ(i, acc.size());
 }
 
+// Values of an AT2 record: the numbers after the four header lines.
+std::vector<float> at2_values(const std::string& text, std::string header[4]) {
+  std::istringstream in(text);
+  for (int i = 0; i < 4; ++i) std::getline(in, header[i]);
+  std::vector<float> v;
+  for (std::string t; in >> t;) v.push_back(std::strtof(t.c_str(), nullptr));
+  return v;
+}
+
+TEST(RecordText, At2HeaderNptsDtAndFiveValuesALineInG) {
+  RecordCase c;
+  c.number = 2;
+  c.amag = 6.5f;
+  c.rjb = 10.0f;
+  c.rrup = 14.142136f;
+  c.stress = 100.0f;
+  c.kappa = 0.04f;
+  c.nsims = 4;
+  c.seed = 123.0f;
+  std::mt19937 gen(11);
+  std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> exponent(-20, 12);
+  std::vector<float> acc(12);
+  for (float& v : acc) v = std::ldexp(mantissa(gen), exponent(gen));
+  acc[0] = 981.0f;  // 1 g, as the column files' factor gives it: 0.99999994
+  acc[1] = 0.0f;
+  EXPECT_EQ(record_file_name(2, 3, RecordFormat::at2), "case0002_sim0003.AT2");
+  const std::string text = record_at2_text(c, 3, acc, 0.005f);
+  std::string header[4];
+  const std::vector<float> back = at2_values(text, header);
+  EXPECT_EQ(header[0], "TREMO SIMULATED GROUND ACCELERATION, PEER AT2 LAYOUT");
+  EXPECT_EQ(header[1],
+            "tracesweep case 2, simulation 3 of 4: M 6.5, Rjb 10 km, Rrup 14.142136 km, "
+            "stress 100 bars, kappa 0.04 s, seed 123");
+  EXPECT_EQ(header[2], "ACCELERATION TIME SERIES IN UNITS OF G");
+  EXPECT_EQ(header[3], "NPTS=      12, DT= 0.005 SEC");
+  // Twelve values: two lines of five and one of two.
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[4].substr(0, 32), "  9.99999940E-01  0.00000000E+00");
+  EXPECT_EQ(lines[4].size(), 5 * 16u);
+  EXPECT_EQ(lines[6].size(), 2 * 16u);
+  // In g as the column files have it (times the float 0.001019368), reading back to the same
+  // floats.
+  ASSERT_EQ(back.size(), acc.size());
+  for (std::size_t i = 0; i < acc.size(); ++i) {
+    EXPECT_EQ(back[i], static_cast<float>(static_cast<double>(acc[i]) * static_cast<double>(0.001019368f)))
+        << acc[i];
+  }
+}
+
 // A control file of two magnitudes at one distance and two periods, in the program's order.
 std::string control_text() {
   std::string t;
@@ -159,6 +212,66 @@ TEST_F(TracesweepRecords, OneFilePerSimulationWithItsCaseAndTheMeasuredSeries) {
     std::snprintf(want, sizeof want, "%.3E", sum_peaks / 3);
     EXPECT_EQ(f[12], want) << "case " << c;
   }
+}
+
+TEST_F(TracesweepRecords, At2RecordsOfTheFirstSimulationsHoldTheTextRecordsSamples) {
+  RunOptions text, at2;
+  text.records_dir = at2.records_dir = "recs";
+  at2.records_format = RecordFormat::at2;
+  at2.records_limit = 2;
+  ASSERT_EQ(with.run([&](Console& con) { run_tracesweep(con, at2); }, "\n"), 0)
+      << with.console_out;
+  ASSERT_EQ(without.run([&](Console& con) { run_tracesweep(con, text); }, "\n"), 0);
+  EXPECT_EQ(with.read("ts.col"), without.read("ts.col"));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(with.path() / "recs")) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"case0001_sim0001.AT2", "case0001_sim0002.AT2",
+                                             "case0002_sim0001.AT2", "case0002_sim0002.AT2"}));
+  for (int c = 1; c <= 2; ++c) {
+    for (int s = 1; s <= 2; ++s) {
+      std::string header[4];
+      const std::vector<float> g =
+          at2_values(with.read("recs/" + record_file_name(c, s, RecordFormat::at2)), header);
+      const std::vector<std::string> lines = without.lines("recs/" + record_file_name(c, s));
+      ASSERT_EQ(g.size() + 14, lines.size());
+      EXPECT_EQ(header[3], "NPTS= " + std::string(7 - std::to_string(g.size()).size(), ' ') +
+                               std::to_string(g.size()) + ", DT= 0.005 SEC");
+      for (std::size_t i = 0; i < g.size(); ++i) {
+        const float cgs = std::strtof(lines[14 + i].substr(lines[14 + i].find(' ')).c_str(),
+                                      nullptr);
+        ASSERT_EQ(g[i], static_cast<float>(static_cast<double>(cgs) * static_cast<double>(0.001019368f))) << i;
+      }
+    }
+  }
+}
+
+TEST_F(TracesweepRecords, ARerunReplacesItsRecordsAndLeavesOthersWithAWarning) {
+  // What a killed run of a larger sweep left: a record cut short under its temporary name, a
+  // whole record of a case this run also has, and records of cases and simulations it has not.
+  std::filesystem::create_directory(with.path() / "recs");
+  with.write("recs/case0001_sim0001.txt.partial", "");
+  with.write("recs/case0001_sim0002.txt", "# an old record\n");
+  with.write("recs/case0001_sim0003.txt", "# an old record\n");
+  with.write("recs/case0007_sim0001.txt", "# an old record\n");
+  with.write("recs/notes.txt", "kept, and not a record\n");
+  RunOptions options;
+  options.records_dir = "recs";
+  options.records_limit = 2;
+  const testing::ConsoleRun r =
+      with.run_console([&](Console& con) { run_tracesweep(con, options); }, "\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(with.console_err,
+            " Warning: 3 files in recs (case0001_sim0001.txt.partial and others) are records "
+            "this run does not write; they are left as they are\n");
+  EXPECT_NE(with.read("recs/case0001_sim0002.txt").find("# simulation: 2 of 3"), std::string::npos);
+  EXPECT_EQ(with.read("recs/case0001_sim0003.txt"), "# an old record\n");
+  EXPECT_EQ(with.read("recs/case0007_sim0001.txt"), "# an old record\n");
+  EXPECT_TRUE(with.exists("recs/notes.txt"));
+  EXPECT_TRUE(with.exists("recs/case0001_sim0001.txt"));
+  EXPECT_FALSE(with.exists("recs/case0002_sim0001.txt.partial"));
 }
 
 TEST_F(TracesweepRecords, AFolderThatCannotBeMadeStopsTheRun) {

@@ -11,12 +11,15 @@ from conftest import EXAMPLES
 
 WNA = os.path.join(EXAMPLES, "wna.params")
 
+# The event-loop notice of the Debian tornado that distributed starts.
+pytestmark = pytest.mark.filterwarnings("ignore:make_current is deprecated:DeprecationWarning")
+
 
 @pytest.fixture(scope="module")
 def client():
     distributed = pytest.importorskip("distributed")
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
-                                       host="127.0.0.1", dashboard_address=None)
+                                       host="127.0.0.1", dashboard_address="127.0.0.1:0")
     c = distributed.Client(cluster)
     yield c
     c.close()

@@ -326,7 +326,7 @@ def test_shipped_example_runs_with_osc_crrctn_3(tmp_path, core):
     summary = open(folder / "peaksweep_osc3.sum").read()
     assert " WNA Trms4osc coefficients from file trms4osc_wna_fit.txt" in summary
     here = os.getcwd()
-    os.chdir(folder)
+    os.chdir(folder)  # the Trms4osc names are relative to the working folder, as in a run
     try:
         model = core.Model.read("wna_osc3.params")
     finally:
@@ -337,3 +337,68 @@ def test_shipped_example_runs_with_osc_crrctn_3(tmp_path, core):
     for k in range(9):
         np.testing.assert_array_equal(t["c%d_kw12osc" % (k + 1)], coef[:, :, k])
     assert np.all(coef[:, :, 0] > 0)  # every point of the shipped table has coefficients
+
+
+def _peaksweep_with(folder, osc):
+    params = folder / "wna.params"
+    params.write_text(params.read_text().replace(" 10.0  1.0e-5  1.0e-3  2\n",
+                                                 " 10.0  1.0e-5  1.0e-3  %d\n" % osc))
+    console = run_program("peaksweep", folder, "peaksweep.ctl")
+    return console, read_columns(str(folder / "peaksweep.col"))
+
+
+def test_the_tables_wna_params_names_are_shipped(tmp_path):
+    """wna.params with osc_crrctn 3, 4 and 5 runs on the shipped trms4osc_wna.txt and
+    trms4osc_ena.txt: every case of the peaksweep example has an estimate, the summary names both
+    files, and the mean of the two tables' duration ratios (5) puts each oscillator peak between
+    those of the two tables (3, 4), the ratio of PGA and PGV at the mean of theirs."""
+    psa = {}
+    for osc in (3, 4, 5):
+        folder = tmp_path / ("osc%d" % osc)
+        shutil.copytree(EXAMPLES, folder)
+        console, table = _peaksweep_with(folder, osc)
+        assert len(table) == 690 and np.all(table[trmsfit.RV_GMIM] > 0), console[-500:]
+        assert "out of range" not in console and "DOES NOT EXIST" not in console
+        summary = open(folder / "peaksweep.sum").read()
+        for region in ("WNA", "ENA"):
+            assert " %s Trms4osc coefficients from file trms4osc_%s.txt" % (
+                region, region.lower()) in summary
+        psa[osc] = table[trmsfit.RV_GMIM].astype(float)
+    oscillator = table["T"] > 0
+    low, high = np.minimum(psa[3], psa[4]), np.maximum(psa[3], psa[4])
+    assert np.all(psa[5][oscillator] >= low[oscillator] * (1 - 2e-6))
+    assert np.all(psa[5][oscillator] <= high[oscillator] * (1 + 2e-6))
+    assert np.mean(np.abs(psa[4] / psa[3] - 1)[oscillator]) > 0.01  # two tables, not one
+
+
+@pytest.mark.parametrize("ctl, table, params", [
+    ("trmsfit.ctl", "trms4osc_wna.txt", "wna.params"),
+    ("trmsfit_ena.ctl", "trms4osc_ena.txt", "ena_hard_rock.params"),
+])
+def test_each_shipped_table_states_how_it_was_made(core, ctl, table, params):
+    """The grid of the table is that of its control file, its first line names the model and
+    the simulations, every point has coefficients, and the notes give the model's fields as the
+    reader reads them from the params file."""
+    settings = trmsfit.read_control(os.path.join(EXAMPLES, ctl))
+    assert os.path.basename(settings["output"]) == table
+    assert os.path.basename(settings["params"]) == params
+    path = os.path.join(EXAMPLES, table)
+    mags, dists, coef = trmsfit.read_trms4osc_text(path)
+    np.testing.assert_array_equal(mags, np.float32(settings["magnitudes"]))
+    np.testing.assert_array_equal(dists, np.float32(settings["distances"]))
+    assert np.all(coef[:, :, 0] > 0) and np.all(coef[:, :, 7:] > 0)
+    lines = open(path).read().splitlines()
+    assert lines[0].endswith("model %s, damping 0.05, %d simulations per case, seed 123"
+                             % (params, settings["nsims"]))
+    model = core.Model.read(os.path.join(EXAMPLES, params), td=True)
+    notes = {line[2:].split(": ", 1)[0]: line[2:].split(": ", 1)[1]
+             for line in lines if line.startswith("# model ")}
+    assert notes["model title"] == model.title.strip()
+    for group, names in (("model crust", ("rho", "beta")), ("model Q", ("Qr1", "s1", "c_q")),
+                         ("model site", ("akappa", "famp", "amp")),
+                         ("model source", ("scoeff01",)), ("model TD", ("dt",)),
+                         ("model spreading", ("rlow", "a_s"))):
+        fields = dict(item.split("=") for item in notes[group].split())
+        for name in names:
+            written = np.array(fields[name].split(","), dtype=float)
+            np.testing.assert_allclose(written, np.atleast_1d(getattr(model, name)), rtol=1e-5)

@@ -1,0 +1,148 @@
+// tremo._core._rvt: random-vibration estimates from any acceleration Fourier amplitude spectrum
+// (the any-spectrum engine of lib/rvt), for one spectrum or several on one frequency grid, over
+// many oscillator periods, on threads with the GIL released.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "call_control.h"
+#include "parallel/thread_count.h"
+#include "py_model.h"
+#include "rvt/rvt.h"
+
+namespace py = pybind11;
+
+namespace tremo::python {
+namespace {
+
+using DoubleArray = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The values of one estimate, in the order of kRvtFields.
+constexpr const char* kRvtFields[] = {
+    "value", "psa_g", "psv_cm_s", "sd_cm", "m0", "m1", "m2", "m4", "rms_duration_s", "rms",
+    "zero_crossings", "extrema", "bandwidth", "peak_factor", "status"};
+constexpr std::size_t kRvtFieldCount = std::size(kRvtFields);
+
+void store(const rvt::RvValue& v, double* out, std::size_t stride) {
+  const double values[kRvtFieldCount] = {
+      v.value, v.psa_g, v.psv, v.sd, v.moments.m0, v.moments.m1, v.moments.m2, v.moments.m4,
+      v.rms_duration, v.rms, v.n_zero, v.n_extrema, v.bandwidth, v.peak_factor,
+      static_cast<double>(v.status)};
+  for (std::size_t j = 0; j < kRvtFieldCount; ++j) out[j * stride] = values[j];
+}
+
+// freqs (n), fas (n, or k x n), periods (p > 0 s): a dict of float64 arrays of shape
+// (k, 2 + p): PGA, PGV, then the oscillators, for each field of kRvtFields.
+py::dict rvt_values(const py::object& freqs, const py::object& fas, double duration,
+                    const py::object& periods, double damping, const std::string& peak_factor,
+                    const std::string& osc_correction, double rel_tol, const py::object& threads,
+                    const py::object& progress) {
+  DoubleArray f = DoubleArray::ensure(freqs);
+  DoubleArray a = DoubleArray::ensure(fas);
+  DoubleArray t = DoubleArray::ensure(periods);
+  if (!f || f.ndim() != 1) throw py::value_error("freqs must be a one-dimensional array (Hz)");
+  if (!a || (a.ndim() != 1 && a.ndim() != 2)) {
+    throw py::value_error("fas must be a one-dimensional array (cm/s), or two-dimensional with "
+                          "one spectrum a row");
+  }
+  if (!t || t.ndim() != 1) throw py::value_error("periods must be a one-dimensional array (s)");
+  const auto n = static_cast<std::size_t>(f.shape(0));
+  const std::size_t k = a.ndim() == 1 ? 1 : static_cast<std::size_t>(a.shape(0));
+  const auto na = static_cast<std::size_t>(a.shape(a.ndim() - 1));
+  if (na != n) {
+    throw py::value_error("fas must hold one amplitude per frequency: " + std::to_string(n) +
+                          " frequencies, " + std::to_string(na) + " amplitudes");
+  }
+  const std::size_t np = static_cast<std::size_t>(t.shape(0));
+  std::vector<double> ps(t.data(), t.data() + np);
+
+  rvt::RvSettings settings;
+  settings.peak_factor = &rvt::peak_factor_method(peak_factor);
+  if (osc_correction == "table") {
+    throw py::value_error("osc_correction 'table' (the Trms4osc tables) is not offered here; "
+                          "use 'none', 'cubic' or 'liu-pezeshk'");
+  }
+  settings.correction = rvt::oscillator_correction(osc_correction);
+  settings.rel_tol = rel_tol;
+  if (!(duration > 0.0) || !std::isfinite(duration)) {
+    throw py::value_error("duration must be a finite ground-motion duration > 0 s");
+  }
+  std::vector<rvt::Response> responses = {rvt::Response::pga(), rvt::Response::pgv()};
+  for (double p : ps) responses.push_back(rvt::Response::oscillator(p, damping));
+  const std::size_t nr = responses.size();
+
+  std::vector<std::unique_ptr<const rvt::SampledSpectrum>> spectra;
+  for (std::size_t s = 0; s < k; ++s) {
+    spectra.push_back(std::make_unique<const rvt::SampledSpectrum>(
+        std::span<const double>(f.data(), n), std::span<const double>(a.data() + s * n, n)));
+  }
+  std::vector<double> out(kRvtFieldCount * k * nr);
+  const std::size_t stride = k * nr;
+  unsigned nthreads = std::max(1u, std::thread::hardware_concurrency());
+  if (!threads.is_none()) {
+    const py::int_ th(py::reinterpret_borrow<py::object>(threads));
+    if (th < py::int_(1) || th > py::int_(kMaxThreads)) {
+      throw py::value_error("threads must be None or an integer from 1 to " +
+                            std::to_string(kMaxThreads));
+    }
+    nthreads = th.cast<unsigned>();
+  }
+  const std::size_t work = k * nr;
+  nthreads = static_cast<unsigned>(std::min<std::size_t>(nthreads, work));
+  CallControl control(progress, work);
+  {
+    py::gil_scoped_release release;
+    std::atomic<std::size_t> next{0};
+    control.run(nthreads, [&](unsigned) {
+      for (;;) {
+        control.poll();
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= work) return;
+        const std::size_t s = i / nr, r = i % nr;
+        store(rvt::rv_value(*spectra[s], duration, responses[r], settings), out.data() + i,
+              stride);
+        control.add_done();
+      }
+    });
+    control.finish();
+  }
+  py::dict d;
+  for (std::size_t j = 0; j < kRvtFieldCount; ++j) {
+    py::array_t<double> col({static_cast<py::ssize_t>(k), static_cast<py::ssize_t>(nr)});
+    std::copy(out.begin() + static_cast<std::ptrdiff_t>(j * stride),
+              out.begin() + static_cast<std::ptrdiff_t>((j + 1) * stride), col.mutable_data());
+    d[kRvtFields[j]] = col;
+  }
+  return d;
+}
+
+py::tuple rvt_names() {
+  py::list pf, oc;
+  for (std::string_view s : rvt::peak_factor_names()) pf.append(py::str(s.data(), s.size()));
+  for (std::string_view s : rvt::oscillator_correction_names()) {
+    oc.append(py::str(s.data(), s.size()));
+  }
+  return py::make_tuple(py::tuple(pf), py::tuple(oc));
+}
+
+}  // namespace
+
+void add_rvt_functions(py::module_& m) {
+  m.def("_rvt", &rvt_values, py::arg("freqs"), py::arg("fas"), py::arg("duration"),
+        py::arg("periods"), py::arg("damping"), py::arg("peak_factor"),
+        py::arg("osc_correction"), py::arg("rel_tol"), py::arg("threads"),
+        py::arg("progress") = py::none());
+  m.def("_rvt_names", &rvt_names);
+}
+
+}  // namespace tremo::python
