@@ -12,8 +12,10 @@ namespace tremo {
 struct RvScratch {
   explicit RvScratch(const MessageSink& sink) : sink(sink) {}
   MessageSink sink;                          // console notices and the integrators' warnings
-  std::array<float, 10000> pf_abscissae{};   // abscissae of the Vanmarcke peak-factor sums
-  std::array<float, 10000> pf_densities{};   // and the densities at them
+  // The abscissae of the Vanmarcke peak-factor sums and the densities at them; a caller that
+  // supplies its own peak factor may use them for its own frequencies and amplitudes.
+  std::array<float, 10000> pf_abscissae{};
+  std::array<float, 10000> pf_densities{};
   SpectrumBatchScratch spectrum;             // the tables of the batch evaluation of the spectrum
 };
 

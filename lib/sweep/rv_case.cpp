@@ -1,8 +1,11 @@
 #include "sweep/rv_case.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "model/spectrum.h"
+#include "model/spectrum_batch.h"
 #include "rvt/moments.h"
 
 #include "model/model_math.h"
@@ -53,6 +56,22 @@ const rvt::PeakFactorMethod& method_or_vanmarcke(const RvMethod& method) {
                                        : rvt::peak_factor_method("vanmarcke");
 }
 
+constexpr double kTwoPiDouble = 6.283185307179586476925286766559;
+
+// The lowest frequency of the accurate moments (Hz): the model's spectra of acceleration,
+// velocity and the instruments fall at least as f^1 towards 0 Hz, so that what lies below adds
+// less than 1e-9 of a moment.
+constexpr double kAccurateLowestFrequency = 1e-4;
+// The widest panel in ln f.
+constexpr double kAccuratePanelWidth = 0.35;
+// Ten-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
+constexpr std::array<double, 5> kGaussNodes = {
+    0.1488743389816312108848260, 0.4333953941292471907992659, 0.6794095682990244062343274,
+    0.8650633666889845107320967, 0.9739065285171717200779640};
+constexpr std::array<double, 5> kGaussWeights = {
+    0.2955242247147528701738930, 0.2692667193099963550912269, 0.2190863625159820439955349,
+    0.1494513491505805931457763, 0.0666713443086881375935688};
+
 RvMoments stored(const rvt::Moments& m) {
   return RvMoments{static_cast<float>(m.m0), static_cast<float>(m.m1), static_cast<float>(m.m2),
                    static_cast<float>(m.m4)};
@@ -60,25 +79,86 @@ RvMoments stored(const rvt::Moments& m) {
 
 }  // namespace
 
-rvt::Moments accurate_moments(const Model& model, const PreparedCase& p) {
-  // An oscillator: the ground acceleration under the engine's oscillator weight (which places
-  // the resonance), scaled from pseudo-acceleration to pseudo-velocity.
+rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScratch& scratch) {
+  // An oscillator: the ground acceleration under the oscillator's weight, scaled from
+  // pseudo-acceleration to pseudo-velocity. Ground motion and the instruments: the spectrum of
+  // the case as it is.
   PreparedCase ground = p;
+  const rvt::Response response = engine_response(p);
   double scale = 1.0;
   if (p.c.iaorins == Response::oscillator) {
     ground.c.iaorins = Response::ground;
     ground.c.idva = Motion::acceleration;
-    const double w = 2.0 * 3.14159265358979323846 * static_cast<double>(p.freq_osc);
+    const double w = kTwoPiDouble * static_cast<double>(p.freq_osc);
     scale = 1.0 / (w * w);
   }
-  SpectrumScratch scratch;
-  auto amplitude = [&](double f) {
-    return static_cast<double>(spect_amp(model, ground, static_cast<float>(f), scratch));
+  const double ua = std::log(kAccurateLowestFrequency), ub = std::log(static_cast<double>(p.c.fup));
+  if (!(ub > ua)) return {};
+
+  // The panels: ua .. ub cut at most kAccuratePanelWidth apart and at the breaks of the
+  // resonance, where the weight changes by orders of magnitude over a few damping widths.
+  std::array<double, 128> breaks{};
+  int nb = 0;
+  const int uniform = static_cast<int>(std::ceil((ub - ua) / kAccuratePanelWidth));
+  for (int i = 0; i <= uniform; ++i) breaks[nb++] = ua + (ub - ua) * i / uniform;
+  if (response.is_oscillator()) {
+    const double un = std::log(response.frequency_hz), th = std::asin(response.damping);
+    for (double k : {-16.0, -8.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 8.0, 16.0}) {
+      const double u = un + k * th;
+      if (u > ua && u < ub) breaks[nb++] = u;
+    }
+  }
+  std::sort(breaks.begin(), breaks.begin() + nb);
+
+  // The nodes of every panel, then the spectrum at all of them as one batch.
+  float* f = scratch.pf_abscissae.data();
+  float* a = scratch.pf_densities.data();
+  std::size_t n = 0;
+  // e^(-+h x) of the nodes of a panel of half-width h; the uniform panels share theirs.
+  std::array<double, 2 * kGaussNodes.size()> shift{}, uniform_shift{};
+  const double uniform_h = 0.5 * (ub - ua) / uniform;
+  auto shifts = [](double h, std::array<double, 2 * kGaussNodes.size()>& out) {
+    for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+      out[2 * k] = std::exp(-h * kGaussNodes[k]);
+      out[2 * k + 1] = 1.0 / out[2 * k];
+    }
   };
-  rvt::Moments m =
-      rvt::moments(amplitude, 0.0, p.c.fup, engine_response(p), kAccurateRelTol);
-  m.m0 *= scale, m.m1 *= scale, m.m2 *= scale, m.m4 *= scale;
-  return m;
+  shifts(uniform_h, uniform_shift);
+  for (int i = 0; i + 1 < nb; ++i) {
+    const double c = 0.5 * (breaks[i] + breaks[i + 1]), h = 0.5 * (breaks[i + 1] - breaks[i]);
+    const bool is_uniform = h == uniform_h;
+    if (!is_uniform) shifts(h, shift);
+    const double ec = std::exp(c);
+    for (double x : is_uniform ? uniform_shift : shift) f[n++] = static_cast<float>(ec * x);
+  }
+  if (p.c.iaorins == Response::two_pole_instrument ||
+      p.c.iaorins == Response::five_pole_instrument) {
+    SpectrumScratch one;
+    for (std::size_t j = 0; j < n; ++j) a[j] = spect_amp(model, ground, f[j], one);
+  } else {
+    const BatchSpectrum batch(model, ground, scratch.spectrum);
+    batch(f, a, n);
+  }
+
+  // 2 sum over the panels of the weights times W A^2 (2 pi f)^k f (the integral in ln f).
+  std::array<double, 4> sum{};
+  std::size_t j = 0;
+  for (int i = 0; i + 1 < nb; ++i) {
+    const double h = 0.5 * (breaks[i + 1] - breaks[i]);
+    for (double w : kGaussWeights) {
+      for (int side = 0; side < 2; ++side, ++j) {
+        const double fj = f[j], aj = a[j];
+        const double base = w * h * aj * aj * rvt::response_weight(response, fj) * fj;
+        const double om = kTwoPiDouble * fj;
+        sum[0] += base;
+        sum[1] += base * om;
+        sum[2] += base * om * om;
+        sum[3] += base * om * om * om * om;
+      }
+    }
+  }
+  const double s = 2.0 * scale;
+  return rvt::Moments{s * sum[0], s * sum[1], s * sum[2], s * sum[3]};
 }
 
 RvResult rv_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
@@ -132,7 +212,7 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
     const PeakFactorOverride* override = &peak;
     e.rv = gm_rv(model, e.p, run, scratch, override);
   } else {
-    const rvt::Moments m = accurate_moments(model, e.p);
+    const rvt::Moments m = accurate_moments(model, e.p, scratch);
     const MethodPeakFactor peak(method_or_vanmarcke(method), &m);
     e.rv = finish_gm_rv(model, e.p, stored(m), run, scratch, &peak);
   }

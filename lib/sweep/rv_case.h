@@ -64,8 +64,10 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
 
 // The moments of the prepared case's spectrum over [0, fup] by the accurate integration
 // (sweep/rv_method.h), in the programs' units: for an oscillator those of its pseudo-spectral
-// velocity.
-rvt::Moments accurate_moments(const Model& model, const PreparedCase& p);
+// velocity. Ten-point Gauss-Legendre panels in ln f from 1e-4 Hz to fup, at most 0.35 wide and
+// cut at the oscillator's resonance (at fn e^(k asin zeta), k = 0, +-1, 2, 4, 8, 16), over
+// the spectrum evaluated at all nodes as one batch (the scratch's buffers hold the nodes).
+rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScratch& scratch);
 
 // The estimate from moments already integrated, with the method's peak factor: what
 // evaluate_rv_case does after its moments (a caller that evaluates the moments of many cases

@@ -25,7 +25,7 @@ namespace tremo {
 enum class RvIntegration { specified, accurate };
 
 // The relative accuracy of the accurate integration of the moments.
-inline constexpr double kAccurateRelTol = 1e-7;
+inline constexpr double kAccurateRelTol = 1e-6;
 
 struct RvMethod {
   // The method of the estimate; null: the programs' own (Vanmarcke with the Der Kiureghian

@@ -1,0 +1,90 @@
+// Time per RV value of the sweep programs' evaluation (evaluate_rv_case), side by side: the
+// specified integration (the programs' own, single precision to eps_int) and the accurate one
+// (double precision, converged), with Vanmarcke's peak factor and with Cartwright and
+// Longuet-Higgins'. One value is one case of a sweep: PGV, PGA and 5 %-damped PSA at 21 periods
+// from 0.01 to 10 s, at M 4, 5, 6, 7, 8 and Rjb 1, 10, 30, 100, 200 km, on the example model
+// (WNA generic rock, kappa 0.04 s, quadratic oscillator correction) at eps_int 1e-5 and 2e-5.
+// One thread; report the per-value time (the inverse of items_per_second) with `uptime`.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/params_reader.h"
+#include "rv/moments.h"
+#include "sweep/case_setters.h"
+#include "sweep/rv_case.h"
+
+namespace {
+
+std::string example_params_file() {
+  return (std::filesystem::path(__FILE__).parent_path().parent_path() / "examples" / "wna.params")
+      .string();
+}
+
+struct Grid {
+  tremo::Model m;
+  std::vector<tremo::Case> cases;
+  explicit Grid(float eps_int) {
+    std::ostringstream sink;
+    tremo::get_params(m, example_params_file(), false, sink);
+    m.rv.eps_int = eps_int;
+    tremo::Case c = tremo::make_case(m);
+    c.dkappadmag = c.amagkref = 0.0f;
+    c.damp = 0.05f;
+    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, c.fup);
+    std::vector<float> periods = {-1.0f, 0.0f};
+    for (int i = 0; i < 21; ++i) periods.push_back(0.01f * std::pow(10.0f, 3.0f * i / 20.0f));
+    for (float amag : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}) {
+      for (float rjb : {1.0f, 10.0f, 30.0f, 100.0f, 200.0f}) {
+        for (float t : periods) {
+          tremo::set_magnitude(c, amag);
+          c.magdist.rjb = rjb;
+          tremo::set_rrup(c.magdist, tremo::DepthTerm{});
+          tremo::set_finite_fault(m, c);
+          c.perosc = t;
+          cases.push_back(c);
+        }
+      }
+    }
+  }
+};
+
+void run(benchmark::State& state, float eps_int, const char* peak_factor, const char* integration) {
+  const Grid grid(eps_int);
+  const tremo::RvMethod method = tremo::rv_method(peak_factor, integration);
+  std::ostringstream sink;
+  tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
+  std::size_t values = 0;
+  for (auto _ : state) {
+    tremo::RunState run = tremo::start_run(grid.m);
+    for (const tremo::Case& c : grid.cases) {
+      const tremo::RvEvaluation e = tremo::evaluate_rv_case(
+          grid.m, c, run, scratch, tremo::StressShown::with_model_13, method);
+      benchmark::DoNotOptimize(e.v.gmim_cgs);
+    }
+    values += grid.cases.size();
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(values));
+}
+
+void BM_SpecifiedVanmarcke_eps1e5(benchmark::State& s) { run(s, 1e-5f, "", ""); }
+void BM_AccurateVanmarcke_eps1e5(benchmark::State& s) { run(s, 1e-5f, "", "accurate"); }
+void BM_SpecifiedClh_eps1e5(benchmark::State& s) { run(s, 1e-5f, "clh", ""); }
+void BM_AccurateClh_eps1e5(benchmark::State& s) { run(s, 1e-5f, "clh", "accurate"); }
+void BM_SpecifiedVanmarcke_eps2e5(benchmark::State& s) { run(s, 2e-5f, "", ""); }
+void BM_AccurateVanmarcke_eps2e5(benchmark::State& s) { run(s, 2e-5f, "", "accurate"); }
+
+BENCHMARK(BM_SpecifiedVanmarcke_eps1e5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccurateVanmarcke_eps1e5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpecifiedClh_eps1e5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccurateClh_eps1e5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpecifiedVanmarcke_eps2e5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccurateVanmarcke_eps2e5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
