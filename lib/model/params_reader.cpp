@@ -312,6 +312,53 @@ void skip_header_line(RecordReader& reader, const char* what) {
   }
 }
 
+// One point of a Trms4osc table: on the grid of the points before it (the magnitude of its
+// column, the distance of its row, both ascending), and with coefficients the duration equation
+// and the ratios have a value for.
+void check_trms4osc_point(const RecordReader& reader, const Kw12OscPars& pars, int i, int j,
+                          float m, float r, const std::array<float, 9>& c,
+                          const std::string& point) {
+  auto refuse = [&](const std::string& expected, float found) {
+    stop_input_error(reader, reader.line_number(), expected + " (" + point + ")",
+                     "found " + shortest_float(found));
+  };
+  if (i > 0 && m != pars.m4kw12osc[j]) {
+    refuse("M = " + shortest_float(pars.m4kw12osc[j]) +
+               ", the magnitude of this column in the first distance's lines",
+           m);
+  }
+  if (i == 0 && j > 0 && !(m > pars.m4kw12osc[j - 1])) {
+    refuse("magnitudes ascending: M above the " + shortest_float(pars.m4kw12osc[j - 1]) +
+               " of the line before",
+           m);
+  }
+  const float logr = static_cast<float>(std::log10(static_cast<double>(r)));
+  if (!(r > 0.0f)) refuse("R, a distance (km) above 0", r);
+  if (j > 0 && logr != pars.logr4kw12osc[i]) {
+    refuse("the R of the first line of this distance", r);
+  }
+  if (j == 0 && i > 0 && !(logr > pars.logr4kw12osc[i - 1])) {
+    refuse("distances ascending: R above that of the distance before", r);
+  }
+  // c1 = c2 = 0 marks a point without coefficients; otherwise the duration ratio needs c1 > 0.
+  const bool empty = c[0] == 0.0f && c[1] == 0.0f;
+  if (!empty && !(c[0] > 0.0f)) refuse("c1 above 0 (or c1 = c2 = 0 for no coefficients)", c[0]);
+  // The exponents c3, c6, c7: a power beyond 100 overflows single precision for any base
+  // above 2.4; fitted tables hold exponents of a few units.
+  constexpr float kMaxExponent = 100.0f;
+  static constexpr const char* kNames[9] = {"c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9"};
+  for (int k : {2, 5, 6}) {
+    if (!(std::fabs(c[k]) <= kMaxExponent)) {
+      refuse(std::string(kNames[k]) + ", an exponent, from -100 to 100", c[k]);
+    }
+  }
+  // c4 scales the damping term and c5 the denominator 1 + c5 x^c6: neither below 0. The TD/RV
+  // ratios c8, c9 are above 0, or 0 for no ratio.
+  for (int k : {3, 4, 7, 8}) {
+    if (!(c[k] >= 0.0f)) refuse(std::string(kNames[k]) + " of 0 or more", c[k]);
+  }
+}
+
 }  // namespace
 
 void derive_stress_scaling(Model& model) {
@@ -418,8 +465,15 @@ void read_trms4osc_file(std::string_view region, const std::string& file_name,
             {pars.nm4kw12osc, pars.nr4kw12osc});
   const int max_m = static_cast<int>(pars.m4kw12osc.size());
   const int max_r = static_cast<int>(pars.logr4kw12osc.size());
-  check_capacity(reader, "nm4kw12osc", pars.nm4kw12osc, max_m, "magnitudes");
-  check_capacity(reader, "nr4kw12osc", pars.nr4kw12osc, max_r, "distances");
+  // A cell of the table needs two magnitudes and two distances.
+  if (pars.nm4kw12osc < 2 || pars.nm4kw12osc > max_m || pars.nr4kw12osc < 2 ||
+      pars.nr4kw12osc > max_r) {
+    stop_input_error(reader, reader.line_number(),
+                     "the numbers of magnitudes (2 to " + std::to_string(max_m) +
+                         ") and of distances (2 to " + std::to_string(max_r) + ")",
+                     "found " + std::to_string(pars.nm4kw12osc) + " " +
+                         std::to_string(pars.nr4kw12osc));
+  }
   skip_header_line(reader, "the column headings of the Trms4osc file");
 
   // One line per table point, the magnitude index running fastest.
@@ -427,11 +481,13 @@ void read_trms4osc_file(std::string_view region, const std::string& file_name,
     for (int j = 0; j < pars.nm4kw12osc; ++j) {
       float m = 0, r = 0;
       std::array<float, 9> coef{};
-      read_list(reader,
-                "11 numbers: M, R, c1..c9 for distance " + std::to_string(i + 1) + " of " +
-                    std::to_string(pars.nr4kw12osc) + ", magnitude " + std::to_string(j + 1) +
-                    " of " + std::to_string(pars.nm4kw12osc),
+      const std::string point = "distance " + std::to_string(i + 1) + " of " +
+                                std::to_string(pars.nr4kw12osc) + ", magnitude " +
+                                std::to_string(j + 1) + " of " +
+                                std::to_string(pars.nm4kw12osc);
+      read_list(reader, "11 numbers: M, R, c1..c9 for " + point,
                 {m, r, std::span<float>(coef)});
+      check_trms4osc_point(reader, pars, i, j, m, r, coef, point);
       pars.m4kw12osc[j] = m;
       pars.logr4kw12osc[i] = static_cast<float>(std::log10(static_cast<double>(r)));
       for (int k = 0; k < 9; ++k) pars.c[k][j][i] = coef[k];
@@ -461,9 +517,14 @@ void read_params(Model& model, RecordReader& reader, bool td_flag, std::ostream&
   read_site_and_filters(model, reader, notices);
   read_rv_settings(model, reader, td_flag);
 
-  if (!td_flag && model.rv.osc_crrctn >= 3 && model.rv.osc_crrctn <= 5) {
+  // The tables the oscillator correction uses: 3 the WNA table, 4 the ENA table, 5 both (a
+  // missing table is named as the one the option needs).
+  const int osc = model.rv.osc_crrctn;
+  if (!td_flag && (osc == 3 || osc == 5)) {
     read_trms4osc_file("WNA", trimmed_content(model.trms4osc_files.trms4osc_wna_file),
                        model.kw12wna_pars);
+  }
+  if (!td_flag && (osc == 4 || osc == 5)) {
     read_trms4osc_file("ENA", trimmed_content(model.trms4osc_files.trms4osc_ena_file),
                        model.kw12ena_pars);
   }

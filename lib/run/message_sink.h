@@ -1,8 +1,9 @@
 #pragma once
 // Where the engine's console lines go. The engine never writes to the console itself: a caller
 // hands it a sink with two streams, notices (lines a run shows on its console output: a
-// progress line, a note that a table has no value for a case) and warnings (the numerical
-// routines' warnings, one line each: an integrator that did not converge). A program passes its
+// progress line, a note on the spectrum) and warnings (the numerical routines' warnings: an
+// integrator that did not converge, a case outside a Trms4osc table; one line each, or a
+// heading ending in " = " and a line of values). A program passes its
 // console's output and error streams, or a stream that counts repeated warnings; a test passes
 // string streams.
 #include <ostream>

@@ -5,9 +5,9 @@ namespace tremo {
 WarningSink::WarningSink(std::ostream& out, long long shown_per_kind)
     : out_(&out), shown_per_kind_(shown_per_kind) {}
 
-void WarningSink::warn(std::string_view text) {
-  auto it = counts_.find(text);
-  if (it == counts_.end()) it = counts_.emplace(std::string(text), 0).first;
+void WarningSink::warn(std::string_view kind, std::string_view text) {
+  auto it = counts_.find(kind);
+  if (it == counts_.end()) it = counts_.emplace(std::string(kind), 0).first;
   if (++it->second <= shown_per_kind_) *out_ << text << '\n';
 }
 
@@ -31,19 +31,33 @@ void WarningSink::finish() {
 }
 
 void WarningSink::LineBuf::flush_line() {
-  if (line_.empty()) return;
+  if (!line_.empty()) end_line();
+  if (!heading_.empty()) {
+    std::string heading;
+    heading.swap(heading_);
+    sink_.warn(heading);
+  }
+}
+
+void WarningSink::LineBuf::end_line() {
   std::string line;
   line.swap(line_);
-  sink_.warn(line);
+  if (!heading_.empty()) {
+    std::string heading;
+    heading.swap(heading_);
+    sink_.warn(heading, heading + '\n' + line);
+  } else if (line.size() >= 3 && line.compare(line.size() - 3, 3, " = ") == 0) {
+    heading_ = std::move(line);
+  } else {
+    sink_.warn(line);
+  }
 }
 
 WarningSink::LineBuf::int_type WarningSink::LineBuf::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   const char ch = traits_type::to_char_type(c);
   if (ch == '\n') {
-    std::string line;
-    line.swap(line_);
-    sink_.warn(line);
+    end_line();
   } else {
     line_ += ch;
   }

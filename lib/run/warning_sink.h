@@ -3,7 +3,10 @@
 // each kind (the same text) are passed on to the output stream, one line each; later ones are
 // only counted, and finish() writes one line per kind that was cut short:
 //   " The warning "stepsize underflow in rkqs" came 20000000 times in all; 19999980 were not shown"
-// A routine writes a warning either by warn() or as a line on stream().
+// A routine writes a warning either by warn() or as a line on stream(). On stream(), a line that
+// ends in " = " heads the values on the line after it: the two lines are one warning, of the
+// kind of the heading (" In drms_dex_f, m is out of range: m, j,  m4kw12osc = " and the values
+// of one case).
 #include <cstddef>
 #include <map>
 #include <ostream>
@@ -22,7 +25,9 @@ class WarningSink {
   WarningSink& operator=(const WarningSink&) = delete;
 
   // One warning: its text without the line end.
-  void warn(std::string_view text);
+  void warn(std::string_view text) { warn(text, text); }
+  // One warning of the kind `kind`, shown as `text` (its lines without the last line end).
+  void warn(std::string_view kind, std::string_view text);
   // A stream whose every line is one warning.
   std::ostream& stream() { return stream_; }
   // The count lines of the kinds that were cut short; the counts start again.
@@ -46,8 +51,10 @@ class WarningSink {
     std::streamsize xsputn(const char* s, std::streamsize n) override;
 
    private:
+    void end_line();
     WarningSink& sink_;
     std::string line_;
+    std::string heading_;  // a line ending in " = ", waiting for its values
   };
 
   std::ostream* out_;

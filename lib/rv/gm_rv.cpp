@@ -141,7 +141,7 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
 
   if (p.c.iaorins == Response::ground) {
     misc.durrms = misc.durex;
-  } else if (!set_oscillator_rms_duration(model, p, rv, console)) {
+  } else if (!set_oscillator_rms_duration(model, p, rv, scratch.sink.warnings())) {
     rv.gmim = kRvMissing;
     return rv;
   }
@@ -153,7 +153,7 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
   if (rv.anz < 1.33f) rv.anz = 1.33f;
 
   float r = 1.0f;
-  if (!td_rv_factor(model, p, r, console)) {
+  if (!td_rv_factor(model, p, r, scratch.sink.warnings())) {
     rv.gmim = kRvMissing;
     return rv;
   }

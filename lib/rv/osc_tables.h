@@ -4,8 +4,10 @@
 // as functions of magnitude and distance, interpolated bilinearly in magnitude and log10 distance.
 //
 // A magnitude or distance outside the table, or a table point without coefficients, is not an
-// error: the routines return the `missing` marker the caller passes, with a console message for
-// a magnitude or distance outside the duration table and for an empty point of a ratio table.
+// error: the routines return the `missing` marker the caller passes, with a message (a heading
+// line and a line of values) for a magnitude or distance outside the duration table and for an
+// empty point of a ratio table. The RV evaluation writes them on its warnings stream, where a
+// run counts them by their heading after the first 20 (run/warning_sink.h).
 #include <array>
 #include <ostream>
 

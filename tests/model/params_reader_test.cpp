@@ -71,6 +71,13 @@ struct ParamsText {
 
 // A Trms4osc coefficient file with nm magnitudes and nr distances; coefficient k (1..9) at
 // magnitude index j and distance index i (1-based) is offset + 100k + 10j + i.
+// Coefficient k at magnitude index j and distance index i (all from 1) of a test table: its
+// indices as digits, (offset + 100 k + 10 j + i) / 1000, so that every value is a valid
+// coefficient (c1 above 0, exponents of at most a few units).
+float coded(float offset, int k, int j, int i) {
+  return (offset + 100.0f * k + 10.0f * j + i) / 1000.0f;
+}
+
 std::string trms4osc_text(const std::vector<float>& m, const std::vector<float>& r,
                           float offset) {
   std::ostringstream s;
@@ -80,7 +87,9 @@ std::string trms4osc_text(const std::vector<float>& m, const std::vector<float>&
   for (std::size_t i = 0; i < r.size(); ++i) {
     for (std::size_t j = 0; j < m.size(); ++j) {
       s << m[j] << " " << r[i];
-      for (int k = 1; k <= 9; ++k) s << " " << offset + 100.0f * k + 10.0f * (j + 1) + (i + 1);
+      for (int k = 1; k <= 9; ++k) {
+        s << " " << coded(offset, k, static_cast<int>(j + 1), static_cast<int>(i + 1));
+      }
       s << "\n";
     }
   }
@@ -768,7 +777,7 @@ TEST_F(Trms4oscFiles, ReadMagnitudeFastestWithLog10OfDistance) {
   const std::vector<float> m = {5.0f, 6.0f, 7.5f};
   const std::vector<float> r = {10.0f, 100.0f};
   write("wna.txt", trms4osc_text(m, r, 0.0f));
-  write("ena.txt", trms4osc_text({4.5f, 5.5f}, {1.0f, 2.0f, 1000.0f, 5.0f}, 5000.0f));
+  write("ena.txt", trms4osc_text({4.5f, 5.5f}, {1.0f, 2.0f, 5.0f, 1000.0f}, 5000.0f));
   for (int osc_crrctn : {3, 4, 5}) {
     SCOPED_TRACE(osc_crrctn);
     ps_ = std::make_unique<Model>();
@@ -777,6 +786,11 @@ TEST_F(Trms4oscFiles, ReadMagnitudeFastestWithLog10OfDistance) {
     name_trms4osc_files(p, "wna.txt", "ena.txt");
     ASSERT_EQ(read(p), "");
 
+    // The tables the correction uses: 3 WNA, 4 ENA, 5 both; the other stays empty.
+    const bool wna = osc_crrctn != 4, ena = osc_crrctn != 3;
+    EXPECT_EQ(ps_->kw12wna_pars.nm4kw12osc, wna ? 3 : 0);
+    EXPECT_EQ(ps_->kw12ena_pars.nm4kw12osc, ena ? 2 : 0);
+    if (!wna || !ena) continue;
     const auto& w = ps_->kw12wna_pars;
     EXPECT_EQ(w.nm4kw12osc, 3);
     EXPECT_EQ(w.nr4kw12osc, 2);
@@ -787,7 +801,7 @@ TEST_F(Trms4oscFiles, ReadMagnitudeFastestWithLog10OfDistance) {
     for (int k = 1; k <= 9; ++k) {
       for (int j = 1; j <= 3; ++j) {
         for (int i = 1; i <= 2; ++i) {
-          EXPECT_EQ(w.c[k - 1][j - 1][i - 1], 100.0f * k + 10.0f * j + i)
+          EXPECT_EQ(w.c[k - 1][j - 1][i - 1], coded(0.0f, k, j, i))
               << "k " << k << " magnitude " << j << " distance " << i;
         }
       }
@@ -798,10 +812,10 @@ TEST_F(Trms4oscFiles, ReadMagnitudeFastestWithLog10OfDistance) {
     EXPECT_EQ(e.m4kw12osc[1], 5.5f);
     EXPECT_EQ(e.logr4kw12osc[0], 0.0f);
     EXPECT_FLOAT_EQ(e.logr4kw12osc[1], 0.30103f);
-    EXPECT_EQ(e.logr4kw12osc[2], 3.0f);
-    EXPECT_FLOAT_EQ(e.logr4kw12osc[3], 0.69897f);
-    EXPECT_EQ(e.c[8][1][3], 5000.0f + 900.0f + 20.0f + 4.0f);
-    EXPECT_EQ(e.c[0][0][2], 5000.0f + 100.0f + 10.0f + 3.0f);
+    EXPECT_FLOAT_EQ(e.logr4kw12osc[2], 0.69897f);
+    EXPECT_EQ(e.logr4kw12osc[3], 3.0f);
+    EXPECT_EQ(e.c[8][1][3], coded(5000.0f, 9, 2, 4));
+    EXPECT_EQ(e.c[0][0][2], coded(5000.0f, 1, 1, 3));
   }
 }
 
@@ -814,28 +828,39 @@ TEST_F(Trms4oscFiles, FullSizeTableFillsTheLastEntries) {
   ASSERT_EQ(stop_text([&] { read_trms4osc_file("WNA", name, pars); }), "");
   EXPECT_EQ(pars.m4kw12osc[12], 10.0f);
   EXPECT_NEAR(pars.logr4kw12osc[14], 3.5f, 1e-6f);
-  EXPECT_EQ(pars.c[8][12][14], 900.0f + 130.0f + 15.0f);
+  EXPECT_EQ(pars.c[8][12][14], coded(0.0f, 9, 13, 15));
 }
 
+// The stop names the table the oscillator correction needs (3 WNA, 4 ENA, 5 both): with
+// osc_crrctn 4 and neither file there, the ENA file (the WNA file was once named).
 TEST_F(Trms4oscFiles, MissingFileStopsNamingTheTable) {
-  write("wna.txt", trms4osc_text({5.0f}, {10.0f}, 0.0f));
+  write("wna.txt", trms4osc_text({5.0f, 6.0f}, {10.0f, 20.0f}, 0.0f));
   struct Case {
+    int osc_crrctn;
     const char* wna;
     const char* ena;
     std::string message;
   };
   const std::vector<Case> cases = {
-      {"none_w.txt", "none_e.txt",
+      {5, "none_w.txt", "none_e.txt",
        " ******* WNA Trms4Osc Coefficient file " + path("none_w.txt") +
            " DOES NOT EXIST, QUIT!!!!!!!"},
-      {"wna.txt", "none_e.txt",
+      {5, "wna.txt", "none_e.txt",
        " ******* ENA Trms4Osc Coefficient file " + path("none_e.txt") +
            " DOES NOT EXIST, QUIT!!!!!!!"},
+      {4, "none_w.txt", "none_e.txt",
+       " ******* ENA Trms4Osc Coefficient file " + path("none_e.txt") +
+           " DOES NOT EXIST, QUIT!!!!!!!"},
+      {3, "none_w.txt", "none_e.txt",
+       " ******* WNA Trms4Osc Coefficient file " + path("none_w.txt") +
+           " DOES NOT EXIST, QUIT!!!!!!!"},
+      {3, "wna.txt", "none_e.txt", ""},
+      {4, "none_w.txt", "wna.txt", ""},
   };
   for (const auto& tc : cases) {
-    SCOPED_TRACE(tc.ena);
+    SCOPED_TRACE(std::to_string(tc.osc_crrctn) + " " + tc.wna + " " + tc.ena);
     ParamsText p;
-    p.row(23) = "!rv\n10.0 1.0e-5 1.0e-3 5\n";
+    p.row(23) = "!rv\n10.0 1.0e-5 1.0e-3 " + std::to_string(tc.osc_crrctn) + "\n";
     name_trms4osc_files(p, tc.wna, tc.ena);
     EXPECT_EQ(read(p), tc.message);
   }
@@ -866,15 +891,15 @@ TEST_F(Trms4oscFiles, BadTablesStopWithFileLineAndExpectation) {
   const std::string two_by_two = trms4osc_text({5.0f, 6.0f}, {10.0f, 20.0f}, 0.0f);
   const std::vector<Case> cases = {
       {"14 magnitudes", "h1\nh2\n14 2\nheadings\n",
-       {"line 3:", "nm4kw12osc", "at most 13", "found 14"}},
-      {"16 distances", "h1\nh2\n2 16\nheadings\n",
-       {"line 3:", "nr4kw12osc", "at most 15", "found 16"}},
+       {"line 3:", "the numbers of magnitudes (2 to 13) and of distances (2 to 15)",
+        "found 14 2"}},
+      {"16 distances", "h1\nh2\n2 16\nheadings\n", {"line 3:", "found 2 16"}},
       {"no sizes", "h1\nh2\n", {"2 integers: the numbers of magnitudes and of distances"}},
       {"no headings line", "h1\n", {"line 2:", "header"}},
       {"last point missing", two_by_two.substr(0, two_by_two.rfind("6 20")),
        {"11 numbers: M, R, c1..c9 for distance 2 of 2, magnitude 2 of 2"}},
-      {"letters in a point", "h1\nh2\n1 1\nheadings\n5.0 10.0 1 2 3 x 5 6 7 8 9\n",
-       {"line 5:", "11 numbers: M, R, c1..c9 for distance 1 of 1, magnitude 1 of 1"}},
+      {"letters in a point", "h1\nh2\n2 2\nheadings\n5.0 10.0 1 2 3 x 5 6 7 8 9\n",
+       {"line 5:", "11 numbers: M, R, c1..c9 for distance 1 of 2, magnitude 1 of 2"}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -884,6 +909,76 @@ TEST_F(Trms4oscFiles, BadTablesStopWithFileLineAndExpectation) {
     EXPECT_TRUE(Contains(msg, "\"" + name + "\""));
     for (const auto& part : tc.parts) EXPECT_TRUE(Contains(msg, part));
   }
+}
+
+// Tables of valid numbers that gave NaN or the missing marker for every case: refused at their
+// line, with what a table point needs.
+TEST_F(Trms4oscFiles, FiniteButWrongTablesAreRefused) {
+  // A 2 x 2 table; `points` replaces its four lines (M 5, 6 at R 10, then at R 20).
+  auto table = [](const char* counts, std::vector<std::string> points) {
+    std::string t = std::string("h1\nh2\n") + counts + "\nheadings\n";
+    for (const std::string& p : points) t += p + "\n";
+    return t;
+  };
+  const std::string c = " 1.0 -0.2 1.5 0.4 1.1 1.6 1.9 1.0 1.0";  // valid c1..c9
+  const std::vector<std::string> good = {"5 10" + c, "6 10" + c, "5 20" + c, "6 20" + c};
+  auto with = [&](int line, const std::string& text) {
+    std::vector<std::string> v = good;
+    v[static_cast<std::size_t>(line)] = text;
+    return v;
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string message;  // after the file and line
+  };
+  const std::vector<Case> cases = {
+      {"counts 0 0", table("0 0", {}),
+       "line 3: expected the numbers of magnitudes (2 to 13) and of distances (2 to 15) (found "
+       "0 0)"},
+      {"counts -1 14", table("-1 14", {}), "line 3: expected the numbers of magnitudes (2 to "
+                                           "13) and of distances (2 to 15) (found -1 14)"},
+      {"one magnitude", table("1 2", {"5 10" + c, "5 20" + c}),
+       "line 3: expected the numbers of magnitudes (2 to 13) and of distances (2 to 15) (found "
+       "1 2)"},
+      {"every row one magnitude", table("2 2", with(1, "5 10" + c)),
+       "line 6: expected magnitudes ascending: M above the 5.0 of the line before (distance 1 "
+       "of 2, magnitude 2 of 2) (found 5.0)"},
+      {"another magnitude in the second row", table("2 2", with(3, "6.5 20" + c)),
+       "line 8: expected M = 6.0, the magnitude of this column in the first distance's lines "
+       "(distance 2 of 2, magnitude 2 of 2) (found 6.5)"},
+      {"a negative distance", table("2 2", with(0, "5 -10" + c)),
+       "line 5: expected R, a distance (km) above 0 (distance 1 of 2, magnitude 1 of 2) (found "
+       "-10.0)"},
+      {"distances not ascending", table("2 2", {"5 20" + c, "6 20" + c, "5 10" + c, "6 10" + c}),
+       "line 7: expected distances ascending: R above that of the distance before (distance 2 "
+       "of 2, magnitude 1 of 2) (found 10.0)"},
+      {"c1 = 0", table("2 2", with(2, "5 20 0.0 -0.2 1.5 0.4 1.1 1.6 1.9 1.0 1.0")),
+       "line 7: expected c1 above 0 (or c1 = c2 = 0 for no coefficients) (distance 2 of 2, "
+       "magnitude 1 of 2) (found 0.0)"},
+      {"c1 < 0", table("2 2", with(2, "5 20 -1.0 -0.2 1.5 0.4 1.1 1.6 1.9 1.0 1.0")),
+       "line 7: expected c1 above 0 (or c1 = c2 = 0 for no coefficients) (distance 2 of 2, "
+       "magnitude 1 of 2) (found -1.0)"},
+      {"c7 = 1e30", table("2 2", with(1, "6 10 1.0 -0.2 1.5 0.4 1.1 1.6 1e30 1.0 1.0")),
+       "line 6: expected c7, an exponent, from -100 to 100 (distance 1 of 2, magnitude 2 of 2) "
+       "(found 1.0E+30)"},
+      {"c5 < 0", table("2 2", with(1, "6 10 1.0 -0.2 1.5 0.4 -1.1 1.6 1.9 1.0 1.0")),
+       "line 6: expected c5 of 0 or more (distance 1 of 2, magnitude 2 of 2) (found -1.1)"},
+      {"a negative TD/RV ratio", table("2 2", with(3, "6 20 1.0 -0.2 1.5 0.4 1.1 1.6 1.9 -1.0 1.0")),
+       "line 8: expected c8 of 0 or more (distance 2 of 2, magnitude 2 of 2) (found -1.0)"},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.what);
+    const std::string name = write("bad.txt", tc.text);
+    Kw12OscPars pars;
+    EXPECT_EQ(stop_text([&] { read_trms4osc_file("WNA", name, pars); }),
+              " Error reading file \"" + name + "\", " + tc.message + "; QUITTING");
+  }
+  // The same table with valid points, and a point without coefficients (c1 = c2 = 0), reads.
+  const std::string name =
+      write("good.txt", table("2 2", with(0, "5 10 0 0 1.5 0.4 1.1 1.6 1.9 0 1.0")));
+  Kw12OscPars pars;
+  EXPECT_EQ(stop_text([&] { read_trms4osc_file("WNA", name, pars); }), "");
 }
 
 }  // namespace

@@ -268,6 +268,30 @@ TEST(Hardening, ValuesThatAreNotFiniteAreCountedWithExitStatusThree) {
   }
 }
 
+// A magnitude beyond the Trms4osc table wrote two lines for every oscillator case, uncounted
+// even with -q: they are warnings now, the first 20 shown (heading and values), then one count.
+TEST(Hardening, TableOutOfRangeLinesAreCountedAfterTwenty) {
+  Example ex;
+  ex.edit("peaksweep_osc3.ctl", "6  4.0  5.0  6.0  6.5  7.0  8.0", "2  6.0  8.5");
+  RunOptions quiet;
+  quiet.quiet = true;
+  const int rc = ex.dir.run([&](Console& c) { run_peaksweep(c, quiet); }, "peaksweep_osc3.ctl\n");
+  EXPECT_EQ(rc, 0);
+  const std::string heading = " In drms_dex_f, m is out of range: m, j,  m4kw12osc = ";
+  std::size_t shown = 0;
+  for (std::size_t at = ex.dir.console_err.find(heading); at != std::string::npos;
+       at = ex.dir.console_err.find(heading, at + 1)) {
+    ++shown;
+  }
+  EXPECT_EQ(shown, 20u);
+  // M 8.5 lies beyond the table's 8.0: its 21 oscillator periods at 5 distances.
+  EXPECT_NE(ex.dir.console_err.find(" The warning \"In drms_dex_f, m is out of range: m, j,  "
+                                    "m4kw12osc = \" came 105 times in all; 85 were not shown\n"),
+            std::string::npos)
+      << ex.dir.console_err;
+  EXPECT_EQ(ex.dir.console_out.find("drms_dex_f"), std::string::npos);
+}
+
 // Every program, its column (or output) file on a full disk: the failed write stops the run
 // naming the file (the run once ended with exit 0 and an empty file).
 TEST(Hardening, AFullDiskStopsEveryProgramNamingTheFile) {

@@ -464,7 +464,7 @@ TEST_F(Peaksweep, MissingTableValueGivesMissingMarkersAndKeepsLaterColumns) {
   }
   EXPECT_NE(osc8[rv::amom0], osc6[rv::amom0]);
   EXPECT_NE(osc8[rv::durex], osc6[rv::durex]);
-  EXPECT_EQ(count_of(dir.console_out, " In drms_dex_f, m is out of range: m, j,  m4kw12osc = "),
+  EXPECT_EQ(count_of(dir.console_err, " In drms_dex_f, m is out of range: m, j,  m4kw12osc = "),
             1u);
 }
 

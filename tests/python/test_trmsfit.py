@@ -103,12 +103,15 @@ def _table(nm, nr, seed):
     rng = np.random.default_rng(seed)
     mags = np.round(np.linspace(4.0, 8.0, nm) + 0.0123, 4)
     dists = np.geomspace(1.7, 300.0, nr)
-    coef = rng.uniform(-2.0, 3.0, (nm, nr, 9)) * 10.0 ** rng.integers(-3, 3, (nm, nr, 9))
+    # Coefficients the reader takes: c1 above 0, c2 of either sign, exponents (c3, c6, c7)
+    # within +-100, c4, c5 and the ratios c8, c9 not below 0.
+    coef = rng.uniform(0.001, 3.0, (nm, nr, 9)) * 10.0 ** rng.integers(-3, 2, (nm, nr, 9))
+    coef[:, :, 1] *= rng.choice([-1.0, 1.0], (nm, nr))
     coef[0, 0, :2] = 0.0  # a point without coefficients
     return mags, dists, coef
 
 
-@pytest.mark.parametrize("nm, nr", [(3, 3), (13, 15), (1, 2)])
+@pytest.mark.parametrize("nm, nr", [(3, 3), (13, 15), (2, 2)])
 def test_writer_against_the_programs_reader(tmp_path, core, nm, nr):
     mags, dists, coef = _table(nm, nr, nm * 100 + nr)
     table = str(tmp_path / "fitted.txt")

@@ -217,7 +217,8 @@ TEST_F(GmRv, MissingDurationRatioEndsTheEvaluationKeepingLaterResults) {
   c.fup = 15.0f;
   EXPECT_EQ(run(), -9.99f);
   EXPECT_EQ(run_state.rv.gmim, -9.99f);  // what the next evaluation starts from
-  EXPECT_EQ(out.str().rfind(" In drms_dex_f, m is out of range: m, j,  m4kw12osc = \n"
+  // The table's messages are warnings (counted by kind after the first 20).
+  EXPECT_EQ(err.str().rfind(" In drms_dex_f, m is out of range: m, j,  m4kw12osc = \n"
                             " 7.5 3 5.0 6.0 7.0",
                             0),
             0u);
@@ -241,15 +242,15 @@ TEST_F(GmRv, MissingTdRvRatioGivesAMissingEstimate) {
   c.idva = Motion::acceleration;
   c.magdist.rmod = 20.0f;  // cell (2, 2) at M 6.5
   EXPECT_EQ(run(), -9.99f);
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(err.str(),
             " For M, R, j, k, kw12_td_rv(j,k), kw12_td_rv_for_pga_or_pgv_f = \n"
             " 6.5 20.0 2 2 0.0 -9.99\n");
   // A distance below the table gives a missing ratio without a message.
-  out.str("");
+  err.str("");
   c.magdist.rmod = 0.5f;
   m.rv.osc_crrctn = 4;
   EXPECT_EQ(run(), -9.99f);
-  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(), "");
 }
 
 TEST_F(GmRv, InvalidIdvaForTableCorrectedGroundMotionStops) {
