@@ -35,6 +35,7 @@
 #include "sweep/case_setters.h"
 #include "sweep/fas_case.h"
 #include "sweep/rv_case.h"
+#include "sweep/rv_method.h"
 #include "sweep/td_records.h"
 #include "sweep/td_run.h"
 #include "td/gm_td.h"
@@ -329,7 +330,9 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
             const py::object& r, float damping, const py::object& kappa,
             const py::object& stress, const py::object& depth, const py::object& duration_rms,
             const std::string& loop_order, const py::object& threads, const py::object& span,
-            const py::object& before, const py::object& progress) {
+            const py::object& before, const py::object& progress, const std::string& peak_factor,
+            const std::string& integration) {
+  const RvMethod method = rv_method(peak_factor, integration);
   const Model& model = *self.ps;
   const std::vector<float> ts = values_of(periods, "periods"), ms = values_of(m, "magnitudes"),
                            rs = values_of(r, "distances");
@@ -393,7 +396,9 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
 
     RvScratch first_scratch(MessageSink(null, null));
     RunState warm = st.run;
-    RvEvaluation first = evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch);
+    const StressShown shown = StressShown::with_model_13;
+    RvEvaluation first =
+        evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch, shown, method);
     if (begin == 0 && count > 0) {
       out[0] = std::move(first);
       control.add_done();
@@ -407,7 +412,8 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     run_parallel(control, std::max<std::size_t>(begin, 1), end, nthreads,
                  [&](unsigned id, std::size_t k) {
                    RunState run = warm;
-                   out[k - begin] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id]);
+                   out[k - begin] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id],
+                                                     shown, method);
                    control.add_done();
                  });
 
@@ -434,7 +440,12 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
         RvEvaluation& e = out[k - begin];
         const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
         const RvResult& prior = k == begin ? *given_before : out[k - begin - 1].rv;
-        e.rv = motion_from_moments(model, e.p, mom, prior, *scratch[id]);
+        if (method.integration == RvIntegration::accurate) {
+          const rvt::Moments exact = accurate_moments(model, e.p, *scratch[id]);
+          e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method, &exact);
+        } else {
+          e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method);
+        }
         derive_rv_case_values(model, e);
       }
     });
@@ -665,7 +676,15 @@ void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
   model.def("_rv", &rv, py::arg("periods"), py::arg("m"), py::arg("r"), py::arg("damping"),
             py::arg("kappa"), py::arg("stress"), py::arg("depth"), py::arg("duration_rms"),
             py::arg("loop_order"), py::arg("threads"), py::arg("span") = py::none(),
-            py::arg("before") = py::none(), py::arg("progress") = py::none());
+            py::arg("before") = py::none(), py::arg("progress") = py::none(),
+            py::arg("peak_factor") = "", py::arg("integration") = "");
+  m.def(
+      "_rv_method_tag",
+      [](const std::string& peak_factor, const std::string& integration) {
+        return rv_method_tag(rv_method(peak_factor, integration));
+      },
+      py::arg("peak_factor"), py::arg("integration"),
+      "What the column labels say in place of V76(useDK80eq2) for the method.");
   model.def("_td", &td, py::arg("m"), py::arg("r"), py::arg("periods"), py::arg("nsims"),
             py::arg("seed"), py::arg("damping"), py::arg("kappa"), py::arg("stress"),
             py::arg("depth"), py::arg("records"), py::arg("progress") = py::none(),

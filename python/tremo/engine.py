@@ -498,9 +498,10 @@ def _reduce(self):
 # RV
 
 
-def _rv_chunk(model, args, span, before):
+def _rv_chunk(model, args, method, span, before):
     """One chunk of an RV grid (positions span of its loop order): what a cluster worker runs."""
-    return model._rv(*args, span=span, before=before)
+    return model._rv(*args, span=span, before=before, peak_factor=method[0],
+                     integration=method[1])
 
 
 def _chunk_spans(periods, seq_periods, n, count):
@@ -529,14 +530,14 @@ def _seq_periods(periods, nm, nr, order):
     return np.asarray(periods, np.float64)[seq // (nm * nr)]
 
 
-def _rv_on_cluster(model, args, n, client, chunks, report):
+def _rv_on_cluster(model, args, method, n, client, chunks, report):
     from distributed import as_completed
 
     periods, order = args[0], args[8]
     seq_periods = _seq_periods(periods, len(args[1]), len(args[2]), order)
     count = chunks or max(1, 4 * sum(client.nthreads().values()))
     spans = _chunk_spans(periods, seq_periods, n, min(count, n))
-    futures = [client.submit(_rv_chunk, model, args, span, None, pure=False)
+    futures = [client.submit(_rv_chunk, model, args, method, span, None, pure=False)
                for span in spans]
     index = {f.key: i for i, f in enumerate(futures)}
     results = [None] * len(spans)
@@ -554,7 +555,7 @@ def _rv_on_cluster(model, args, n, client, chunks, report):
         lead = results[i]["lead"]
         if lead:
             b = spans[i][0]
-            fix = client.submit(_rv_chunk, model, args, (b, b + lead), before,
+            fix = client.submit(_rv_chunk, model, args, method, (b, b + lead), before,
                                 pure=False).result()
             for col, new in zip(results[i]["columns"], fix["columns"]):
                 col[:lead] = new
@@ -567,15 +568,15 @@ def _rv_on_cluster(model, args, n, client, chunks, report):
 
 
 def _rv_block(model, periods, mags, dists, damping, kappa, stress, depth, duration_rms,
-              order, threads, client, chunks, report):
+              order, threads, client, chunks, report, method):
     """The RV table of one kappa and stress level, rows in grid order."""
     args = (periods, mags, dists, damping, kappa, stress, depth, duration_rms, order, threads)
     n = len(periods) * len(mags) * len(dists)
     if client is None:
-        d = model._rv(*args, progress=report)
+        d = model._rv(*args, progress=report, peak_factor=method[0], integration=method[1])
         columns, rows = list(d["columns"]), d["rows"]
     else:
-        columns, rows = _rv_on_cluster(model, args, n, client, chunks, report)
+        columns, rows = _rv_on_cluster(model, args, method, n, client, chunks, report)
     inverse = np.empty(n, np.int64)
     inverse[rows] = np.arange(n)
     columns = [np.asarray(c)[inverse] for c in columns]
@@ -583,9 +584,29 @@ def _rv_block(model, periods, mags, dists, damping, kappa, stress, depth, durati
     return _table("rv_long", names, columns, "peaksweep", loop_order=order)
 
 
+def _rv_method_names(peak_factor, integration):
+    if peak_factor is not None and not isinstance(peak_factor, str):
+        raise TypeError("peak_factor must be None or a method name, one of %s" % (
+            ", ".join(peak_factor_methods())))
+    if peak_factor is not None and peak_factor not in peak_factor_methods():
+        raise ValueError("peak_factor must be None or one of %s; got %r" % (
+            ", ".join(peak_factor_methods()), peak_factor))
+    if integration not in ("specified", "accurate"):
+        raise ValueError("integration must be 'specified' or 'accurate'; got %r" % (
+            integration,))
+    return (peak_factor or "", "" if integration == "specified" else integration)
+
+
+def _core_tag(method):
+    from . import _core
+
+    return _core._rv_method_tag(*method)
+
+
 def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kappa=None,
-       stress=None, depth=None, duration_rms=None, loop_order="SKTMR", threads=None,
-       progress=False, client=None, chunks=None, layout="tidy"):
+       stress=None, depth=None, duration_rms=None, loop_order="SKTMR", peak_factor=None,
+       integration="specified", threads=None, progress=False, client=None, chunks=None,
+       layout="tidy"):
     """Random-vibration peak motions of every case of the grid periods x magnitudes x distances
     (x stress x kappa), as peaksweep computes them.
 
@@ -598,6 +619,11 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
     Rrup = Rjb). duration_rms: None, or rms durations (s) broadcastable to (periods, magnitudes,
     distances) that the oscillator peaks use in place of the rule of osc_crrctn (NaN or <= 0:
     the model's rule). loop_order: the peaksweep loop order whose values the grid reproduces.
+    peak_factor: None (the programs' own: Vanmarcke with the Der Kiureghian (1980) bandwidth
+    exponent) or a name of tremo.peak_factor_methods(), which then drives psa, psv, sd and the
+    peak factor (the oscillator correction stays the params file's osc_crrctn); integration:
+    "specified" (the programs' single-precision moments to eps_int) or "accurate" (the model's
+    spectrum through the any-spectrum engine in double precision, converged).
     threads: None (every core) or 1 to 1024; the values do not depend on it. progress=True shows
     a progress bar. client: a dask.distributed Client to run the grid in chunks on its workers
     (the same values as without it); chunks: the number of chunks (None: four a worker thread).
@@ -614,6 +640,7 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
     mags, dists = _grid_args(magnitudes, distances)
     if periods is None:
         raise TypeError("periods= is required (oscillator periods in s, 'PGA', 'PGV')")
+    method = _rv_method_names(peak_factor, integration)
     per = _periods(periods)
     damping = _damping(damping)
     kappas = _levels(kappa, "kappa", True, " s")
@@ -630,16 +657,22 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
             for k in kappas:
                 offset = _Offset(report, len(blocks) * n, total) if report else None
                 t = _rv_block(self, per, mags, dists, damping, k, s, depth, duration_rms, order,
-                              threads, client, chunks, offset)
+                              threads, client, chunks, offset, method)
                 blocks.append(t)
     finally:
         close()
+    tag = _core_tag(method)
     if layout == "programs":
-        return blocks[0]
+        t = blocks[0]
+        if tag != "V76(useDK80eq2)":
+            t = _table("rv_long", [n.replace("V76(useDK80eq2)", tag) for n in t.dtype.names],
+                       [t[n] for n in t.dtype.names], "peaksweep", loop_order=order)
+        return t
     dims = _dims_of([("period", "period_s"), ("magnitude", "magnitude"),
                      ("distance", "distance_km")], kappas, stresses)
     frames = [_frame(_rv_tidy(t), _attrs(
-        self, "rv", dims, peak_factor="vanmarcke", peak_factor_label="V76(useDK80eq2)",
+        self, "rv", dims, peak_factor=method[0] or "vanmarcke", peak_factor_label=tag,
+        integration=method[1] or "specified",
         osc_correction=int(self.osc_crrctn), damping=damping, loop_order=order,
         units=_UNITS)) for t in blocks]
     return _concat(frames)

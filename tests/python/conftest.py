@@ -92,6 +92,11 @@ RUNS = {
     "sweepcompare": ("sweepcompare", "sweepcompare.ctl", (), "sweepcompare.out"),
     "sitecurve": ("sitecurve", "sitecurve.ctl", (), "sitecurve.out"),
 }
+# The grid of rv_grid with another peak-factor method and the accurate integration.
+for _name, _args in (("rv_grid_clh", ("--peak-factor", "clh")),
+                     ("rv_grid_dk85_accurate", ("--peak-factor", "dk85", "--rv-integration",
+                                                "accurate"))):
+    RUNS[_name] = RUNS["rv_grid"] + (_args,)
 
 
 def program(name):
@@ -101,9 +106,10 @@ def program(name):
     return path
 
 
-def run_program(name, folder, ctl_name=""):
-    """Runs a program in folder, answering its prompt with ctl_name; returns the console text."""
-    done = subprocess.run([program(name)], input=ctl_name + "\n", cwd=folder,
+def run_program(name, folder, ctl_name="", args=()):
+    """Runs a program in folder with the options args, answering its prompt with ctl_name;
+    returns the console text."""
+    done = subprocess.run([program(name)] + list(args), input=ctl_name + "\n", cwd=folder,
                           capture_output=True, text=True, timeout=120)
     return done.stdout + done.stderr
 
@@ -132,18 +138,18 @@ def runs(tmp_path_factory):
     folder of tracesweep --records on the tracesweep example with RECORDS_NSIMS simulations,
     whose params file is "records_params") and "record" (its first file)."""
     root = tmp_path_factory.mktemp("runs")
-    for program_name, _, _, _ in RUNS.values():
+    for program_name, *_ in RUNS.values():
         program(program_name)
 
     def one(item):
-        name, (program_name, ctl, edits, column) = item
+        name, (program_name, ctl, edits, column, *args) = item
         folder = root / name
         shutil.copytree(EXAMPLES, folder)
         text = open(folder / ctl).read()
         if edits:
             text = edit(text, *edits)
         (folder / ctl).write_text(text)
-        console = run_program(program_name, folder, ctl)
+        console = run_program(program_name, folder, ctl, *args)
         path = folder / column
         assert path.exists(), "%s wrote no %s:\n%s" % (program_name, column, console[-2000:])
         return name, str(path)

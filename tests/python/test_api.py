@@ -247,3 +247,23 @@ def test_progress_shows_the_count(core, capsys, monkeypatch, with_tqdm):
     err = capsys.readouterr().err
     assert len(df) == 36
     assert ("36/36" in err) if with_tqdm else ("36 of 36 cases (100 %)" in err), err[-300:]
+
+
+def test_peak_factor_clh_keeps_the_rms_motion(core):
+    """With another method the rms motion stays the model's (same moments, same osc_crrctn 1
+    duration): PSA moves by the ratio of the two peak factors, the CLH factor being the one the
+    programs' R2PF:CL column shows (to the accuracy of its own integration)."""
+    model = tremo.Model.read(WNA).replace(osc_crrctn=1)
+    grid = dict(magnitudes=[5.0, 7.0], distances=[10.0, 100.0], periods=[0.05, 0.5, 1.0, 5.0])
+    default = model.rv(**grid)
+    clh = model.rv(peak_factor="clh", **grid)
+    for name in ("y_rms", "m0", "dur_rms_s"):
+        np.testing.assert_array_equal(clh[name], default[name])
+    np.testing.assert_allclose(clh["peak_factor"], default["peak_factor_clh"], rtol=2e-4)
+    np.testing.assert_allclose(clh["psa_cm_s2"], default["psa_cm_s2"] * clh["peak_factor"]
+                               / default["peak_factor"], rtol=2e-6)
+    assert clh.attrs["peak_factor"] == "clh" and clh.attrs["peak_factor_label"] == "CLH56"
+    with pytest.raises(ValueError, match="peak_factor must be None or one of vanmarcke"):
+        model.rv(peak_factor="gumbel", **grid)
+    with pytest.raises(ValueError, match="integration must be 'specified' or 'accurate'"):
+        model.rv(integration="exact", **grid)

@@ -64,3 +64,10 @@ def test_td_on_a_cluster(core, client):
     assert remote.sd.tobytes() == serial.sd.tobytes()
     assert all(a.tobytes() == b.tobytes() for a, b in zip(remote.records, serial.records))
     assert remote.frame.equals(serial.frame)
+
+
+def test_another_method_on_a_cluster(core, client):
+    model = tremo.Model.read(WNA)
+    grid = dict(magnitudes=[5.0, 7.0], distances=[10.0, 80.0], periods=["PGA", 0.1, "PGV", 2.0],
+                peak_factor="toro-mcguire", integration="accurate", layout="programs")
+    same_rows(model.rv(client=client, chunks=3, **grid), model.rv(**grid))

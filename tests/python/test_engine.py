@@ -81,6 +81,11 @@ RV_RUNS = {
                     case_h4rjb2rrup=1, m1=4.0, h1=5.0, c1=1.5, c2=0.5, c3=0.0, m2=8.0,
                     h2=12.0))),
 }
+# The same grid with the programs' --peak-factor and --rv-integration.
+RV_RUNS["rv_grid_clh"] = RV_RUNS["rv_grid"][:4] + (dict(RV_RUNS["rv_grid"][4],
+                                                        peak_factor="clh"),)
+RV_RUNS["rv_grid_dk85_accurate"] = RV_RUNS["rv_grid"][:4] + (dict(
+    RV_RUNS["rv_grid"][4], peak_factor="dk85", integration="accurate"),)
 
 
 @pytest.mark.parametrize("run", sorted(RV_RUNS))
@@ -95,6 +100,7 @@ def test_rv_equals_peaksweep(runs, core, run):
     assert t.names[:46] == written.names
     assert_written_equal(t, written.names, rows, grid_order(order, len(per), len(mags),
                                                             len(dists)), "peaksweep")
+    assert t.names[12] == written.names[12]  # the method's label, as the program writes it
     np.testing.assert_array_equal(t["dur_ex"], t["DurEx"])
     np.testing.assert_array_equal(t["dur_rms"], t["DurRMS"])
     pytest.importorskip("pandas")
