@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <tuple>
 
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
@@ -62,8 +63,10 @@ constexpr double kTwoPiDouble = 6.283185307179586476925286766559;
 // velocity and the instruments fall at least as f^1 towards 0 Hz, so that what lies below adds
 // less than 1e-9 of a moment.
 constexpr double kAccurateLowestFrequency = 1e-4;
-// The widest panel in ln f.
+// The widest panel in ln f, and the most panel ends (an amplification table of more points than
+// fit is cut at the first of them only).
 constexpr double kAccuratePanelWidth = 0.35;
+constexpr int kAccurateMaxBreaks = 400;
 // Ten-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
 constexpr std::array<double, 5> kGaussNodes = {
     0.1488743389816312108848260, 0.4333953941292471907992659, 0.6794095682990244062343274,
@@ -95,22 +98,38 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScrat
   const double ua = std::log(kAccurateLowestFrequency), ub = std::log(static_cast<double>(p.c.fup));
   if (!(ub > ua)) return {};
 
-  // The panels: ua .. ub cut at most kAccuratePanelWidth apart and at the breaks of the
-  // resonance, where the weight changes by orders of magnitude over a few damping widths.
-  std::array<double, 128> breaks{};
+  // The panels: ua .. ub cut at most kAccuratePanelWidth apart, at the breaks of the resonance
+  // (where the weight changes by orders of magnitude over a few damping widths) and where the
+  // model's spectrum has a kink: the frequencies of the amplification table, the Q transitions,
+  // the ends of the high-cut taper and the transitions of the frequency-dependent spreading.
+  std::array<double, kAccurateMaxBreaks> breaks{};
   int nb = 0;
+  auto add = [&](double f_hz) {
+    if (!(f_hz > 0.0) || nb == kAccurateMaxBreaks) return;
+    const double u = std::log(f_hz);
+    if (u > ua && u < ub) breaks[nb++] = u;
+  };
   const int uniform = static_cast<int>(std::ceil((ub - ua) / kAccuratePanelWidth));
   for (int i = 0; i <= uniform; ++i) breaks[nb++] = ua + (ub - ua) * i / uniform;
   if (response.is_oscillator()) {
     const double un = std::log(response.frequency_hz), th = std::asin(response.damping);
     for (double k : {-16.0, -8.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 8.0, 16.0}) {
-      const double u = un + k * th;
-      if (u > ua && u < ub) breaks[nb++] = u;
+      add(std::exp(un + k * th));
     }
   }
+  if (p.c.q.fr1 >= 0.0f) add(p.c.q.ft1), add(p.c.q.ft2);
+  const auto& hc = model.highcut_filter__params;
+  if (hc.itype_hcfilt != 0) add(hc.fhc1), add(hc.fhc2);
+  if (model.gsprd_params.i_gsprd_option >= 1) {
+    add(model.kzt_gsprd_params.ft1_kzt_gsprd), add(model.kzt_gsprd_params.ft2_kzt_gsprd);
+  }
+  const auto& site = model.site_amp_params;
+  for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
   std::sort(breaks.begin(), breaks.begin() + nb);
 
   // The nodes of every panel, then the spectrum at all of them as one batch.
+  static_assert(kAccurateMaxBreaks * 2 * kGaussNodes.size() <=
+                std::tuple_size_v<decltype(scratch.pf_abscissae)>);
   float* f = scratch.pf_abscissae.data();
   float* a = scratch.pf_densities.data();
   std::size_t n = 0;

@@ -13,6 +13,7 @@
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "model/case.h"
+#include "sweep/td_case.h"
 #include "td/gm_td.h"
 #include "common/command_line.h"
 #include "common/run_options.h"
@@ -53,14 +54,6 @@ std::string td_column_labels(bool short_col, std::string_view col_tag);
 // results are r.psv_*[j]). Q of the period lines is evaluated here, at f = 1/period.
 void write_td_case_lines(std::ostream& col, const Model& model, const PreparedCase& p,
                          const TdResults& r, std::span<const float> per, bool short_col);
-
-// The values of the long-layout columns of those lines (PGV, PGA, then one per period), in column
-// order (numsource an integer, every other value a float).
-inline constexpr int kTdColumnCount = 38;
-std::vector<std::array<FmtValue, kTdColumnCount>> td_case_values(const Model& model,
-                                                                const PreparedCase& p,
-                                                                const TdResults& r,
-                                                                std::span<const float> per);
 
 // The loops over kappa, stress, magnitude and distance, one simulated case per distance. With
 // --records (frame.options.records_dir) every simulation's acceleration is written there

@@ -636,6 +636,10 @@ def add_other_program_sweeps(cases):
         ("damp_010", dict(damp="0.10")),
         ("sum_is_params", dict(sum="TD.params")),
         ("col_is_params", dict(col="td.params")),
+        # Many cases of a few simulations: the cases shared among threads, in loop order.
+        ("many_cases", dict(mags="4  5.0  5.5  6.5  7.5", dists="5  2.0  10.0  30.0  80.0  200.0",
+                            ik0flag="1", kappas="2  0.02  0.06", istressflag="1",
+                            stresses="2  50.0  150.0", periods="3  0.1  0.5  2.0")),
     ]
     for name, over in V:
         cases.add(f"td_{name}", T, {"td.params": td_default, "tracesweep.ctl": td_ctl(**over)})
@@ -649,6 +653,12 @@ def add_other_program_sweeps(cases):
             ("one_sim", " 1  0.05  0.2  0.05  2.0  1.0", " 1.3  0.005  20.0  55.0  1  0")):
         cases.add(f"td_{name}", T, {"td.params": params_text(window=window, timing=timing),
                                     "tracesweep.ctl": td_ctl()})
+    # The same many cases with a low-cut filter: the first case raises tshift for the others.
+    cases.add("td_many_cases_lowcut", T,
+              {"td.params": params_text(timing=TD_TIMING_SMALL, lowcut=" 0.1  4"),
+               "tracesweep.ctl": td_ctl(mags="4  5.0  5.5  6.5  7.5",
+                                        dists="5  2.0  10.0  30.0  80.0  200.0", ik0flag="1",
+                                        kappas="2  0.02  0.06", periods="3  0.1  0.5  2.0")})
     cases.add("td_osc_tables_not_read", T,
               {"td.params": params_text(timing=TD_TIMING_SMALL, rv=" 10.0  1.0e-5  1.0e-3  4",
                                         wna="no_such_wna.txt", ena="no_such_ena.txt"),
