@@ -93,6 +93,11 @@ KINDS = {layout.kind: layout for layout in [
 ]}
 
 _SD_LABEL = re.compile(r"SD[_0-9.]{7}$")
+# The peak-factor method in the labels of an RV file (--peak-factor, --rv-integration): the
+# programs' own V76(useDK80eq2), or another method's tag, "_accurate" after it for the accurate
+# integration.
+_METHOD = re.compile(r"(?:V76\(useDK80eq2\)|CLH56|D64|DK85|TM87)(?:_accurate)?")
+_DEFAULT_METHOD = "V76(useDK80eq2)"
 _TAG = re.compile(r"(?:^|\s)[Tf]:(.{4})(?=\s|$)")
 _ASTERISKS = re.compile(r"\*+$")
 _MARKERS = (-999.9, -999.0)
@@ -126,6 +131,7 @@ class Table(np.ndarray):
     labels = property(lambda self: self.meta.get("labels", ()))
     preamble = property(lambda self: self.meta.get("preamble", ()))
     path = property(lambda self: self.meta.get("path"))
+    method = property(lambda self: self.meta.get("method"))
 
     @property
     def names(self):
@@ -176,6 +182,22 @@ def _split_header(header):
     return names, labels, tag
 
 
+def _canonical(name):
+    """A label with its method tag as the programs' own method writes it."""
+    if name.startswith("R2PF:CL_eq68_"):
+        return name
+    return _METHOD.sub(lambda m: _DEFAULT_METHOD, name)
+
+
+def _method_of(names):
+    for name in names:
+        if not name.startswith("R2PF:CL_eq68_"):
+            found = _METHOD.search(name)
+            if found:
+                return found.group(0)
+    return None
+
+
 def _layout_of(names):
     for layout in KINDS.values():
         if layout.kind != "sd_sims" and tuple(names) == layout.names:
@@ -206,13 +228,18 @@ def _markers_of(name):
     return _MARKERS
 
 
-def read_columns(path, nan_missing=False, pandas=False):
+def read_columns(path, nan_missing=False, pandas=False, plain_names=False):
     """Reads a column file of the suite into a Table (or a pandas DataFrame with pandas=True).
 
     nan_missing=True turns the missing markers of the result columns into NaN: -999.9 and -999.0
     everywhere, and -9.99 in the columns in units of g; the columns that describe the case (period,
     magnitude, distances, ...) are never changed. A field written as asterisks (a value too wide
-    for its field) is NaN."""
+    for its field) is NaN. plain_names=True names the columns in lower-case words with their
+    units, as the DataFrames of Model.rv, Model.td and Model.fas and tremo-export do (T is
+    period_s, psa(g)_V76(useDK80eq2) psa_g, Rjb distance_km, ...; the values are the file's:
+    the period column still holds 0 for PGA and -1 for PGV); Table.labels keeps the labels.
+    The files of another peak-factor method (labels naming CLH56, D64, DK85, TM87, or
+    "_accurate") are read as the layout they have, with Table.method holding the tag."""
     path = os.fspath(path)
     with open(path, "r", encoding="latin-1") as f:
         lines = [line.rstrip("\r\n") for line in f]
@@ -226,7 +253,9 @@ def read_columns(path, nan_missing=False, pandas=False):
         header_at -= 1
     header = lines[header_at]
     names, labels, tag = _split_header(header)
-    layout = _layout_of(names)
+    method = _method_of(names)
+    canonical = _unique([_canonical(n) for n in names])
+    layout = _layout_of([_canonical(n) for n in names])
     names = _unique(names)
 
     rows = []
@@ -242,18 +271,23 @@ def read_columns(path, nan_missing=False, pandas=False):
     columns = list(zip(*rows)) if rows else [()] * len(names)
     integers = layout.integers if layout else frozenset()
     dtype, values = [], []
-    for name, tokens in zip(names, columns):
+    for name, base, tokens in zip(names, canonical, columns):
         is_int = all(re.fullmatch(r"[+-]?\d+", t) for t in tokens) and (
-            bool(tokens) or name in integers)
+            bool(tokens) or base in integers)
         if is_int:
             column = np.array([int(t) for t in tokens], dtype=np.int64)
         else:
             column = np.array([math.nan if _ASTERISKS.match(t) else float(t) for t in tokens],
                               dtype=np.float64)
-            if nan_missing and layout is not None and name not in layout.case:
-                column[np.isin(column, _markers_of(name))] = math.nan
+            if nan_missing and layout is not None and base not in layout.case:
+                column[np.isin(column, _markers_of(base))] = math.nan
         dtype.append((name, column.dtype))
         values.append(column)
+    if plain_names:
+        from .export import _plain
+
+        names = _unique([_plain(n)[0] for n in canonical])
+        dtype = [(n, d) for n, (_, d) in zip(names, dtype)]
     data = np.empty(len(rows), dtype=dtype)
     for name, column in zip(names, values):
         data[name] = column
@@ -265,6 +299,7 @@ def read_columns(path, nan_missing=False, pandas=False):
         "labels": tuple(labels),
         "preamble": tuple(lines[:header_at]),
         "path": path,
+        "method": method,
     }
     table = Table(data, meta)
     return table.to_pandas() if pandas else table

@@ -123,3 +123,21 @@ def test_odd_files(tmp_path, runs):
     (tmp_path / "empty.col").write_text("\n".join(lines[:3]) + "\n")
     empty = tremo.read_columns(tmp_path / "empty.col")
     assert (empty.kind, len(empty), empty.dtype["numsource"]) == ("td_long", 0, np.int64)
+
+
+def test_plain_names_and_the_files_of_another_method(runs):
+    """plain_names: the names of the package's DataFrames over the file's values; a file of
+    --peak-factor clh (labels naming CLH56) is read as the long layout it is, markers and all."""
+    plain = tremo.read_columns(runs["rv_grid"], nan_missing=True, plain_names=True)
+    named = tremo.read_columns(runs["rv_grid"], nan_missing=True)
+    assert plain.names[:4] == ("damping", "period_s", "frequency_hz", "magnitude")
+    assert "psa_g" in plain.names and "peak_factor_clh" in plain.names
+    np.testing.assert_array_equal(plain["psa_g"], named["psa(g)_V76(useDK80eq2)"])
+    assert plain.labels == named.labels and plain.kind == "rv_long"
+    clh = tremo.read_columns(runs["rv_grid_clh"], nan_missing=True)
+    assert clh.kind == "rv_long" and clh.method == "CLH56" and named.method == "V76(useDK80eq2)"
+    assert "psa(g)_CLH56" in clh.names and clh["na_CLH56"].dtype == np.int64
+    pgv = clh["T"] == -1.0
+    assert np.isnan(clh["psa(g)_CLH56"][pgv]).all()  # the PGV rows' marker
+    accurate = tremo.read_columns(runs["rv_grid_dk85_accurate"], plain_names=True)
+    assert accurate.method == "DK85_accurate" and "peak_factor" in accurate.names
