@@ -15,9 +15,9 @@
 //                                the item holds).
 //
 // At most `window` items are produced and not yet emitted, so a stream of any length runs in the
-// memory of `window` slots. The slots are default-constructed once and reused from item to
-// item: a slot that keeps its buffers (cleared, not freed) makes the steady state allocate
-// nothing. The calling thread is one of the `threads` workers. The thread that has produced an
+// memory of `window` slots. Each slot is default-constructed when first taken (a short stream
+// builds the few it fills) and reused from item to item: a slot that keeps its buffers
+// (cleared, not freed) makes the steady state allocate nothing. The calling thread is one of the `threads` workers. The thread that has produced an
 // item goes on to produce the next one while the window has room (so the stream's serial part
 // never waits for a thread to wake), and the produced items wait for a free thread to evaluate
 // them, oldest first.
@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -56,6 +57,23 @@ inline std::size_t default_window(int threads, std::size_t per_thread = kItemsIn
 }
 
 namespace detail {
+
+// The slots of a window, each built when first taken: a short run (one case on all cores)
+// builds the few slots it fills, not the whole window. A slot is first taken by the thread that
+// fills it, alone with it, and reaches the others through the run's mutex.
+template <class Slot>
+class Slots {
+ public:
+  explicit Slots(std::size_t n) : slots_(n) {}
+  Slot& operator[](std::size_t i) {
+    std::unique_ptr<Slot>& s = slots_[i];
+    if (!s) s = std::make_unique<Slot>();
+    return *s;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Slot>> slots_;
+};
 
 // Emits one item with the lock released (one writer at a time: `writing` is set meanwhile).
 // Returns false, with `failure` and `ended` set, when the item had failed (its own error) or
@@ -214,7 +232,7 @@ class OrderedRun {
   }
 
   const std::size_t window_;
-  std::vector<Slot> slots_;
+  Slots<Slot> slots_;
   std::vector<State> state_;
   std::vector<std::exception_ptr> errors_;
   Produce& produce_;
@@ -271,12 +289,14 @@ void run_in_order(int threads, std::size_t window, Produce&& produce, Evaluate&&
 //   evaluate, emit               as for run_in_order. `threads` threads in all evaluate and
 //                                emit in turn: threads-1 workers and, while the window is full
 //                                (or the loop has ended), the loop's own thread, as thread
-//                                threads-1; with threads <= 1, one worker and the loop.
+//                                threads-1. With threads <= 1, one thread evaluates at a
+//                                time: the loop's until the worker starts.
 //
 // The loop's thread is one of the `threads`, so that a run on all cores starts no more threads
 // than there are cores: a thread more than the cores is preempted in turn, and the item it holds
 // keeps every later one from being written meanwhile. A loop faster than the evaluations fills
-// the window and then evaluates (and writes) with the workers until a slot is free.
+// the window and then evaluates (and writes) with the workers until a slot is free. The
+// workers start as the items come, so that a run of one case starts one thread, not one a core.
 //
 // A failure in the evaluation of item k: items before k are emitted, then k, and the loop's
 // next current() throws the failure, which reaches the caller. A failure in the loop itself
@@ -305,15 +325,9 @@ class FeedRun final : public Feed<Slot> {
 
   template <class Loop>
   void run(int threads, Loop& loop) {
-    const int helpers = threads > 1 ? threads - 1 : 1;
+    helpers_ = static_cast<std::size_t>(threads > 1 ? threads - 1 : 1);
     loop_worker_ = threads > 1 ? threads - 1 : -1;
-    workers_.reserve(static_cast<std::size_t>(helpers));
-    try {
-      for (int w = 0; w < helpers; ++w) workers_.emplace_back([this, w] { work(w); });
-    } catch (const std::system_error&) {
-      // Threads the system would not start: the run goes on with those that did start.
-    }
-    if (workers_.empty()) workers_.emplace_back([this] { work(0); });
+    workers_.reserve(helpers_);
     std::exception_ptr loop_error;
     try {
       loop(static_cast<Feed<Slot>&>(*this));
@@ -335,7 +349,7 @@ class FeedRun final : public Feed<Slot> {
       work_.notify_all();
       low_water_ = 0;
       while (!ended_ && next_emit_ != next_produce_) {
-        if (loop_worker_ >= 0 && step(lock, loop_worker_)) continue;
+        if (loop_number() >= 0 && step(lock, loop_number())) continue;
         loop_waiting_ = true;
         space_.wait(lock);
         loop_waiting_ = false;
@@ -354,7 +368,7 @@ class FeedRun final : public Feed<Slot> {
       // bursts and sleeps once a burst rather than once an item (a wake-up costs far more than
       // a small case on some machines).
       while (!ended_ && next_produce_ - next_emit_ >= window_) {
-        if (loop_worker_ >= 0 && step(lock, loop_worker_)) continue;
+        if (loop_number() >= 0 && step(lock, loop_number())) continue;
         loop_waiting_ = true;
         space_.wait(lock, [this] { return ended_ || next_produce_ - next_emit_ <= low_water_; });
         loop_waiting_ = false;
@@ -372,17 +386,45 @@ class FeedRun final : public Feed<Slot> {
 
   void submit() override {
     current();
-    std::lock_guard<std::mutex> lock(mutex_);
-    state_[index(next_produce_)] = State::queued;
-    ++next_produce_;
-    has_current_ = false;
-    work_.notify_one();  // a waiting worker takes it (busy ones look when they are done)
+    bool more_workers = false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      state_[index(next_produce_)] = State::queued;
+      ++next_produce_;
+      has_current_ = false;
+      work_.notify_one();  // a waiting worker takes it (busy ones look when they are done)
+      // The workers start as the items come, one more while the items waiting outnumber the
+      // workers waiting and the one item the loop takes at the end: a run of one case starts
+      // no thread, one of a few cases a few, not one a core.
+      more_workers = workers_.size() < helpers_ && next_produce_ - next_evaluate_ > idle_ + 1;
+    }
+    if (more_workers) start_worker();
   }
 
  private:
   enum class State : unsigned char { free, filling, queued, busy, done, failed };
 
   std::size_t index(std::uint64_t k) const { return static_cast<std::size_t>(k % window_); }
+
+  // The workers and helpers_ are the loop's alone: only its thread starts, counts and joins
+  // them.
+  void start_worker() {
+    const int w = static_cast<int>(workers_.size());
+    try {
+      workers_.emplace_back([this, w] { work(w); });
+    } catch (const std::system_error&) {
+      // A thread the system would not start: the run goes on with those that did start (with
+      // none, the loop evaluates every item itself).
+      helpers_ = workers_.size();
+    }
+  }
+
+  // The number the loop's thread evaluates under, or -1 when it leaves the items to the
+  // workers (one thread asked for, and a worker started).
+  int loop_number() const {
+    if (loop_worker_ >= 0) return loop_worker_;
+    return workers_.empty() ? 0 : -1;
+  }
 
   void stop_workers() {
     {
@@ -398,7 +440,10 @@ class FeedRun final : public Feed<Slot> {
   void work(int w) {
     std::unique_lock<std::mutex> lock(mutex_);
     while (!quit_) {
-      if (!step(lock, w)) work_.wait(lock);
+      if (step(lock, w)) continue;
+      ++idle_;
+      work_.wait(lock);
+      --idle_;
     }
   }
 
@@ -449,13 +494,14 @@ class FeedRun final : public Feed<Slot> {
 
   const std::size_t window_;
   std::size_t low_water_;  // a full window wakes the loop when this few are left in flight
-  std::vector<Slot> slots_;
+  Slots<Slot> slots_;
   std::vector<State> state_;
   std::vector<std::exception_ptr> errors_;
   Evaluate& evaluate_;
   Emit& emit_;
   std::vector<std::thread> workers_;
-  int loop_worker_ = -1;  // the loop's thread number when it evaluates too, else -1
+  std::size_t helpers_ = 1;  // the workers the run may start
+  int loop_worker_ = -1;     // the loop's thread number when it evaluates too, else -1
 
   std::mutex mutex_;
   std::condition_variable work_;   // the workers wait here
@@ -465,6 +511,7 @@ class FeedRun final : public Feed<Slot> {
   std::uint64_t next_emit_ = 0;      // items emitted so far
   bool has_current_ = false;         // the loop is filling slot next_produce_
   bool loop_waiting_ = false;        // the loop sleeps on space_
+  std::uint64_t idle_ = 0;           // workers waiting for an item
   bool writing_ = false;
   bool ended_ = false;   // a failure has been emitted (or emit failed)
   bool quit_ = false;

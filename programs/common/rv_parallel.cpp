@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -61,23 +62,30 @@ struct LineRecord {
   bool deferred = false;
 };
 
-// Evaluations of one case per item: a case of many (the Q samples) is cut into items of at
+// Evaluations of one case per part: a case of many (the Q samples) is cut into parts of at
 // most this many, so that the lines in flight stay few however many samples there are.
-constexpr int kEvaluationsPerItem = 16;
+constexpr int kEvaluationsPerPart = 16;
+
+// Evaluations per work item: consecutive cases are handed on together until they hold this
+// many, so that the threads meet at the runner's lock once every few cases, not at every one
+// (a case of peaksweep takes some 50 us, and with 15 threads a lock taken at each case was
+// taken every few microseconds).
+constexpr int kEvaluationsPerItem = 8;
 
 // Cases in flight per thread. A sweep's cases cost from a few to many times the mean (long
 // durations, long periods), and the lines leave in loop order: with few in flight, one slow case
-// would leave the other threads idle until it is written. A slot holds a few short lines, so a
-// deep window costs little memory (about 5 KB a slot).
+// would leave the other threads idle until it is written. A part holds a few short lines, so a
+// deep window costs little memory (about 5 KB a part).
 constexpr std::size_t kCasesInFlightPerThread = 64;
 
-// An item: evaluations first .. first+count-1 of a case (all of them for one-evaluation cases).
-struct CaseSlot {
-  // The loop's lines before the item (and, in the last slot, after the last case).
+// Part of an item: evaluations first .. first+count-1 of a case (all of them for
+// one-evaluation cases), after the loop's lines before it.
+struct CasePart {
+  // The loop's lines before the part (and, in an item's last part, after the last case).
   StringStream sum_before, con_before, err_before;
   bool has_case = false;
   int first = 0, count = 0;
-  bool last = false;  // the case's last item: it writes the core lines
+  bool last = false;  // the case's last part: it writes the core lines
   // The case as the loops left it, and the run state before evaluation `first`.
   Case cs;
   RunState run;
@@ -92,6 +100,29 @@ struct CaseSlot {
     }
     has_case = false;
     nlines = 0;
+  }
+};
+
+// A work item: consecutive parts in loop order. The parts are kept from item to item (a deque,
+// so that a part never moves), cleared as they are opened again.
+struct CaseSlot {
+  std::deque<CasePart> parts;
+  std::size_t nparts = 0;  // parts in use
+  int evaluations = 0;     // evaluations of the parts in use (at least one a part with a case)
+  // The part an evaluation stopped the run in (its lines so far are written, no later part's);
+  // nparts when none did.
+  std::size_t stopped_in = 0;
+
+  CasePart& open_part() {
+    if (nparts == parts.size()) parts.emplace_back();
+    CasePart& p = parts[nparts++];
+    p.clear();
+    return p;
+  }
+  CasePart& open() { return parts[nparts - 1]; }
+  void clear() {
+    nparts = 0;
+    evaluations = 0;
   }
 };
 
@@ -123,13 +154,12 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
   } retarget{frame.warnings(), frame.warnings().retarget(warnings_out)};
   std::streambuf& warnings_in = *frame.warnings().stream().rdbuf();
 
-  // The scratch space of each thread; its sink is pointed at the case in hand.
-  std::vector<std::unique_ptr<RvScratch>> scratch;
-  for (int w = 0; w < threads; ++w) scratch.push_back(std::make_unique<RvScratch>(frame.sink()));
+  // The scratch space of each thread, built at its first case (a short run on many threads
+  // builds the few it uses); its sink is pointed at the case in hand.
+  std::vector<std::unique_ptr<RvScratch>> scratch(static_cast<std::size_t>(threads));
+  const MessageSink frame_sink = frame.sink();
 
-  auto evaluate = [&](CaseSlot& s, int w) {
-    if (!s.has_case) return;
-    RvScratch& sc = *scratch[static_cast<std::size_t>(w)];
+  auto evaluate_part = [&](CasePart& s, RvScratch& sc) {
     sc.sink = MessageSink(s.con, s.err);
     RunState& run = s.run;
     run.rv = marked_results();
@@ -153,11 +183,26 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     }
     if (s.last) write_rv_core_lines(s.sum, s.cs, run);
   };
+  auto evaluate = [&](CaseSlot& s, int w) {
+    s.stopped_in = s.nparts;
+    std::unique_ptr<RvScratch>& own = scratch[static_cast<std::size_t>(w)];
+    for (std::size_t k = 0; k < s.nparts; ++k) {
+      CasePart& part = s.parts[k];
+      if (!part.has_case) continue;
+      if (!own) own = std::make_unique<RvScratch>(frame_sink);
+      try {
+        evaluate_part(part, *own);
+      } catch (...) {
+        s.stopped_in = k;
+        throw;
+      }
+    }
+  };
 
   // The results of the evaluation before, in loop order.
   RvResult before = sweep.run.rv;
   ColumnLine line;
-  auto emit = [&](CaseSlot& s) {
+  auto emit_part = [&](CasePart& s) {
     s.sum_before.copy_to(sum_file);
     s.con_before.copy_to(con_out);
     s.err_before.copy_to(con_err);
@@ -177,23 +222,37 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
     }
     s.sum.copy_to(sum_file);
   };
+  auto emit = [&](CaseSlot& s) {
+    // An item never evaluated (the loop's lines after the last case, or of the case it
+    // failed in) has no stop of its own.
+    const std::size_t end = s.stopped_in < s.nparts ? s.stopped_in + 1 : s.nparts;
+    for (std::size_t k = 0; k < end; ++k) emit_part(s.parts[k]);
+  };
 
   auto loop = [&](Feed<CaseSlot>& feed) {
     FrameRedirect redirect(frame);
-    auto redirect_to = [&](CaseSlot& s) { redirect.to(s.sum_before, s.con_before, s.err_before); };
-    redirect_to(feed.current());
+    // The part the loop writes its lines into: a new one after each case, in the same item
+    // until the item holds kEvaluationsPerItem evaluations.
+    auto open_part = [&] {
+      CaseSlot& s = feed.current();
+      CasePart& p = s.open_part();
+      s.stopped_in = s.nparts;
+      redirect.to(p.sum_before, p.con_before, p.err_before);
+    };
+    open_part();
     auto at_case = [&] {
       bool stopped = false;
       int first = 0;
       do {
-        CaseSlot& s = feed.current();
+        CaseSlot& item = feed.current();
+        CasePart& s = item.open();
         s.has_case = true;
         s.first = first;
-        s.count = std::min(kEvaluationsPerItem, core.evaluations - first);
+        s.count = std::min(kEvaluationsPerPart, core.evaluations - first);
         s.last = first + s.count == core.evaluations;
         s.cs = sweep.cs;
         s.run = sweep.run;
-        // The run state as the item's evaluations leave it. An evaluation that stops the run
+        // The run state as the part's evaluations leave it. An evaluation that stops the run
         // stops it in its worker too, in its turn; nothing after it is handed on.
         try {
           for (int i = first; i < first + s.count; ++i) {
@@ -205,15 +264,35 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
           stopped = true;
         }
         first += s.count;
-        feed.submit();
-        redirect_to(feed.current());
+        item.evaluations += std::max(s.count, 1);  // a case of no samples writes lines too
+        if (item.evaluations >= kEvaluationsPerItem || stopped) feed.submit();
+        open_part();
       } while (first < core.evaluations && !stopped);
     };
-    loops(at_case);
+    // The cases of an item not yet full are evaluated at the end, or when the loop stops: the
+    // item is handed on with the lines written after its last case.
+    auto hand_on_open_cases = [&] {
+      CaseSlot& s = feed.current();
+      if (s.evaluations > 0) feed.submit();
+    };
+    try {
+      loops(at_case);
+    } catch (...) {
+      try {
+        hand_on_open_cases();
+      } catch (...) {
+        // The run had already ended (a failure the loop was told of): it is what reaches the
+        // caller.
+      }
+      throw;
+    }
+    hand_on_open_cases();
   };
 
-  feed_in_order<CaseSlot>(threads, default_window(threads, kCasesInFlightPerThread), loop,
-                          evaluate, emit);
+  feed_in_order<CaseSlot>(
+      threads,
+      default_window(threads, kCasesInFlightPerThread / static_cast<std::size_t>(kEvaluationsPerItem)),
+      loop, evaluate, emit);
   sweep.run.rv = before;
 }
 

@@ -1,0 +1,56 @@
+// A sweep on several threads that a case deep in it stops: the cases are handed to the threads
+// several at a time, and the stop must end the outputs where the one-thread run ends them, the
+// cases of the same hand-over before the stopping one written, none after it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binary_run.h"
+
+namespace tremo::testing {
+namespace {
+
+// The example sweep with a list of 12 periods whose 11th (-1.5 s, no motion) stops the run, the
+// period loop innermost: the stop comes at the 11th case, after ten evaluated ones.
+std::string stopping_ctl(const ProgramFolder& dir) {
+  std::string t = dir.read("peaksweep.ctl");
+  auto swap = [&t](const std::string& from, const std::string& to) {
+    const auto at = t.find("\n" + from + "\n");
+    ASSERT_NE(at, std::string::npos) << from;
+    t.replace(at + 1, from.size(), to);
+  };
+  swap("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0",
+       "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1");
+  swap("21  0.01  10.0",
+       "12  0.01  0.02  0.05  0.1  0.2  0.3  0.5  1.0  2.0  3.0  -1.5  5.0");
+  return t;
+}
+
+TEST(ThreadedStop, AtTheCaseTheOneThreadRunStopsAt) {
+  ProgramFolder dir;
+  copy_examples(dir);
+  dir.write("stop.ctl", stopping_ctl(dir));
+  const BinaryRun one = run_binary(dir, "peaksweep", "stop.ctl", "", "TREMO_THREADS=1");
+  const std::string col_one = dir.read("peaksweep.col");
+  const std::string sum_one = dir.read("peaksweep.sum");
+  ASSERT_EQ(one.exit_code, 1) << one.out << one.err;
+  // Ten column lines of cases (below the two preamble lines and the head), then the stop.
+  int lines = 0;
+  for (char ch : col_one) lines += ch == '\n';
+  EXPECT_EQ(lines, 3 + 10) << col_one;
+  for (const char* threads : {"TREMO_THREADS=2", "TREMO_THREADS=7", "TREMO_THREADS=15"}) {
+    SCOPED_TRACE(threads);
+    const BinaryRun many = run_binary(dir, "peaksweep", "stop.ctl", "", threads);
+    EXPECT_EQ(many.exit_code, 1);
+    EXPECT_EQ(many.out, one.out);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_EQ(dir.read("peaksweep.col"), col_one);
+    const std::string sum = dir.read("peaksweep.sum");
+    // The summary's clock lines aside (the stop leaves no elapsed-time line).
+    EXPECT_EQ(sum.substr(sum.find("\n", sum.find("Time Start"))),
+              sum_one.substr(sum_one.find("\n", sum_one.find("Time Start"))));
+  }
+}
+
+}  // namespace
+}  // namespace tremo::testing
