@@ -22,7 +22,7 @@ import numpy as np
 from ._files import OutputClash, refuse_clashes
 from .columns import read_columns
 
-__all__ = ["PLAIN_NAMES", "plain_columns", "export", "main", "ExportError"]
+__all__ = ["PLAIN_NAMES", "plain_name", "plain_columns", "export", "main", "ExportError"]
 
 _CGS_MOTION = "cm/s^2 (PSA, PGA), cm/s (PGV)"
 _G_MOTION = "g (PSA, PGA), cm/s (PGV)"
@@ -145,8 +145,8 @@ class ExportError(ValueError):
     """A file that cannot be exported as asked."""
 
 
-def _plain(name):
-    """(plain name, units) of a column name of a file."""
+def plain_name(name):
+    """(plain name, units) of a column name of a file (read_columns' name, without the tag)."""
     if name in PLAIN_NAMES:
         return PLAIN_NAMES[name]
     pair = _PAIR.match(name)
@@ -165,7 +165,7 @@ def plain_columns(table):
     with "motion" after the period for the files of motions."""
     out = []
     for name in table.names:
-        plain, units = _plain(name)
+        plain, units = plain_name(name)
         out.append((plain, units, name, np.asarray(table[name])))
         if name == "T" and table.kind in _MOTION_FILES:
             motion = np.array([_MOTION_OF_MARKER.get(float(v), "PSA") for v in table["T"]],
