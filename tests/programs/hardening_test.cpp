@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -290,6 +291,43 @@ TEST(Hardening, TableOutOfRangeLinesAreCountedAfterTwenty) {
             std::string::npos)
       << ex.dir.console_err;
   EXPECT_EQ(ex.dir.console_out.find("drms_dex_f"), std::string::npos);
+}
+
+// Not a text file as the control file: /dev/zero once grew to gigabytes, a FIFO blocked for
+// ever, a directory was called missing. Each stops at once with one message naming it.
+TEST(Hardening, AControlFileThatIsNoTextFileStopsAtOnce) {
+  Example ex;
+  fs::create_directory(ex.dir.path() / "adir");
+  ASSERT_EQ(::mkfifo((ex.dir.path() / "afifo").c_str(), 0600), 0);
+  std::filesystem::resize_file(ex.dir.path() / "peaksweep.ctl", std::uintmax_t{3} << 30);
+  struct Case {
+    const char* name;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"adir", " The file \"adir\" is a directory, not a text file; QUITTING"},
+      {"afifo", " The file \"afifo\" is a FIFO (a named pipe), not a text file; QUITTING"},
+      {"/dev/zero",
+       " Error reading file \"/dev/zero\", line 1: expected a line of at most 67108864 "
+       "characters (found a longer one: is it a text file?); QUITTING"},
+      // The example control file followed by NULs up to 3 GB (a sparse file): the run reads
+      // the lines it needs and no further (the whole file was once read into memory).
+      {"peaksweep.ctl", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunOptions o;
+    o.control_file = c.name;
+    o.quiet = true;
+    const ConsoleRun r = ex.dir.run_console(run_peaksweep, "", o);
+    if (c.message) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(r.last_line(), c.message);
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_EQ(ex.dir.lines("peaksweep.col").size(), 693u);
+    }
+  }
 }
 
 // Every program, its column (or output) file on a full disk: the failed write stops the run

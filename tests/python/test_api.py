@@ -267,3 +267,26 @@ def test_peak_factor_clh_keeps_the_rms_motion(core):
         model.rv(peak_factor="gumbel", **grid)
     with pytest.raises(ValueError, match="integration must be 'specified' or 'accurate'"):
         model.rv(integration="exact", **grid)
+
+
+def test_type_stubs_match_the_module(core):
+    """The stubs editors read: every field of a model, and the very parameters and defaults of
+    the evaluations."""
+    import ast
+
+    stub = os.path.join(os.path.dirname(tremo.__file__), "_core.pyi")
+    tree = ast.parse(open(stub).read())
+    model = next(n for n in tree.body if isinstance(n, ast.ClassDef) and n.name == "Model")
+    defs = {n.name: n for n in model.body if isinstance(n, ast.FunctionDef)}
+    assert set(tremo.Model.read(WNA, td=True).fields) <= set(defs)
+    for name in ("rv", "td", "fas"):
+        args = defs[name].args
+        stubbed = {a.arg: ast.literal_eval(d) if d is not None else inspect.Parameter.empty
+                   for a, d in zip(args.kwonlyargs, args.kw_defaults)}
+        actual = {n: p.default for n, p in inspect.signature(getattr(tremo.Model, name))
+                  .parameters.items() if p.kind is p.KEYWORD_ONLY}
+        actual = {n: (inspect.Parameter.empty if n in ("magnitudes", "distances") or
+                      (n == "periods" and name == "rv") or (n == "freqs") else d)
+                  for n, d in actual.items()}
+        assert stubbed == actual, name
+    assert os.path.exists(os.path.join(os.path.dirname(tremo.__file__), "py.typed"))

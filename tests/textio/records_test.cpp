@@ -1,11 +1,14 @@
 #include "textio/records.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "run/stop.h"
 
 namespace tremo {
 namespace {
@@ -79,12 +82,68 @@ TEST_F(RecordFiles, OpenReadsTheFileAndFailsOnMissingOrDirectory) {
   RecordReader missing;
   EXPECT_FALSE(missing.open(path("nope.txt")));
   EXPECT_FALSE(missing.is_open());
-  EXPECT_FALSE(missing.open(dir_.string()));
 
   EXPECT_TRUE(file_exists(path("in.txt")));
   EXPECT_FALSE(file_exists(path("nope.txt")));
-  EXPECT_FALSE(file_exists(dir_.string()));
   EXPECT_FALSE(file_exists(""));
+}
+
+// A directory, a FIFO or a socket is named as such (a FIFO once held the run forever, a
+// directory was reported as a missing file), both by file_exists and by open.
+TEST_F(RecordFiles, ADirectoryOrAFifoIsNamedAsSuch) {
+  ASSERT_EQ(::mkfifo(path("fifo").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {dir_.string(), "a directory"}, {path("fifo"), "a FIFO (a named pipe)"}};
+  for (const auto& [name, kind] : cases) {
+    const std::string message = " The file \"" + name + "\" is " + kind + ", not a text file";
+    for (int use = 0; use < 2; ++use) {
+      try {
+        RecordReader r;
+        if (use == 0) file_exists(name); else r.open(name);
+        ADD_FAILURE() << name << ": no stop";
+      } catch (const ProgramStop& stop) {
+        EXPECT_EQ(stop.text(), message + "; QUITTING");
+      }
+    }
+  }
+}
+
+// One record holds at most kMaxRecordLength characters: a file without line ends (NULs, a
+// device) stops at once, naming the line; long valid lines and many lines read as before.
+TEST_F(RecordFiles, ARecordLongerThanTheBoundStops) {
+  const std::string label(50'000'000, 'x');
+  std::string values;
+  for (int i = 0; i < 200'000; ++i) values += " 1.5";
+  {
+    std::ofstream out(path("long.txt"), std::ios::binary);
+    out << "first\n" << label << "\n" << values << "\r\n" << "last";
+  }
+  RecordReader r;
+  ASSERT_TRUE(r.open(path("long.txt")));
+  EXPECT_EQ(all_records(r), (std::vector<std::string>{"first", label, values, "last"}));
+
+  // A sparse file of 3 GB of NULs after two lines: only the bound is read.
+  {
+    std::ofstream(path("nuls"), std::ios::binary) << "a\nb\n";
+  }
+  std::filesystem::resize_file(path("nuls"), std::uintmax_t{3} << 30);
+  for (const std::string& name : {path("nuls"), std::string("/dev/zero")}) {
+    if (!std::filesystem::exists(name)) continue;
+    RecordReader z;
+    ASSERT_TRUE(z.open(name));
+    std::string rec;
+    const int first = name == "/dev/zero" ? 1 : 3;
+    for (int i = 1; i < first; ++i) ASSERT_TRUE(z.next(rec));
+    try {
+      z.next(rec);
+      ADD_FAILURE() << name << ": no stop";
+    } catch (const ProgramStop& stop) {
+      EXPECT_EQ(stop.text(), " Error reading file \"" + name + "\", line " +
+                                 std::to_string(first) +
+                                 ": expected a line of at most 67108864 characters (found a "
+                                 "longer one: is it a text file?); QUITTING");
+    }
+  }
 }
 
 struct SkipCase {
