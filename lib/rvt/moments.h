@@ -15,14 +15,20 @@
 // A sampled spectrum is interpolated log-log between its points (a power law on each interval) and
 // is zero below its first and above its last frequency; an interval with a zero amplitude at either
 // end is zero throughout. The moments are integrated to the relative accuracy asked for (default
-// 1e-6) whatever the spacing of the points: each interval's power law is integrated exactly against
-// the response weight, which is resolved around the oscillator's resonance however narrow it is.
+// 1e-6) whatever the spacing of the points, by product integration: the spectrum's power laws are
+// integrated exactly (once a spectrum, into a tree of intervals), and the response weight, an
+// analytic function of ln f with poles at ln fn +- i asin(zeta), is interpolated by a polynomial of
+// degree 10 at Chebyshev points over pieces small enough, by their distance from those poles, for
+// the interpolation to meet the accuracy; an interval wider than that around the resonance is
+// integrated by Gauss-Legendre panels on the exact product. A narrow resonance between two coarse
+// points is therefore resolved however narrow it is.
 //
 // A spectrum given as a function A(f) is integrated adaptively (Gauss-Kronrod in ln f, breakpoints
 // at the resonance) to the same relative accuracy over the band the caller gives.
 //
 // Bad arguments raise ArgumentError, whose message is one sentence naming the argument.
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -100,6 +106,7 @@ class SampledSpectrum {
   std::vector<double> freqs_, amps_;
   std::vector<double> log_f_, log_a_, slope_;  // per point / per interval (ln f, ln A, d ln A/d ln f)
   bool all_zero_ = true;
+  std::shared_ptr<const Plan> plan_;
 };
 
 // The moments of the response to the sampled spectrum, to relative accuracy rel_tol (> 0; values
@@ -107,9 +114,14 @@ class SampledSpectrum {
 Moments moments(const SampledSpectrum& fas, const Response& r, double rel_tol = 1e-6);
 
 // The moments of the response to the spectrum A(f) given as a function, over [f_lo, f_hi]
-// (0 <= f_lo < f_hi, Hz), to relative accuracy rel_tol. A is expected to be finite there and
-// smooth between the breakpoints the integrator chooses (the resonance); f_lo = 0 is allowed.
+// (0 <= f_lo < f_hi, Hz), to relative accuracy rel_tol (adaptive Gauss-Kronrod in ln f, in f
+// below 0.01 Hz when f_lo = 0). A must be finite there and smooth between breakpoints: those the
+// integrator sets around the resonance and `breakpoints_hz` (strictly increasing), where A may
+// have a kink or a step (the frequencies of an interpolated amplification table, say); the error
+// estimate assumes smoothness between them. A must also be smooth to the accuracy asked: values
+// computed in single precision carry a noise of about 1e-7 of A^2, so ask 1e-6 or coarser for
+// them; the refinement stops after 4,000 Gauss-Kronrod steps a call whatever the integrand.
 Moments moments(SpectrumFunction fas, double f_lo, double f_hi, const Response& r,
-                double rel_tol = 1e-6);
+                double rel_tol = 1e-6, std::span<const double> breakpoints_hz = {});
 
 }  // namespace tremo::rvt

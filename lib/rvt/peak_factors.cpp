@@ -16,7 +16,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kEulerGamma = 0.5772;  // the constant of Davenport's form as it is used
 constexpr double kMinCrossings = 1.33;
 constexpr double kMinExtrema = 2.0;
-constexpr double kPeakTol = 1e-9;
+constexpr double kPeakTol = 1e-7;
 
 void check_duration(double duration) {
   if (!(duration > 0) || !std::isfinite(duration)) {
@@ -26,21 +26,44 @@ void check_duration(double duration) {
   }
 }
 
-// The integral over [0, inf) of a decreasing function g with 0 <= g <= 1 that is negligible
-// (below 1e-18) beyond x_max, to relative accuracy kPeakTol.
+// The integral over [0, inf) of a survival function g (decreasing from 1 to 0) that falls from
+// near 1 to near 0 around `mode` on the scale `width` and is negligible (below 1e-18) beyond
+// x_max, to relative accuracy kPeakTol: Gauss-Kronrod panels placed on that scale, each halved
+// further only while its error estimate exceeds its share of the tolerance.
 template <class G>
-double integrate_tail(G&& g, double x_max) {
+double integrate_tail(G&& g, double mode, double width, double x_max) {
   auto f = [&](double x, detail::Vec<1>& out) { out[0] = g(x); };
-  // A first estimate sets the absolute share each piece may miss.
-  constexpr int kPanels = 6;
-  const double step = x_max / kPanels;
-  detail::Vec<1> total{}, err{};
-  for (int p = 0; p < kPanels; ++p) total[0] += detail::gk15<1>(f, p * step, (p + 1) * step, err)[0];
-  const detail::Vec<1> abs_per_unit = {0.1 * kPeakTol * total[0] / x_max};
-  detail::Vec<1> sum{};
-  for (int p = 0; p < kPanels; ++p)
-    detail::gk15_adaptive<1>(f, p * step, (p + 1) * step, 0.5 * kPeakTol, abs_per_unit, sum);
-  return sum[0];
+  constexpr std::array<double, 9> kSteps = {-1e300, -4, -1.5, 0, 1.5, 4, 9, 16, 25};
+  std::array<double, 11> b{};
+  int n = 0;
+  for (double k : kSteps) {
+    const double x = std::clamp(mode + k * width, 0.0, x_max);
+    if (n == 0 || x > b[n - 1]) b[n++] = x;
+  }
+  if (b[n - 1] < x_max) b[n++] = x_max;
+  std::array<double, 10> value{}, error{};
+  double total = 0;
+  for (int p = 0; p + 1 < n; ++p) {
+    detail::Vec<1> err{};
+    value[p] = detail::gk15<1>(f, b[p], b[p + 1], err)[0];
+    error[p] = err[0];
+    total += value[p];
+  }
+  // each panel may miss an equal share of half the tolerance
+  const double share = 0.5 * kPeakTol * total / (n - 1);
+  const detail::Vec<1> abs_per_unit = {0.2 * share / x_max};
+  double sum = 0;
+  int budget = 400;
+  for (int p = 0; p + 1 < n; ++p) {
+    if (error[p] <= share) {
+      sum += value[p];
+      continue;
+    }
+    detail::Vec<1> part{};
+    detail::gk15_adaptive<1>(f, b[p], b[p + 1], 0.5 * kPeakTol, abs_per_unit, part, budget);
+    sum += part[0];
+  }
+  return sum;
 }
 
 class Vanmarcke final : public PeakFactorMethod {
@@ -133,14 +156,19 @@ double vanmarcke_peak_factor(double n_zero, double delta) {
   // terms >= 0, so the tail keeps its relative precision.
   auto survival = [&](double x) {
     if (x <= 0) return 1.0;
-    const double h = 0.5 * x * x;
-    const double m = std::exp(-h);
-    const double r = std::expm1(h);
+    const double em = std::expm1(-0.5 * x * x);  // e^(-x^2/2) - 1
+    const double m = 1.0 + em, r = -em / m;        // r = e^(x^2/2) - 1
     const double q = -std::expm1(-c * x);
-    return m - (1.0 - m) * std::expm1(-n_zero * q / r);
+    return m + em * std::expm1(-n_zero * q / r);
   };
   const double x_max = std::sqrt(2.0 * (std::log1p(std::max(n_zero, 0.0)) + 42.0));
-  return integrate_tail(survival, x_max);
+  // The median of the peak, from the Gumbel form of F with the count N (1 - e^(-c x)).
+  double mode = std::sqrt(2.0 * std::log(std::max(n_zero, 1.5)));
+  for (int i = 0; i < 3; ++i) {
+    const double n_eff = n_zero * -std::expm1(-c * mode) / std::numbers::ln2;
+    mode = n_eff > 2.0 ? std::sqrt(2.0 * std::log(n_eff)) : 1.18;
+  }
+  return integrate_tail(survival, mode, 1.0 / std::max(mode, 1.0), x_max);
 }
 
 double clh_peak_factor(double n_extrema, double xi) {
@@ -150,7 +178,9 @@ double clh_peak_factor(double n_extrema, double xi) {
     return e >= 1.0 ? 1.0 : -std::expm1(n_extrema * std::log1p(-e));
   };
   const double z_max = std::sqrt(std::log1p(std::max(n_extrema * xi, 0.0)) + 42.0);
-  return std::numbers::sqrt2 * integrate_tail(survival, z_max);
+  // in z the fall is at sqrt(ln(N xi)) on the scale 1/(2 sqrt(ln(N xi)))
+  const double mode = std::sqrt(std::log(std::max(n_extrema * xi / std::numbers::ln2, 1.5)));
+  return std::numbers::sqrt2 * integrate_tail(survival, mode, 0.5 / std::max(mode, 0.5), z_max);
 }
 
 double davenport_peak_factor(double n) {

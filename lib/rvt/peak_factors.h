@@ -26,7 +26,7 @@
 // given to it is therefore taken at least 1.33 (the equivalent counts of dk85 and toro-mcguire can
 // fall below 1 for short, narrow-band motions).
 //
-// The integrals (vanmarcke, clh) are converged to a relative accuracy of 1e-9. Nothing here
+// The integrals (vanmarcke, clh) are converged to a relative accuracy of 1e-7. Nothing here
 // allocates; the methods are immutable and may be shared between threads.
 #include <span>
 #include <string_view>

@@ -26,39 +26,48 @@ inline constexpr std::array<double, 4> kGaussWeights = {
 template <std::size_t N>
 using Vec = std::array<double, N>;
 
-// One Gauss-Kronrod step on [a, b]: the Kronrod estimate, and |Kronrod - Gauss| in err.
-// f(x, Vec<N>& out) writes the N integrands at x.
+// One Gauss-Kronrod step on [a, b]: the Kronrod estimate, and in err the error estimate of
+// QUADPACK's qk15: |K - G| scaled by the integrand's variation on the piece,
+// resasc min(1, (200 |K - G| / resasc)^1.5), which follows the Kronrod rule's true error far more
+// closely than |K - G| itself. f(x, Vec<N>& out) writes the N integrands at x.
 template <std::size_t N, class F>
 Vec<N> gk15(F& f, double a, double b, Vec<N>& err) {
   const double c = 0.5 * (a + b), h = 0.5 * (b - a);
-  Vec<N> k{}, g{}, v{};
-  f(c, v);
-  for (std::size_t j = 0; j < N; ++j) {
-    k[j] = kKronrodWeights[7] * v[j];
-    g[j] = kGaussWeights[3] * v[j];
-  }
+  std::array<Vec<N>, 15> v;  // centre, then the pairs at -x_i, +x_i
+  f(c, v[0]);
   for (int i = 0; i < 7; ++i) {
     const double dx = h * kKronrodNodes[i];
-    Vec<N> lo{}, hi{};
-    f(c - dx, lo);
-    f(c + dx, hi);
-    for (std::size_t j = 0; j < N; ++j) {
-      const double s = lo[j] + hi[j];
-      k[j] += kKronrodWeights[i] * s;
-      if (i % 2 == 1) g[j] += kGaussWeights[i / 2] * s;
-    }
+    f(c - dx, v[1 + 2 * i]);
+    f(c + dx, v[2 + 2 * i]);
   }
+  Vec<N> k{};
   for (std::size_t j = 0; j < N; ++j) {
-    k[j] *= h;
-    err[j] = std::abs(k[j] - g[j] * h);
+    double kr = kKronrodWeights[7] * v[0][j], g = kGaussWeights[3] * v[0][j];
+    for (int i = 0; i < 7; ++i) {
+      const double s = v[1 + 2 * i][j] + v[2 + 2 * i][j];
+      kr += kKronrodWeights[i] * s;
+      if (i % 2 == 1) g += kGaussWeights[i / 2] * s;
+    }
+    const double mean = 0.5 * kr;
+    double asc = kKronrodWeights[7] * std::abs(v[0][j] - mean);
+    for (int i = 0; i < 7; ++i)
+      asc += kKronrodWeights[i] * (std::abs(v[1 + 2 * i][j] - mean) + std::abs(v[2 + 2 * i][j] - mean));
+    asc *= std::abs(h);
+    double e = std::abs((kr - g) * h);
+    if (asc != 0 && e != 0) e = asc * std::min(1.0, std::pow(200.0 * e / asc, 1.5));
+    k[j] = kr * h;
+    err[j] = e;
   }
   return k;
 }
 
 // Adds to `sum` the integrals of f over [a, b], bisecting until on every piece, for each j,
-// |K - G| <= rel * |K| + abs_per_unit[j] * width (or the pieces are 2^-40 of [a, b]).
+// err <= rel * |K| + abs_per_unit[j] * width, or the pieces are 2^-40 of [a, b], or `budget`
+// (Gauss-Kronrod steps, shared by the caller's calls) is spent: an integrand that is not smooth
+// to the accuracy asked (values computed in single precision, say) cannot make it run on.
 template <std::size_t N, class F>
-void gk15_adaptive(F& f, double a, double b, double rel, const Vec<N>& abs_per_unit, Vec<N>& sum) {
+void gk15_adaptive(F& f, double a, double b, double rel, const Vec<N>& abs_per_unit, Vec<N>& sum,
+                   int& budget) {
   struct Piece {
     double a, b;
     int depth;
@@ -70,10 +79,11 @@ void gk15_adaptive(F& f, double a, double b, double rel, const Vec<N>& abs_per_u
     const Piece p = stack[--top];
     Vec<N> err{};
     const Vec<N> k = gk15<N>(f, p.a, p.b, err);
+    --budget;
     bool ok = true;
     for (std::size_t j = 0; j < N && ok; ++j)
       ok = err[j] <= rel * std::abs(k[j]) + abs_per_unit[j] * (p.b - p.a);
-    if (ok || p.depth >= 40 || top + 2 > static_cast<int>(stack.size())) {
+    if (ok || budget <= 0 || p.depth >= 40 || top + 2 > static_cast<int>(stack.size())) {
       for (std::size_t j = 0; j < N; ++j) sum[j] += k[j];
       continue;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <tuple>
 
 #include "model/spectrum.h"
@@ -44,7 +45,13 @@ class MethodPeakFactor final : public PeakFactorOverride {
   float operator()(const PreparedCase& p, const RvResult& r) const override {
     const rvt::Moments m =
         exact_ != nullptr ? *exact_ : rvt::Moments{r.amom0, r.amom1, r.amom2, r.amom4};
-    return static_cast<float>(method_.evaluate(m, r.durex, engine_response(p)).peak_factor);
+    // A duration or moments that are not finite (a source model that cannot scale the case)
+    // give a peak factor that is not either, as the specified evaluation's is.
+    const double d = r.durex;
+    if (!(d > 0.0) || !std::isfinite(d) || !std::isfinite(m.m0 + m.m1 + m.m2 + m.m4)) {
+      return std::numeric_limits<float>::quiet_NaN();
+    }
+    return static_cast<float>(method_.evaluate(m, d, engine_response(p)).peak_factor);
   }
 
  private:

@@ -144,40 +144,27 @@ bool Frame::summary_is_an_input() const {
   return false;
 }
 
-void Frame::run(FrameSteps& steps) {
-  shard.choice = options.shard;
-  const FrameWording& words = config.wording;
+std::string Frame::ask_control_file() const {
   const std::size_t cap = config.name_capacity;
-
-  // The numerical routines' warnings: the count lines at the end of the run, also at a stop.
-  struct WarningsEnd {
-    WarningSink& sink;
-    ~WarningsEnd() { sink.finish(); }
-  } warnings_end{*warnings_};
-
-  // The banner on the console.
-  banner(con.out);
-
+  // A control file named on the command line is read without a prompt.
+  if (!options.control_file.empty()) return control_file_argument(options, cap);
   // Prompt until the control file exists; four leading blanks (or an empty reply) take the
-  // default name. A control file named on the command line is read without a prompt.
-  if (!options.control_file.empty()) f_ctl = control_file_argument(options, cap);
-  while (options.control_file.empty()) {
+  // default name.
+  for (;;) {
     con.out << " Enter name of control file (\"Enter\" = " << config.default_ctl
             << "; ctl-brk to quit): \n";
     con.out.flush();
     std::string reply = make_buf(read_console_line(con), cap);
     if (reply.compare(0, 4, "    ") == 0) reply = make_buf(config.default_ctl, cap);
-    f_ctl = trimmed_buf(reply, cap);
-    if (file_exists(f_ctl)) break;
-    con.out << with_file(words.missing_ctl, f_ctl);
+    std::string name = trimmed_buf(reply, cap);
+    if (file_exists(name)) return name;
+    con.out << with_file(config.wording.missing_ctl, name);
   }
+}
 
-  // The control file.
-  RecordReader ctl;
-  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
-  ctl.set_warnings(&con.err);
-  echo_name(con.out, words.ctl_echo, f_ctl);
-
+void Frame::read_control_head(RecordReader& ctl) {
+  const FrameWording& words = config.wording;
+  const std::size_t cap = config.name_capacity;
   // The date line must be the program's own: a control file of another layout stops the run.
   const std::string date_ctl_correct = make_buf(config.ctl_date, 8);
   const std::string date_ctl_in = read_ctl_text(ctl, 30, "the date line of the control file");
@@ -185,7 +172,6 @@ void Frame::run(FrameSteps& steps) {
     stop_program(" The control file has the wrong date (" + date_ctl_in +
                  "); the proper date is " + date_ctl_correct + "\n STOP!");
   }
-
   // Summary name, run title, params name.
   f_sum = read_ctl_name(ctl, cap, "the summary-file name");
   echo_name(con.out, words.sum_echo, f_sum);
@@ -193,18 +179,105 @@ void Frame::run(FrameSteps& steps) {
   f_params = read_ctl_name(ctl, cap, "the params-file name");
   if (!file_exists(f_params)) stop_program(with_file(words.missing_params, f_params));
   echo_name(con.out, words.params_echo, f_params);
+}
 
+void Frame::rename_like_params(std::string& name, const char* ext, const char* kind) const {
   // A summary or column name equal to the params name (ignoring case) gets ".sum" or ".col".
-  const std::string params_upper = upper_prefix(f_params, config.name_compare);
-  auto rename_rule = [&](std::string& name, const char* ext, const char* kind) {
-    if (upper_prefix(name, config.name_compare) != params_upper) return;
-    name = trimmed_buf(name + ext, cap);
-    con.out << words.before_rename;
-    con.out << " Desired name of " << kind << " file is the same as the params file; \n"
-            << " rename the " << kind << " file by appending \"" << ext
-            << "\" to the params file name.\n\n";
-  };
-  rename_rule(f_sum, ".sum", "summary");
+  if (upper_prefix(name, config.name_compare) != upper_prefix(f_params, config.name_compare)) {
+    return;
+  }
+  name = trimmed_buf(name + ext, config.name_capacity);
+  con.out << config.wording.before_rename;
+  con.out << " Desired name of " << kind << " file is the same as the params file; \n"
+          << " rename the " << kind << " file by appending \"" << ext
+          << "\" to the params file name.\n\n";
+}
+
+void Frame::write_summary_head() {
+  banner(sum);
+  for (const FrameWording::HeadLine& line : config.wording.head) {
+    using Item = FrameWording::Item;
+    const std::string& text = line.item == Item::sum      ? f_sum
+                              : line.item == Item::ctl    ? f_ctl
+                              : line.item == Item::params ? f_params
+                                                          : run_title;
+    sum << line.label << text << '\n';
+  }
+}
+
+Frame::RunStart Frame::write_results_line() {
+  // Results line, date and start time; the clock readings the elapsed time is measured from.
+  sum << " *** Results computed using " << config.program << " ***\n";
+  RunStart start{clock_now(), 0.0f};
+  time_start_text = time_hhmmss(start.wall);
+  if (config.wording.date_in_summary) {
+    const ClockReading& w = start.wall;
+    sum << '\n'
+        << " Date: " << w.year << '/' << two_digits(w.month) << '/' << two_digits(w.day) << '\n'
+        << " Time Start: " << two_digits(w.hour) << ':' << two_digits(w.minute) << ':'
+        << time_start_text.substr(4) << '\n'
+        << '\n';
+  }
+  start.processor = static_cast<float>(processor_seconds());
+  return start;
+}
+
+void Frame::read_model(FrameSteps& steps) {
+  // The program's own input files open first, then the params file is read and echoed in the
+  // summary.
+  steps.before_params(*this);
+  get_params(*model_, f_params, config.td_flag, con.out);
+  write_params(*model_, sum, config.td_flag);
+  steps.after_params(*this);
+  // No output may be an input or another output; then the summary's old content goes.
+  const std::string clash = name_clash();
+  if (!clash.empty()) stop_program(clash);
+  sum.release();
+}
+
+void Frame::finish(const RunStart& start) {
+  // Values that are not finite are written as they come; the run then says so and ends with
+  // exit status 3.
+  const std::string non_finite = non_finite_warning(col, f_col);
+  if (!non_finite.empty()) sum << non_finite << '\n';
+  // The total elapsed time on the program's clock closes the summary.
+  const bool wall_clock = config.timing == FrameConfig::Timing::wall_clock;
+  float elapsed = 0.0f;
+  if (wall_clock) {
+    elapsed = time_diff(time_start_text, time_hhmmss(clock_now()));
+  } else {
+    const float time_stop = static_cast<float>(processor_seconds());
+    elapsed = time_stop - start.processor;
+  }
+  sum << '\n';
+  shard.mark_elapsed(sum);
+  write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
+  sum.finish();
+  if (shard.active()) {
+    const ClockReading& w = start.wall;
+    const double second = w.second + w.millisecond / 1000.0;
+    shard.write_manifest(*this,
+                         {w.year, w.month, w.day, w.hour, w.minute, second, elapsed, wall_clock});
+  }
+  if (!non_finite.empty()) throw ProgramStop(non_finite, kExitNonFinite);
+}
+
+void Frame::run(FrameSteps& steps) {
+  shard.choice = options.shard;
+  // The numerical routines' warnings: the count lines at the end of the run, also at a stop.
+  struct WarningsEnd {
+    WarningSink& sink;
+    ~WarningsEnd() { sink.finish(); }
+  } warnings_end{*warnings_};
+
+  banner(con.out);
+  f_ctl = ask_control_file();
+  RecordReader ctl;
+  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  ctl.set_warnings(&con.err);
+  echo_name(con.out, config.wording.ctl_echo, f_ctl);
+  read_control_head(ctl);
+  rename_like_params(f_sum, ".sum", "summary");
 
   // Summary file and its head. Its old content stays until the names of all the files of the
   // run are known and checked; a stop before that writes what it has, unless the name is one of
@@ -218,47 +291,14 @@ void Frame::run(FrameSteps& steps) {
       if (frame.sum.held() && frame.summary_is_an_input()) frame.sum.discard();
     }
   } held_summary{*this};
-  banner(sum);
-  for (const FrameWording::HeadLine& line : words.head) {
-    using Item = FrameWording::Item;
-    const std::string& text = line.item == Item::sum      ? f_sum
-                              : line.item == Item::ctl    ? f_ctl
-                              : line.item == Item::params ? f_params
-                                                          : run_title;
-    sum << line.label << text << '\n';
-  }
+  write_summary_head();
 
-  f_col = read_ctl_name(ctl, cap, "the column-file name");
-  rename_rule(f_col, ".col", "column");
-
+  f_col = read_ctl_name(ctl, config.name_capacity, "the column-file name");
+  rename_like_params(f_col, ".col", "column");
   // The program's own control values; then the control file is closed.
   steps.read_control(*this, ctl);
-
-  // Results line, date and start time; the clock readings the elapsed time is measured from.
-  sum << " *** Results computed using " << config.program << " ***\n";
-  const ClockReading start = clock_now();
-  time_start_text = time_hhmmss(start);
-  if (words.date_in_summary) {
-    sum << '\n'
-        << " Date: " << start.year << '/' << two_digits(start.month) << '/'
-        << two_digits(start.day) << '\n'
-        << " Time Start: " << two_digits(start.hour) << ':' << two_digits(start.minute) << ':'
-        << time_start_text.substr(4) << '\n'
-        << '\n';
-  }
-  const float time_start = static_cast<float>(processor_seconds());
-
-  // The model: the program's own input files open first, then the params file is read and
-  // echoed in the summary.
-  steps.before_params(*this);
-  get_params(*model_, f_params, config.td_flag, con.out);
-  write_params(*model_, sum, config.td_flag);
-  steps.after_params(*this);
-
-  // No output may be an input or another output; then the summary's old content goes.
-  const std::string clash = name_clash();
-  if (!clash.empty()) stop_program(clash);
-  sum.release();
+  const RunStart start = write_results_line();
+  read_model(steps);
 
   // Column file, its head, the loops.
   if (!col.open(shard.file(f_col), "column file")) {
@@ -269,30 +309,7 @@ void Frame::run(FrameSteps& steps) {
   steps.run_loops(*this);
   shard.end_cases();
   col.finish();
-  // Values that are not finite are written as they come; the run then says so and ends with
-  // exit status 3.
-  const std::string non_finite = non_finite_warning(col, f_col);
-  if (!non_finite.empty()) sum << non_finite << '\n';
-
-  // The total elapsed time on the program's clock closes the summary.
-  float elapsed = 0.0f;
-  if (config.timing == FrameConfig::Timing::wall_clock) {
-    elapsed = time_diff(time_start_text, time_hhmmss(clock_now()));
-  } else {
-    const float time_stop = static_cast<float>(processor_seconds());
-    elapsed = time_stop - time_start;
-  }
-  sum << '\n';
-  shard.mark_elapsed(sum);
-  write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
-  sum.finish();
-  if (shard.active()) {
-    const double second = start.second + start.millisecond / 1000.0;
-    shard.write_manifest(*this, {start.year, start.month, start.day, start.hour, start.minute,
-                                 second, elapsed,
-                                 config.timing == FrameConfig::Timing::wall_clock});
-  }
-  if (!non_finite.empty()) throw ProgramStop(non_finite, kExitNonFinite);
+  finish(start);
 }
 
 void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,

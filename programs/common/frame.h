@@ -13,6 +13,7 @@
 #include "common/shard.h"
 #include "model/model.h"
 #include "run/message_sink.h"
+#include "run/clock.h"
 #include "run/console.h"
 #include "textio/list_directed.h"
 #include "run/output_file.h"
@@ -22,40 +23,38 @@
 namespace tremo {
 
 // The wording of the frame's console and summary lines, which differs between programs. In the
-// texts "{file}" stands for the file name concerned.
+// texts "{file}" stands for the file name concerned. Filled by designated initialisers; a text
+// left out is empty (no echo, nothing before the rename note), and the date is left out of the
+// summary unless date_in_summary.
 struct FrameWording {
   // Console line after a typed control-file name of no file (the prompt follows again).
-  std::string_view missing_ctl;
+  std::string_view missing_ctl{};
   // The stop for a params-file name of no file.
-  std::string_view missing_params;
+  std::string_view missing_params{};
   // Console echoes of the control, summary and params names as they are read ("" for none).
-  std::string_view ctl_echo, sum_echo, params_echo;
+  std::string_view ctl_echo{}, sum_echo{}, params_echo{};
   // Written on the console before the note that a summary or column file is renamed.
-  std::string_view before_rename;
+  std::string_view before_rename{};
   // The four lines of the summary head after the banner, in their order: the label before the
   // summary, control or params name, or the run title.
   enum class Item { sum, ctl, params, title };
   struct HeadLine {
-    std::string_view label;
-    Item item;
+    std::string_view label{};
+    Item item = Item::sum;
   };
-  HeadLine head[4];
-  bool date_in_summary;  // the date and start time follow the results line
+  HeadLine head[4]{};
+  bool date_in_summary = false;  // the date and start time follow the results line
 };
 
 // The three RV sweeps; tracesweep and specsweep have their own.
 inline constexpr FrameWording kSweepWording{
-    " ******* FILE DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n",
-    " ******* PARAMS FILE {file} DOES NOT EXIST, QUITTING !!! ******* ",
-    "",
-    "",
-    "",
-    "",
-    {{" Summary file: ", FrameWording::Item::sum},
-     {" Control file: ", FrameWording::Item::ctl},
-     {"", FrameWording::Item::title},
-     {" Parameter file: ", FrameWording::Item::params}},
-    true};
+    .missing_ctl = " ******* FILE DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n",
+    .missing_params = " ******* PARAMS FILE {file} DOES NOT EXIST, QUITTING !!! ******* ",
+    .head = {{" Summary file: ", FrameWording::Item::sum},
+             {" Control file: ", FrameWording::Item::ctl},
+             {"", FrameWording::Item::title},
+             {" Parameter file: ", FrameWording::Item::params}},
+    .date_in_summary = true};
 
 // How a program's frame differs from another's: names, buffer sizes, wording, the clock.
 struct FrameConfig {
@@ -161,6 +160,21 @@ class Frame {
   // The text of the stop for the first output that is an input or an earlier output, or "".
   std::string name_clash() const;
   bool summary_is_an_input() const;
+
+  // The steps of run(), in their order.
+  std::string ask_control_file() const;  // the control file's name: the argument or the prompt
+  void read_control_head(RecordReader& ctl);  // date line, summary name, title, params name
+  // A summary or column name equal to the params name (ignoring case) gets `ext` appended.
+  void rename_like_params(std::string& name, const char* ext, const char* kind) const;
+  void write_summary_head();
+  // The clock readings at the results line, which the elapsed time is measured from.
+  struct RunStart {
+    ClockReading wall;
+    float processor;
+  };
+  RunStart write_results_line();
+  void read_model(FrameSteps& steps);  // the params file and the program's steps around it
+  void finish(const RunStart& start);  // the non-finite warning, the elapsed time, the manifest
   // The numerical routines' warnings of the run, counted after the first 20 of a kind.
   std::unique_ptr<WarningSink> warnings_ = std::make_unique<WarningSink>(con.err);
 };

@@ -22,17 +22,14 @@ constexpr FrameConfig kSpecsweepFrame{
     .program = "specsweep",
     .default_ctl = kSpecsweepInfo.default_ctl,
     .ctl_date = kSpecsweepInfo.ctl_date,
-    .wording = {" ******* FILE {file} DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n",
-                " ******* FILE {file} DOES NOT EXIST, QUITTING ******* ",
-                "",
-                "",
-                "",
-                "",
-                {{" summary file: ", FrameWording::Item::sum},
-                 {" control file: ", FrameWording::Item::ctl},
-                 {" parameter file: ", FrameWording::Item::params},
-                 {"", FrameWording::Item::title}},
-                true},
+    .wording = {.missing_ctl =
+                    " ******* FILE {file} DOES NOT EXIST, ENTER A VALID FILE NAME ******* \n",
+                .missing_params = " ******* FILE {file} DOES NOT EXIST, QUITTING ******* ",
+                .head = {{" summary file: ", FrameWording::Item::sum},
+                         {" control file: ", FrameWording::Item::ctl},
+                         {" parameter file: ", FrameWording::Item::params},
+                         {"", FrameWording::Item::title}},
+                .date_in_summary = true},
     .timing = FrameConfig::Timing::wall_clock};
 
 class SpecsweepSteps : public FrameSteps {

@@ -33,15 +33,16 @@ constexpr FrameConfig kTracesweepFrame{
     .name_capacity = 300,
     .name_compare = 200,
     .td_flag = true,
-    .wording = {" ******* FILE DOES NOT EXIST ******* ENTER A VALID FILE NAME ******* \n",
-                kSweepWording.missing_params,
-                " Control file: ",
-                " Desired summary file: ",
-                " params file: ",
-                "\n",
-                {kSweepWording.head[0], kSweepWording.head[1], kSweepWording.head[2],
-                 kSweepWording.head[3]},
-                false},
+    .wording = {.missing_ctl =
+                    " ******* FILE DOES NOT EXIST ******* ENTER A VALID FILE NAME ******* \n",
+                .missing_params = kSweepWording.missing_params,
+                .ctl_echo = " Control file: ",
+                .sum_echo = " Desired summary file: ",
+                .params_echo = " params file: ",
+                .before_rename = "\n",
+                .head = {kSweepWording.head[0], kSweepWording.head[1], kSweepWording.head[2],
+                         kSweepWording.head[3]},
+                .date_in_summary = false},
     .timing = FrameConfig::Timing::processor};
 
 class TracesweepSteps : public FrameSteps {

@@ -103,17 +103,15 @@ TEST_F(FrameTest, MissingControlFilePromptsAgain) {
 // name echoes, the order and labels of the summary head and the date lines follow its config.
 TEST_F(FrameTest, TheWordingOfTheConfigIsWhatTheFrameWrites) {
   FrameConfig config = dummy_config();
-  config.wording = {" no {file} here \n",
-                    " no params {file}",
-                    " ctl: ",
-                    " sum: ",
-                    " params: ",
-                    "",
-                    {{"", FrameWording::Item::title},
-                     {" p = ", FrameWording::Item::params},
-                     {" c = ", FrameWording::Item::ctl},
-                     {" s = ", FrameWording::Item::sum}},
-                    false};
+  config.wording = {.missing_ctl = " no {file} here \n",
+                    .missing_params = " no params {file}",
+                    .ctl_echo = " ctl: ",
+                    .sum_echo = " sum: ",
+                    .params_echo = " params: ",
+                    .head = {{"", FrameWording::Item::title},
+                             {" p = ", FrameWording::Item::params},
+                             {" c = ", FrameWording::Item::ctl},
+                             {" s = ", FrameWording::Item::sum}}};
   dir.write("dummy.ctl", control("03/03/23", "a.sum", "the title", "wna.params", "a.col"));
   ASSERT_EQ(run("nope.ctl\n\n", config), 0) << dir.console_out;
   EXPECT_EQ(count(dir.console_out, " no nope.ctl here \n"), 1u);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 namespace tremo::rvt {
@@ -81,13 +82,54 @@ TEST(RvtMoments, SampledAndFunctionPathsAgreeOnResonantAndRoughSpectra) {
     for (double zeta : {0.01, 0.05}) {
       const Response r = Response::oscillator(period, zeta);
       const Moments m1 = moments(s, r, 1e-8);
-      // the function path with breakpoints only at the resonance: the kinks at the points make it
-      // converge slowly, so it runs to a tight tolerance
-      const Moments m2 = moments(fn, f.front(), f.back(), r, 1e-11);
+      // the function path with the points as breakpoints
+      const Moments m2 = moments(fn, f.front(), f.back(), r, 1e-10, f);
       EXPECT_NEAR(m1.m0 / m2.m0, 1, 1e-7) << period << " " << zeta;
       EXPECT_NEAR(m1.m1 / m2.m1, 1, 1e-7) << period << " " << zeta;
       EXPECT_NEAR(m1.m2 / m2.m2, 1, 1e-7) << period << " " << zeta;
       EXPECT_NEAR(m1.m4 / m2.m4, 1, 1e-7) << period << " " << zeta;
+    }
+  }
+}
+
+// The stated accuracy over grids from 4 to 600 points a decade, rough and smooth, damping 1-50 %:
+// the product integration against the adaptive path, interval by interval and much tighter.
+TEST(RvtMoments, SampledMomentsMeetTheStatedAccuracy) {
+  std::mt19937 rng(7);
+  std::normal_distribution<double> noise(0.0, 0.6);
+  for (int per_decade : {4, 25, 600}) {
+    for (bool rough : {false, true}) {
+      std::vector<double> f, a;
+      for (int i = 0; i <= 4 * per_decade; ++i) {
+        const double fi = 0.03 * std::pow(10.0, double(i) / per_decade);
+        f.push_back(fi);
+        a.push_back(fi * fi / (1 + fi * fi / 0.25) * std::exp(-0.1 * fi) *
+                    (rough ? std::exp(noise(rng)) : 1.0));
+      }
+      const SampledSpectrum s(f, a);
+      auto fn = [&](double x) { return s.amplitude(x); };
+      for (double zeta : {0.01, 0.05, 0.2, 0.5}) {
+        for (double period : {0.012, 0.07, 0.31, 1.7, 9.0}) {
+          const Response r = Response::oscillator(period, zeta);
+          // the adaptive path interval by interval (the kinks at the points as breakpoints)
+          Moments ref;
+          for (std::size_t i = 0; i + 1 < f.size(); ++i) {
+            const Moments p = moments(fn, f[i], f[i + 1], r, 1e-12);
+            ref.m0 += p.m0;
+            ref.m1 += p.m1;
+            ref.m2 += p.m2;
+            ref.m4 += p.m4;
+          }
+          for (double tol : {1e-6, 1e-9}) {
+            const Moments m = moments(s, r, tol);
+            const double d0 = std::abs(m.m0 / ref.m0 - 1), d1 = std::abs(m.m1 / ref.m1 - 1),
+                         d2 = std::abs(m.m2 / ref.m2 - 1), d4 = std::abs(m.m4 / ref.m4 - 1);
+            EXPECT_LE(std::max({d0, d1, d2, d4}), tol)
+                << per_decade << (rough ? " rough" : " smooth") << " zeta " << zeta << " T "
+                << period << " tol " << tol;
+          }
+        }
+      }
     }
   }
 }
