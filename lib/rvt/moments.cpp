@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "rvt/checks.h"
 #include "rvt/quadrature.h"
 
 namespace tremo::rvt {
@@ -16,12 +17,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // of half a unit of ln f are usual).
 constexpr int kFunctionBudget = 4000;
 
-std::string fmt(double x) {
-  std::ostringstream s;
-  s.precision(17);
-  s << x;
-  return s.str();
-}
+std::string fmt(double x) { return detail::number(x); }
 
 // Breakpoints in u = ln f around an oscillator's resonance: the poles of |H|^2 lie at
 // ln fn +- i asin(zeta), so the weight changes on the scale asin(zeta) there.
@@ -298,8 +294,7 @@ constexpr std::array<double, 5> kGl10Weights = {0.29552422471475298, 0.269266719
 Response Response::oscillator(double period_s, double damping) {
   if (!(period_s > 0) || !std::isfinite(period_s))
     throw ArgumentError("period must be a finite number > 0 s, not " + fmt(period_s) + ".");
-  if (!(damping > 0 && damping < 1))
-    throw ArgumentError("damping must lie in (0, 1), not " + fmt(damping) + ".");
+  detail::check_damping(damping);
   return {Motion::psa, 1.0 / period_s, damping};
 }
 
@@ -320,13 +315,7 @@ double response_weight(const Response& r, double f) {
 }
 
 SampledSpectrum::SampledSpectrum(std::span<const double> freqs_hz, std::span<const double> fas) {
-  if (freqs_hz.size() != fas.size())
-    throw ArgumentError("freqs and fas must have the same length (" +
-                        std::to_string(freqs_hz.size()) + " and " + std::to_string(fas.size()) +
-                        ").");
-  if (freqs_hz.size() < 2)
-    throw ArgumentError("freqs must hold at least two frequencies, not " +
-                        std::to_string(freqs_hz.size()) + ".");
+  detail::check_pair("freqs", freqs_hz.size(), "fas", fas.size(), "frequencies");
   const std::size_t n = freqs_hz.size();
   for (std::size_t i = 0; i < n; ++i) {
     const double f = freqs_hz[i], a = fas[i];
