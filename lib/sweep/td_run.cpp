@@ -53,6 +53,11 @@ TdSweepRun::~TdSweepRun() {
   }
   wake_.notify_all();
   for (std::thread& t : helpers_) t.join();
+  // A run ended by a failure leaves noise buffers in the slots it did not simulate.
+  for (Slot& s : slots_) {
+    if (s.noise != nullptr) noise_pool_.emplace_back(s.noise);
+    s.noise = nullptr;
+  }
 }
 
 void TdSweepRun::submit(std::unique_ptr<TdCaseRun> run) {
