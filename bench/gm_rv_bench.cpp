@@ -43,7 +43,7 @@ struct Setup {
     c.magdist.rmod = tremo::rmod_calc(c.magdist.r, c.magdist.amag, m.f_ff_params, c.magdist.f_ff);
     c.dkappadmag = 0.0f;
     c.amagkref = 0.0f;
-    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink_text, c.fup);
+    c.fup = tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
     c.damp = 0.05f;
     c.perosc = perosc;
     if (perosc > 0.0f) {

@@ -380,7 +380,7 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     Start st = start_of(model, s);
     st.cs.damp = damping;
     NullStream null;
-    get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff, null, st.cs.fup);
+    st.cs.fup = get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff);
     auto case_at = [&](std::size_t i) {
       Case c = st.cs;
       const std::size_t t = i / (nm * nr), mi = (i / nr) % nm, ri = i % nr;

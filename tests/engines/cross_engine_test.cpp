@@ -59,8 +59,7 @@ Case set_case(const Model& m, float amag, float rjb) {
   md.rjb = md.rrup = md.r = rjb;
   md.h4rjb2rrup = 0.0f;
   md.rmod = rmod_calc(md.r, md.amag, m.f_ff_params, md.f_ff);
-  std::ostringstream summary;
-  get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, summary, c.fup);
+  c.fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
   c.damp = kDamp;
   return c;
 }

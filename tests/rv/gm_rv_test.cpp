@@ -292,7 +292,7 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   std::ostringstream out;
   RvScratch scratch(MessageSink(out, out));
   testing::SmallModel k = testing::kappa_only_model(0.04f);
-  get_fup(0.0f, 0.04f, 1e-3f, out, k.c.fup);
+  k.c.fup = get_fup(0.0f, 0.04f, 1e-3f);
   const float fup = k.c.fup;
   RunState run = start_run(k.m);
   const PreparedCase p = prepare(k.m, k.c, run);
