@@ -1,34 +1,13 @@
 #pragma once
 // Evaluates a stream of work items on several threads and hands the results on strictly in the
-// order of the stream, with a bounded number of items in flight:
+// order of the stream, with a bounded number of items in flight: a loop on the calling thread
+// pushes its items (feed_in_order, below), worker threads evaluate them, and one writer at a
+// time emits them in stream order.
 //
-//   run_in_order<Slot>(threads, window, produce, evaluate, emit);
-//
-//   bool produce(Slot&)          fills a slot with the next item of the stream; false when the
-//                                stream has ended (the slot is then ignored). Called for one item
-//                                at a time and in stream order, so it may carry values from one
-//                                item to the next (the cheap sequential part of a run).
-//   void evaluate(Slot&, int w)  the expensive part; runs on any thread, for several slots at
-//                                once. w (0 .. threads-1) names the thread, so that each thread
-//                                can work in scratch space of its own.
-//   void emit(Slot&)             called for one item at a time and in stream order (writes what
-//                                the item holds).
-//
-// At most `window` items are produced and not yet emitted, so a stream of any length runs in the
-// memory of `window` slots. Each slot is default-constructed when first taken (a short stream
-// builds the few it fills) and reused from item to item: a slot that keeps its buffers
-// (cleared, not freed) makes the steady state allocate nothing. The calling thread is one of the `threads` workers. The thread that has produced an
-// item goes on to produce the next one while the window has room (so the stream's serial part
-// never waits for a thread to wake), and the produced items wait for a free thread to evaluate
-// them, oldest first.
-//
-// A failure (an exception from produce or evaluate of item k) ends the run as a one-thread run
-// ends: every item before k is evaluated and emitted, item k is emitted with whatever it holds
-// (what it had written before the failure), no later item is emitted, and the exception of item
-// k is rethrown to the caller once every thread has finished. An exception from emit ends the
-// run at once and is rethrown likewise.
-//
-// threads <= 1 is the plain loop on the calling thread: produce, evaluate, emit, item by item.
+// At most `window` items are in flight, so a stream of any length runs in the memory of
+// `window` slots. Each slot is default-constructed when first taken (a short stream builds the
+// few it fills) and reused from item to item: a slot that keeps its buffers (cleared, not
+// freed) makes the steady state allocate nothing.
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -98,186 +77,10 @@ bool emit_unlocked(std::unique_lock<std::mutex>& lock, Emit& emit, Slot& slot, b
   return false;
 }
 
-template <class Slot, class Produce, class Evaluate, class Emit>
-class OrderedRun {
- public:
-  OrderedRun(std::size_t window, Produce& produce, Evaluate& evaluate, Emit& emit)
-      : window_(window), slots_(window), state_(window, State::free), errors_(window),
-        produce_(produce), evaluate_(evaluate), emit_(emit) {}
-
-  void run(int threads) {
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
-    try {
-      for (int w = 1; w < threads; ++w) helpers.emplace_back([this, w] { work(w); });
-    } catch (const std::system_error&) {
-      // A thread the system would not start: the run goes on with those that did start.
-    }
-    work(0);
-    for (std::thread& t : helpers) t.join();
-    if (failure_) std::rethrow_exception(failure_);
-  }
-
- private:
-  // free -> busy (being produced) -> queued -> busy (being evaluated) -> done or failed -> free
-  enum class State : unsigned char { free, busy, queued, done, failed };
-
-  std::size_t index(std::uint64_t k) const { return static_cast<std::size_t>(k % window_); }
-
-  bool finished() const { return ended_ || (exhausted_ && next_emit_ == next_produce_); }
-
-  // Producing comes first: the stream is the one part no two threads can share, so the thread
-  // that has produced an item goes on with the next one while the window has room, and leaves
-  // the item to a thread that is free (no thread has to be woken before each item is produced).
-  // Then writing, which keeps the window moving, then the evaluation of the oldest item queued.
-  void work(int w) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!finished()) {
-      if (!producing_ && !exhausted_ && next_produce_ - next_emit_ < window_) {
-        produce_next(lock);
-        continue;
-      }
-      if (!writing_ && next_emit_ < next_produce_) {
-        const std::size_t i = index(next_emit_);
-        if (state_[i] == State::done || state_[i] == State::failed) {
-          emit_next(lock, i);
-          continue;
-        }
-      }
-      if (next_evaluate_ < next_produce_ && next_evaluate_ < failed_item_) {
-        if (state_[index(next_evaluate_)] == State::queued) {
-          evaluate_next(lock, w);
-        } else {
-          ++next_evaluate_;  // failed in produce: written as produce left it, not evaluated
-        }
-        continue;
-      }
-      wake_.wait(lock);
-    }
-    wake_.notify_all();
-  }
-
-  void produce_next(std::unique_lock<std::mutex>& lock) {
-    producing_ = true;
-    const std::size_t i = index(next_produce_);
-    state_[i] = State::busy;
-    lock.unlock();
-    bool more = true;
-    std::exception_ptr error;
-    try {
-      more = produce_(slots_[i]);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    producing_ = false;
-    if (!more) {
-      state_[i] = State::free;
-      exhausted_ = true;
-      wake_.notify_all();
-      return;
-    }
-    const std::uint64_t k = next_produce_++;
-    if (error) {
-      fail(k, error);
-      return;
-    }
-    state_[i] = State::queued;
-    wake_.notify_one();  // a waiting thread evaluates it
-  }
-
-  // The oldest item not yet taken (they are taken in stream order, so every item before a
-  // failed one is evaluated, and none after it need be).
-  void evaluate_next(std::unique_lock<std::mutex>& lock, int w) {
-    const std::uint64_t k = next_evaluate_++;
-    const std::size_t i = index(k);
-    state_[i] = State::busy;
-    lock.unlock();
-    std::exception_ptr error;
-    try {
-      evaluate_(slots_[i], w);
-    } catch (...) {
-      error = std::current_exception();
-    }
-    lock.lock();
-    if (error) {
-      fail(k, error);
-    } else {
-      // No one to wake: this thread emits the item when it is next, or the one writing the
-      // item before it does once it is done.
-      state_[i] = State::done;
-    }
-  }
-
-  void emit_next(std::unique_lock<std::mutex>& lock, std::size_t i) {
-    if (emit_unlocked(lock, emit_, slots_[i], state_[i] == State::failed, errors_[i], writing_,
-                      failure_, ended_)) {
-      state_[i] = State::free;
-      ++next_emit_;
-      wake_.notify_one();  // a slot is free: the next item may be produced
-      if (exhausted_ && next_emit_ == next_produce_) wake_.notify_all();  // the end
-      return;
-    }
-    wake_.notify_all();
-  }
-
-  // Item k failed: nothing after it is produced or evaluated; it is emitted in its turn.
-  void fail(std::uint64_t k, std::exception_ptr error) {
-    const std::size_t i = index(k);
-    errors_[i] = std::move(error);
-    state_[i] = State::failed;
-    exhausted_ = true;
-    if (k < failed_item_) failed_item_ = k;
-    wake_.notify_all();
-  }
-
-  const std::size_t window_;
-  Slots<Slot> slots_;
-  std::vector<State> state_;
-  std::vector<std::exception_ptr> errors_;
-  Produce& produce_;
-  Evaluate& evaluate_;
-  Emit& emit_;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::uint64_t next_produce_ = 0;   // items produced so far
-  std::uint64_t next_evaluate_ = 0;  // items taken for evaluation so far
-  std::uint64_t next_emit_ = 0;      // items emitted so far
-  bool producing_ = false, writing_ = false;
-  bool exhausted_ = false;  // nothing more will be produced
-  bool ended_ = false;      // a failure has been emitted (or emit failed)
-  std::uint64_t failed_item_ = UINT64_MAX;  // the first item that failed
-  std::exception_ptr failure_;
-};
-
 }  // namespace detail
 
-template <class Slot, class Produce, class Evaluate, class Emit>
-void run_in_order(int threads, std::size_t window, Produce&& produce, Evaluate&& evaluate,
-                  Emit&& emit) {
-  if (threads <= 1) {
-    Slot slot;
-    for (;;) {
-      try {
-        if (!produce(slot)) return;
-        evaluate(slot, 0);
-      } catch (...) {
-        emit(slot);
-        throw;
-      }
-      emit(slot);
-    }
-  }
-  if (window < 1) window = 1;
-  detail::OrderedRun<Slot, std::remove_reference_t<Produce>, std::remove_reference_t<Evaluate>,
-                     std::remove_reference_t<Emit>>
-      run(window, produce, evaluate, emit);
-  run.run(threads);
-}
-
-// The same pipeline driven from a loop that pushes its items (a loop nest that writes lines of
-// its own between the items keeps its shape):
+// The pipeline driven from a loop that pushes its items (a loop nest that writes lines of its
+// own between the items keeps its shape):
 //
 //   feed_in_order<Slot>(threads, window, loop, evaluate, emit);
 //
@@ -286,8 +89,12 @@ void run_in_order(int threads, std::size_t window, Produce&& produce, Evaluate&&
 //                                waits while `window` slots are in flight); feed.submit() hands
 //                                it to the workers. What the loop puts into the slot after the
 //                                last submit is emitted at the end, without an evaluation.
-//   evaluate, emit               as for run_in_order. `threads` threads in all evaluate and
-//                                emit in turn: threads-1 workers and, while the window is full
+//   void evaluate(Slot&, int w)  the expensive part; runs on any thread, for several slots at
+//                                once. w (0 .. threads-1) names the thread, so that each thread
+//                                can work in scratch space of its own.
+//   void emit(Slot&)             called for one item at a time and in stream order (writes what
+//                                the item holds).
+//                                `threads` threads in all evaluate and emit in turn: threads-1 workers and, while the window is full
 //                                (or the loop has ended), the loop's own thread, as thread
 //                                threads-1. With threads <= 1, one thread evaluates at a
 //                                time: the loop's until the worker starts.
