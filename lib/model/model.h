@@ -59,10 +59,25 @@ struct StaffordGsprdParams {
   float g1_gsprd = 0, rt_gsprd = 0, g2_gsprd = 0, xi_gsprd = 0, grat_gsprd = 0;
 };
 
-// Q(f): three segments in log Q - log f, or (fr1 < 0) the magnitude-dependent form
-// Qr1 f^(s1 + ft1 tanh(M - ft2)), whose Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
+// The magnitude-dependent Q, Q0 f^(eta_a + eta_b tanh(M - eta_g)).
+struct MagnitudeQ {
+  float q0 = 0, eta_a = 0, eta_b = 0, eta_g = 0;
+};
+
+// Q(f): three segments in log Q - log f, or (fr1 < 0) the magnitude-dependent form, whose four
+// values the params-file line holds in the places of Qr1, s1, ft1 and ft2 (magnitude_form and
+// set_magnitude_form name them).
 struct QParams {
   float fr1 = 0, Qr1 = 0, s1 = 0, ft1 = 0, ft2 = 0, fr2 = 0, qr2 = 0, s2 = 0, c_q = 0;
+
+  bool is_magnitude_form() const { return fr1 < 0.0f; }
+  MagnitudeQ magnitude_form() const { return {Qr1, s1, ft1, ft2}; }
+  // The magnitude-dependent form over Rrup (fr1 -1), the second and third segments cleared.
+  void set_magnitude_form(const MagnitudeQ& m) {
+    fr1 = -1.0f;
+    Qr1 = m.q0, s1 = m.eta_a, ft1 = m.eta_b, ft2 = m.eta_g;
+    fr2 = qr2 = s2 = 0.0f;
+  }
 };
 
 struct SourceDurParams {

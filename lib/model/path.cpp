@@ -155,9 +155,9 @@ float gsprd_freq(float f, float r, float r_ref, int i_gsprd_option, const KztGsp
 }
 
 double q_exponent(const QParams& q, float amag) {
-  // Q0 f^(eta_a + eta_b tanh(M - eta_g)); Q0, eta_a, eta_b, eta_g sit in Qr1, s1, ft1, ft2.
-  if (q.fr1 < 0.0f) return q.s1 + q.ft1 * std::tanh(static_cast<double>(amag) - q.ft2);
-  return 0.0;
+  if (!q.is_magnitude_form()) return 0.0;
+  const MagnitudeQ m = q.magnitude_form();  // Q0 f^(eta_a + eta_b tanh(M - eta_g))
+  return m.eta_a + m.eta_b * std::tanh(static_cast<double>(amag) - m.eta_g);
 }
 
 QFirstCall q_transition(const QParams& q) {
@@ -176,7 +176,9 @@ float q_(const PreparedCase& p, float f) {
   const QParams& q = p.c.q;
   if (f == 0.0f) return 9999.0f;
   const double fd = f;
-  if (q.fr1 < 0.0f) return static_cast<float>(q.Qr1 * spectrum_rpow(fd, p.q_exponent));
+  if (q.is_magnitude_form()) {
+    return static_cast<float>(q.magnitude_form().q0 * spectrum_rpow(fd, p.q_exponent));
+  }
   const QFirstCall& first = p.q_first_call;
   if (f <= q.ft1) return static_cast<float>(q.Qr1 * spectrum_rpow(fd / q.fr1, q.s1));
   if (f < q.ft2) return static_cast<float>(first.qt1 * spectrum_rpow(fd / q.ft1, first.st));

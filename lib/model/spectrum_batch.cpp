@@ -335,7 +335,7 @@ HWY_INLINE QSegment QualitySegment(D d, const SpectrumPlan& s, V fd) {
 HWY_INLINE V Quality(D d, const SpectrumPlan& s, V fd) {
   V q;
   if (s.q_magnitude) {
-    q = hn::Mul(hn::Set(d, s.q.Qr1), Rpow(d, fd, hn::Set(d, s.q_exponent)));
+    q = hn::Mul(hn::Set(d, s.q.magnitude_form().q0), Rpow(d, fd, hn::Set(d, s.q_exponent)));
   } else {
     const QSegment g = QualitySegment(d, s, fd);
     q = hn::Mul(g.coef, Rpow(d, hn::Div(fd, g.ref), g.expo));
@@ -600,7 +600,7 @@ BatchSpectrum::BatchSpectrum(const Model& model, const PreparedCase& p,
   s.kappa = p.kappa;
   s.fm = model.site_dimin_params.fm;
   s.q = p.c.q;
-  s.q_magnitude = s.q.fr1 < 0.0f;
+  s.q_magnitude = s.q.is_magnitude_form();
   s.q_exponent = p.q_exponent;
   s.q_first = p.q_first_call;
   const int g = model.gsprd_params.i_gsprd_option;

@@ -18,16 +18,15 @@ namespace {
 // table has no value for the case (durrms then keeps its previous value).
 bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvResult& rv,
                                  std::ostream& console) {
-  RvResult& misc = rv;
   const double two_pi = kTwoPi;
-  const float durex = misc.durex;
+  const float durex = rv.durex;
   const float freq_osc = p.freq_osc;
   const float damp = p.c.damp;
   rv.avib_qv84 = static_cast<float>(1.0 / 3.0);
   rv.avib_lp99 = static_cast<float>(rv.deltay * std::sqrt(two_pi));
   if (p.c.durrms_imposed > 0.0f) {  // a duration the caller imposes, used as the tables' is
     rv.avib_used = 1.0f;
-    misc.durrms = p.c.durrms_imposed;
+    rv.durrms = p.c.durrms_imposed;
     return true;
   }
   // Duration of the oscillator's free decay to 1/e and the number of its cycles in the excitation.
@@ -43,18 +42,18 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvRe
   switch (osc_crrctn) {
     case 0:
       rv.avib_used = 1.0f;
-      misc.durrms = durex;
+      rv.durrms = durex;
       return true;
     case 1: {  // cubic oscillator correction: gamma^3/(gamma^3 + 1/3)
       rv.avib_used = rv.avib_qv84;
       const double g3 = g * g * g;
-      misc.durrms = static_cast<float>(durex + to * g3 / (g3 + 1.0 / 3.0));
+      rv.durrms = static_cast<float>(durex + to * g3 / (g3 + 1.0 / 3.0));
       return true;
     }
     case 2: {  // quadratic (Liu and Pezeshk, 1999): gamma^2/(gamma^2 + deltay sqrt(2 pi))
       rv.avib_used = rv.avib_lp99;
       const double g2 = g * g;
-      misc.durrms = static_cast<float>(durex + to * g2 / (g2 + rv.avib_lp99));
+      rv.durrms = static_cast<float>(durex + to * g2 / (g2 + rv.avib_lp99));
       return true;
     }
     case 3:
@@ -63,7 +62,7 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvRe
       const float ratio =
           trms4osc_ratio(osc_crrctn == 3 ? model.kw12wna_pars : model.kw12ena_pars);
       if (ratio == kRvMissing) return false;
-      misc.durrms = static_cast<float>(static_cast<double>(durex) * ratio);
+      rv.durrms = static_cast<float>(static_cast<double>(durex) * ratio);
       return true;
     }
     case 5: {
@@ -71,7 +70,7 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvRe
       const float ena = trms4osc_ratio(model.kw12ena_pars);
       const float wna = trms4osc_ratio(model.kw12wna_pars);
       if (ena == kRvMissing || wna == kRvMissing) return false;
-      misc.durrms = static_cast<float>(durex * 0.5 * (static_cast<double>(ena) + wna));
+      rv.durrms = static_cast<float>(durex * 0.5 * (static_cast<double>(ena) + wna));
       return true;
     }
     default:
@@ -114,7 +113,6 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
                              const RvResult& before, RvScratch& scratch,
                              const PeakFactorOverride* peak) {
   RvResult rv = before;
-  RvResult& misc = rv;
   std::ostream& console = scratch.sink.notices();
   rv.amom0 = mom.amom0;
   rv.amom1 = mom.amom1;
@@ -132,24 +130,24 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
   }
   rv.deltay = static_cast<float>(std::sqrt(static_cast<double>(a)));
   rv.xi_rv = static_cast<float>(m2 / std::sqrt(m0 * m4));
-  misc.fz = static_cast<float>(std::sqrt(m2 / m0) / two_pi);
+  rv.fz = static_cast<float>(std::sqrt(m2 / m0) / two_pi);
   const float fe = static_cast<float>(std::sqrt(m4 / m2) / two_pi);  // extrema frequency
 
-  misc.dur_source = dursource(model, p);
-  misc.dur_path = durpath(model, p);
-  misc.durex = static_cast<float>(static_cast<double>(misc.dur_source) + misc.dur_path);
+  rv.dur_source = dursource(model, p);
+  rv.dur_path = durpath(model, p);
+  rv.durex = static_cast<float>(static_cast<double>(rv.dur_source) + rv.dur_path);
 
   if (p.c.iaorins == Response::ground) {
-    misc.durrms = misc.durex;
+    rv.durrms = rv.durex;
   } else if (!set_oscillator_rms_duration(model, p, rv, scratch.sink.warnings())) {
     rv.gmim = kRvMissing;
     return rv;
   }
 
   // Numbers of extrema and of zero crossings in the excitation duration.
-  rv.ane = static_cast<float>(2.0 * fe * misc.durex);
+  rv.ane = static_cast<float>(2.0 * fe * rv.durex);
   if (rv.ane <= 1.0f) rv.ane = 1.002f;
-  rv.anz = static_cast<float>(2.0 * misc.fz * misc.durex);
+  rv.anz = static_cast<float>(2.0 * rv.fz * rv.durex);
   if (rv.anz < 1.33f) rv.anz = 1.33f;
 
   float r = 1.0f;
@@ -158,7 +156,7 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
     return rv;
   }
 
-  rv.y_rms = static_cast<float>(std::sqrt(m0 / misc.durrms));
+  rv.y_rms = static_cast<float>(std::sqrt(m0 / rv.durrms));
   rv.zup_cl68 = model.rv.zup;
   rv.pk_rms_cl_eq68 = cl68_numrcl_int(rv.ane, rv.xi_rv, rv.zup_cl68, scratch.sink.warnings());
   if (peak != nullptr) {

@@ -168,18 +168,18 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
 void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
                      RvEchoes echoes) {
-  const Model& ps = frame.model();
+  const Model& model = frame.model();
   std::ostream& sum = frame.sum;
   if (kappas.from_params()) {
     kappas.nk0 = 1;
-    kappas.k0_in.assign(1, ps.site_dimin_params.akappa);
+    kappas.k0_in.assign(1, model.site_dimin_params.akappa);
     if (echoes != RvEchoes::qdraw) sum << '\n';
     write_fmt(sum, "1X,A,1X,I3,1X,F6.4", " Obtain k0 from params file; nk0, k0 = ", kappas.nk0,
               kappas.k0_in[0]);
   }
 
-  const int numsource = ps.source_shape_params.numsource;
-  const float stressc = ps.stress_specification_params.stressc;
+  const int numsource = model.source_shape_params.numsource;
+  const float stressc = model.stress_specification_params.stressc;
   write_free(frame.con.out, " After call get_params: numsource, stressc = ", numsource, stressc);
   sum << '\n' << " DEBUG: After call get_params: numsource, stressc = \n";
   write_free(sum, numsource, stressc);

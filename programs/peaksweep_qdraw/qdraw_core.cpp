@@ -12,12 +12,7 @@ std::string qdraw_column_labels(bool short_col, std::string_view col_tag) {
 
 QParams sample_q(const QParams& q, const QSample& s) {
   QParams out = q;
-  out.fr1 = -1.0f;
-  out.Qr1 = s.q0;
-  out.s1 = s.eta_a;
-  out.ft1 = s.eta_b;
-  out.ft2 = s.eta_g;
-  out.fr2 = out.qr2 = out.s2 = 0.0f;
+  out.set_magnitude_form({s.q0, s.eta_a, s.eta_b, s.eta_g});
   return out;
 }
 
@@ -26,8 +21,8 @@ void add_qdraw_columns(ColumnLine& line, const Model& model, const RvEvaluation&
   line.add("2X,I5", i + 1);
   add_rv_columns(line, model, e, short_col);
   if (short_col) {
-    const QParams& q = c.q;
-    for (float x : {q.Qr1, q.s1, q.ft1, q.ft2, q.c_q}) line.add("1X,ES10.3", x);
+    const MagnitudeQ q = c.q.magnitude_form();
+    for (float x : {q.q0, q.eta_a, q.eta_b, q.eta_g, c.q.c_q}) line.add("1X,ES10.3", x);
   }
 }
 
