@@ -72,11 +72,16 @@ constexpr int kEvaluationsPerPart = 16;
 // taken every few microseconds).
 constexpr int kEvaluationsPerItem = 8;
 
-// Cases in flight per thread. A sweep's cases cost from a few to many times the mean (long
-// durations, long periods), and the lines leave in loop order: with few in flight, one slow case
-// would leave the other threads idle until it is written. A part holds a few short lines, so a
-// deep window costs little memory (about 5 KB a part).
-constexpr std::size_t kCasesInFlightPerThread = 64;
+// Cases in flight per thread, and in all. The lines leave in loop order, so a case that is late
+// (one that costs many times the mean, or one whose thread the system has preempted, as it does
+// for milliseconds at a time on a busy machine) keeps every later one from being written: with
+// few in flight the other threads soon have nothing to take and sleep, and give their share of
+// the machine away. On 15 threads of a machine loaded three times over, 256 a thread took the
+// 100 000-value sweep from 2.5 s to 1.3 s (medians) against 64. A part holds a few short lines
+// (about 5.5 KB): 256 a thread are some 25 MB on 15 threads, and the total keeps a run on many
+// cores near 50 MB.
+constexpr std::size_t kCasesInFlightPerThread = 256;
+constexpr std::size_t kMaxCasesInFlight = 8192;
 
 // Part of an item: evaluations first .. first+count-1 of a case (all of them for
 // one-evaluation cases), after the loop's lines before it.
@@ -291,7 +296,8 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
 
   feed_in_order<CaseSlot>(
       threads,
-      default_window(threads, kCasesInFlightPerThread / static_cast<std::size_t>(kEvaluationsPerItem)),
+      std::min(kCasesInFlightPerThread * static_cast<std::size_t>(threads), kMaxCasesInFlight) /
+          static_cast<std::size_t>(kEvaluationsPerItem),
       loop, evaluate, emit);
   sweep.run.rv = before;
 }
