@@ -289,7 +289,8 @@ def _td_tidy(t):
     c = _case_columns(t, motion)
     gmim_cgs = _missing(t["gmim(cgs)"], [-999.9])
     gmim_g = _missing(t["gmim(g)"], [-999.9, -9.99])
-    osc = lambda name: _where(psa_row, _missing(t[name], [-999.9, -9.99]))  # noqa: E731
+    # As the programs' columns (psa on a PGA row is PGA, psv on a PGV row PGV), NaN for markers.
+    osc = lambda name: _missing(t[name], [-999.9, -9.99])  # noqa: E731
     c.update({
         "psa_cm_s2": osc("psa(cgs)"),
         "psa_g": osc("psa(g)"),
@@ -310,8 +311,8 @@ def _td_tidy(t):
         "dur_95_05_s": _missing(t["dur_95_05"], [-999.9]),
         "dur_75_05_gm_s": _missing(t["dur_75_05gm"], [-999.9]),
         "dur_95_05_gm_s": _missing(t["dur_95_05gm"], [-999.9]),
-        "sd_am_sdev_cm": _where(psa_row, _missing(t["sd_am_sdev"], [-999.9])),
-        "sd_gm_factor": _where(psa_row, _missing(t["sd_gm_fctr"], [-999.9])),
+        "sd_am_sdev_cm": _missing(t["sd_am_sdev"], [-999.9]),
+        "sd_gm_factor": _missing(t["sd_gm_fctr"], [-999.9]),
         "fa_hz": _f32(t["fa"]),
         "fb_hz": _f32(t["fb"]),
         "dur_source_s": _f32(t["DurSource"]),
@@ -576,6 +577,8 @@ def _rv_block(model, periods, mags, dists, damping, kappa, stress, depth, durati
         d = model._rv(*args, progress=report, peak_factor=method[0], integration=method[1])
         columns, rows = list(d["columns"]), d["rows"]
     else:
+        # On a cluster the chunks make the parallelism: one thread a chunk unless asked.
+        args = args[:9] + (1 if threads is None else threads,)
         columns, rows = _rv_on_cluster(model, args, method, n, client, chunks, report)
     inverse = np.empty(n, np.int64)
     inverse[rows] = np.arange(n)
@@ -624,9 +627,10 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
     peak factor (the oscillator correction stays the params file's osc_crrctn); integration:
     "specified" (the programs' single-precision moments to eps_int) or "accurate" (the model's
     spectrum through the any-spectrum engine in double precision, converged).
-    threads: None (every core) or 1 to 1024; the values do not depend on it. progress=True shows
-    a progress bar. client: a dask.distributed Client to run the grid in chunks on its workers
-    (the same values as without it); chunks: the number of chunks (None: four a worker thread).
+    threads: None (every core; with a client, one a chunk) or 1 to 1024; the values do not depend
+    on it. progress=True shows a progress bar. client: a dask.distributed Client to run the grid
+    in chunks on its workers (the same values as without it); chunks: the number of chunks
+    (None: four a worker thread).
 
     Returns a pandas DataFrame, one row a case (period outer, distance inner), with the columns
     in words and units (motion, period_s, magnitude, distance_km, psa_g, psa_cm_s2, psv_cm_s,
@@ -862,7 +866,7 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
                           bool(records), report, threads)
         else:
             d = _td_on_cluster(self, mags, dists, per, nsims, seed, damping, kappa, stress,
-                               depth, bool(records), client, report)
+                               depth, bool(records), client, report, threads)
     finally:
         close()
     attrs = _attrs(self, "td", [("period", "period_s"), ("magnitude", "magnitude"),
@@ -873,11 +877,12 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
 
 
 def _td_on_cluster(model, mags, dists, per, nsims, seed, damping, kappa, stress, depth,
-                   records, client, report):
+                   records, client, report, threads):
     from distributed import as_completed
 
     futures = [client.submit(_td_block, model, mags[i:i + 1], dists, per, nsims, seed, damping,
-                             kappa, stress, depth, records, None, pure=False)
+                             kappa, stress, depth, records, None,
+                             1 if threads is None else threads, pure=False)
                for i in range(len(mags))]
     index = {f.key: i for i, f in enumerate(futures)}
     parts = [None] * len(futures)

@@ -13,6 +13,8 @@ import pytest
 import tremo
 from conftest import EXAMPLES
 
+pytest.importorskip("pandas")  # the tidy tables
+
 WNA = os.path.join(EXAMPLES, "wna.params")
 
 # Missing markers of a long peaksweep file, by the unit of the column.
