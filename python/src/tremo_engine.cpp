@@ -197,18 +197,20 @@ py::list columns_of(const std::vector<std::array<FmtValue, N>>& rows) {
 
 py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
              const py::object& r, const py::object& kappa, const py::object& stress,
-             const py::object& depth) {
+             const py::object& depth, const py::object& progress) {
   const Model& model = *self.ps;
   const std::vector<float> fs = values_of(freq, "freq"), ms = values_of(m, "m"),
                            rs = values_of(r, "r");
   const CaseSettings s = settings_of(model, kappa, stress, depth);
   std::vector<std::array<FmtValue, 17>> rows;
   rows.reserve(fs.size() * ms.size() * rs.size());
+  CallControl control(progress, fs.size() * ms.size() * rs.size());
   {
     py::gil_scoped_release release;
     for (float amag : ms) {
       for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
     }
+    control.run(1, [&](unsigned) {
     Start st = start_of(model, s);
     const int numsource = model.source_shape_params.numsource;
     for (float amag : ms) {
@@ -216,13 +218,17 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
         set_magnitude_distance(model, s, st.cs, amag, rjb);
         const MagDist& md = st.cs.magdist;
         for (float f : fs) {
+          control.poll();
           const FasLine l = evaluate_fas(model, st.cs, st.run, f);
           rows.push_back({l.f, l.period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
                           md.rmod, st.cs.akappa, numsource, l.stress_shown, l.fds, l.fas,
                           l.fas_g, l.gsprd, l.q, l.gsprd_qop});
+          control.add_done();
         }
       }
     }
+    });
+    control.finish();
   }
   return columns_of(rows);
 }
@@ -672,7 +678,7 @@ std::string record_file_text(int number, float amag, float rjb, float rrup, floa
 
 void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
   model.def("_fas", &fas, py::arg("freq"), py::arg("m"), py::arg("r"), py::arg("kappa"),
-            py::arg("stress"), py::arg("depth"));
+            py::arg("stress"), py::arg("depth"), py::arg("progress") = py::none());
   model.def("_rv", &rv, py::arg("periods"), py::arg("m"), py::arg("r"), py::arg("damping"),
             py::arg("kappa"), py::arg("stress"), py::arg("depth"), py::arg("duration_rms"),
             py::arg("loop_order"), py::arg("threads"), py::arg("span") = py::none(),

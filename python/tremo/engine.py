@@ -698,13 +698,14 @@ def _table(kind, names, columns, program, **meta):
 
 
 def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress=None,
-        depth=None, layout="tidy"):
+        depth=None, progress=False, layout="tidy"):
     """The Fourier spectrum of every case of the grid frequencies x magnitudes x distances
     (x stress x kappa), as specsweep computes it.
 
     magnitudes (above 0, at most 10), distances (Rjb, km, >= 0), freqs (Hz, >= 0): numbers or
     sequences. kappa (s, >= 0), stress (bars, > 0): None for the params file's, or one or more
-    levels; depth: the depth term (see Model.rv). Returns a pandas DataFrame, one row a case
+    levels; depth: the depth term (see Model.rv); progress=True shows a progress bar. Returns a
+    pandas DataFrame, one row a case
     (frequency outer), with frequency_hz, magnitude, distance_km, ..., fds_cm_s (displacement
     spectrum, cm-s), fas_cm_s (acceleration spectrum, cm/s), fas_g_s, gsprd, q, gsprd_qop;
     layout="programs" gives a Table with specsweep's column names (one level only)."""
@@ -723,13 +724,20 @@ def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress
     # The module evaluates magnitude outer and frequency inner, as specsweep writes; the table
     # is frequency outer, as the other grids are period outer.
     order = np.arange(nf * nm * nr).reshape(nm, nr, nf).transpose(2, 0, 1).ravel()
-    for s in stresses:
-        for k in kappas:
-            columns = [np.asarray(c) for c in self._fas(fs, mags, dists, k, s, depth)]
-            if layout == "programs":
-                return _table("fas", KINDS["fas"].names, columns, "specsweep")
-            blocks.append(_table("fas", KINDS["fas"].names, [c[order] for c in columns],
-                                 "specsweep"))
+    total = nf * nm * nr * len(kappas) * len(stresses)
+    report, close = _progress_bar(progress, total, "lines")
+    try:
+        for s in stresses:
+            for k in kappas:
+                offset = _Offset(report, len(blocks) * nf * nm * nr, total) if report else None
+                columns = [np.asarray(c) for c in self._fas(fs, mags, dists, k, s, depth,
+                                                            progress=offset)]
+                if layout == "programs":
+                    return _table("fas", KINDS["fas"].names, columns, "specsweep")
+                blocks.append(_table("fas", KINDS["fas"].names, [c[order] for c in columns],
+                                     "specsweep"))
+    finally:
+        close()
     dims = _dims_of([("frequency", "frequency_hz"), ("magnitude", "magnitude"),
                      ("distance", "distance_km")], kappas, stresses)
     return _concat([_frame(_fas_tidy(t), _attrs(self, "fas", dims, units=_UNITS))
