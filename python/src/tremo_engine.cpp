@@ -386,22 +386,25 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     Start st = start_of(model, s);
     st.cs.damp = damping;
     NullStream null;
-    st.cs.fup = get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff);
+    RvRunState rv_start = start_rv_run(model);
+    static_cast<RunState&>(rv_start) = st.run;
+    rv_start.fup = get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff);
     auto case_at = [&](std::size_t i) {
       Case c = st.cs;
       const std::size_t t = i / (nm * nr), mi = (i / nr) % nm, ri = i % nr;
       c.perosc = ts[t];
       set_magnitude_distance(model, s, c, ms[mi], rs[ri]);
-      if (!imposed.empty()) c.durrms_imposed = imposed[i];
       return c;
     };
+    auto imposed_at = [&](std::size_t i) { return imposed.empty() ? 0.0f : imposed[i]; };
     // Every case (the first in loop order too) must have a distance the spreading can use.
     for (std::size_t mi = 0; mi < nm; ++mi) {
       for (std::size_t ri = 0; ri < nr; ++ri) check_distance(model, s, st.cs, ms[mi], rs[ri]);
     }
 
     RvScratch first_scratch(MessageSink(null, null));
-    RunState warm = st.run;
+    RvRunState warm = rv_start;
+    warm.durrms_imposed = imposed_at(seq[0]);
     const StressShown shown = StressShown::with_model_13;
     RvEvaluation first =
         evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch, shown, method);
@@ -417,7 +420,8 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     }
     run_parallel(control, std::max<std::size_t>(begin, 1), end, nthreads,
                  [&](unsigned id, std::size_t k) {
-                   RunState run = warm;
+                   RvRunState run = warm;
+                   run.durrms_imposed = imposed_at(seq[k]);
                    out[k - begin] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id],
                                                      shown, method);
                    control.add_done();
@@ -447,10 +451,12 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
         const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
         const RvResult& prior = k == begin ? *given_before : out[k - begin - 1].rv;
         if (method.integration == RvIntegration::accurate) {
-          const rvt::Moments exact = accurate_moments(model, e.p, *scratch[id]);
-          e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method, &exact);
+          const rvt::Moments exact = accurate_moments(model, e.p, rv_start.fup, *scratch[id]);
+          e.rv = rv_from_moments(model, e.p, mom, prior, imposed_at(seq[k]), *scratch[id], method,
+                                 &exact);
         } else {
-          e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method);
+          e.rv = rv_from_moments(model, e.p, mom, prior, imposed_at(seq[k]), *scratch[id],
+                                 method);
         }
         derive_rv_case_values(model, e);
       }

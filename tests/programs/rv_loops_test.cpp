@@ -25,13 +25,14 @@ TEST(SetKappa, SetsTheCaseAndWritesTheFupLine) {
     testing::SmallModel k = testing::kappa_only_model(0.04f);
     k.c.dkappadmag = 1.0f;
     k.c.amagkref = 6.0f;
+    RvRunState run = start_rv_run(k.m);
     std::ostringstream summary;
-    set_kappa(k.m, summary, k.c, c.akappa);
+    set_kappa(k.m, summary, k.c, run, c.akappa);
     EXPECT_EQ(summary.str(), c.line) << c.akappa;
     EXPECT_EQ(k.c.akappa, c.akappa);
     EXPECT_EQ(k.c.dkappadmag, 0.0f);  // no magnitude dependence at this level
     EXPECT_EQ(k.c.amagkref, 0.0f);
-    EXPECT_NEAR(k.c.fup, 6.907755 / (3.14159265 * c.akappa), 1e-5 * k.c.fup);
+    EXPECT_NEAR(run.fup, 6.907755 / (3.14159265 * c.akappa), 1e-5 * run.fup);
   }
 }
 
