@@ -32,7 +32,7 @@ struct Setup {
   tremo::Case c;
   std::ostringstream sink_text;
   tremo::RvScratch scratch{tremo::MessageSink(sink_text, sink_text)};
-  tremo::RunState run;
+  tremo::RvRunState run;
   explicit Setup(float perosc) {
     tremo::get_params(m, example_params_file(), false, sink_text);
     c = tremo::make_case(m);
@@ -43,7 +43,6 @@ struct Setup {
     c.magdist.rmod = tremo::rmod_calc(c.magdist.r, c.magdist.amag, m.f_ff_params, c.magdist.f_ff);
     c.dkappadmag = 0.0f;
     c.amagkref = 0.0f;
-    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink_text, c.fup);
     c.damp = 0.05f;
     c.perosc = perosc;
     if (perosc > 0.0f) {
@@ -53,7 +52,8 @@ struct Setup {
       c.iaorins = tremo::Response::ground;
       c.idva = perosc == 0.0f ? tremo::Motion::acceleration : tremo::Motion::velocity;
     }
-    run = tremo::start_run(m);
+    run = tremo::start_rv_run(m);
+    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink_text, run.fup);
   }
 };
 
@@ -76,10 +76,10 @@ void BM_SpectAmp(benchmark::State& state) {
   Setup s(period_of(state));
   const tremo::PreparedCase p = tremo::prepare(s.m, s.c, s.run);
   float f = 0.0f;
-  const float df = s.c.fup / 4096.0f;
+  const float df = s.run.fup / 4096.0f;
   for (auto _ : state) {
     f += df;
-    if (f > s.c.fup) f = df;
+    if (f > s.run.fup) f = df;
     tremo::SpectrumScratch fresh;
     benchmark::DoNotOptimize(tremo::spect_amp(s.m, p, f, fresh));
   }
@@ -92,10 +92,10 @@ void BM_SpectAmpCase(benchmark::State& state) {
   const tremo::PreparedCase p = tremo::prepare(s.m, s.c, s.run);
   tremo::CaseSpectrum spectrum(s.m, p);
   float f = 0.0f;
-  const float df = s.c.fup / 4096.0f;
+  const float df = s.run.fup / 4096.0f;
   for (auto _ : state) {
     f += df;
-    if (f > s.c.fup) f = df;
+    if (f > s.run.fup) f = df;
     benchmark::DoNotOptimize(spectrum(f));
   }
   state.SetItemsProcessed(state.iterations());

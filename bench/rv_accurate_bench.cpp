@@ -28,6 +28,7 @@ std::string example_params_file() {
 struct Grid {
   tremo::Model m;
   std::vector<tremo::Case> cases;
+  float fup = 0;
   explicit Grid(float eps_int) {
     std::ostringstream sink;
     tremo::get_params(m, example_params_file(), false, sink);
@@ -35,7 +36,7 @@ struct Grid {
     tremo::Case c = tremo::make_case(m);
     c.dkappadmag = c.amagkref = 0.0f;
     c.damp = 0.05f;
-    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, c.fup);
+    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, fup);
     std::vector<float> periods = {-1.0f, 0.0f};
     for (int i = 0; i < 21; ++i) periods.push_back(0.01f * std::pow(10.0f, 3.0f * i / 20.0f));
     for (float amag : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}) {
@@ -60,7 +61,8 @@ void run(benchmark::State& state, float eps_int, const char* peak_factor, const 
   tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
   std::size_t values = 0;
   for (auto _ : state) {
-    tremo::RunState run = tremo::start_run(grid.m);
+    tremo::RvRunState run = tremo::start_rv_run(grid.m);
+    run.fup = grid.fup;
     for (const tremo::Case& c : grid.cases) {
       const tremo::RvEvaluation e = tremo::evaluate_rv_case(
           grid.m, c, run, scratch, tremo::StressShown::with_model_13, method);

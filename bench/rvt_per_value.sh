@@ -41,6 +41,13 @@ for i, n in enumerate(names):
     v = med(rvt, "BM_RvtPsaPerValue/%d" % i)["per_value"] * 1e6
     print("  %-34s %10.2f %14.2f" % ("RV value, " + n, v, v + plan_us / 1000))
 print("  %-34s %10.0f us once a spectrum" % ("the spectrum's plan", plan_us))
+inv = med(rvt, "BM_RvtInverse30")
+unit = {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[inv["time_unit"]]
+print("  %-34s %10.1f ms (largest misfit %.2g %%)" % ("inverse RV, 30 periods", inv["cpu_time"] * unit,
+      100 * inv["max_misfit"]))
+rat = med(rvt, "BM_RatioIteration30")
+print("  %-34s %10.1f ms (largest misfit %.2g %%)" % ("plain ratio iteration, 30 passes",
+      rat["cpu_time"] * {"ns": 1e-6, "us": 1e-3, "ms": 1.0}[rat["time_unit"]], 100 * rat["max_misfit"]))
 print("\nprograms' engine (lib/rv gm_rv, eps_int 1e-5), one evaluation:")
 for arg, label in ((100, "PSA 0.1 s"), (1000, "PSA 1 s"), (10000, "PSA 10 s"), (0, "PGA"),
                    (-1000, "PGV")):

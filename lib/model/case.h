@@ -58,10 +58,6 @@ struct Case {
   // Kappa at magnitude amag: akappa + dkappadmag (amag - amagkref).
   float akappa = 0, dkappadmag = 0, amagkref = 0;
   QParams q;        // the Q of the case (the model's, or a sample of it)
-  float fup = 0;    // upper frequency of the RV moment integrals (rv/moments.h get_fup)
-  // > 0: the rms duration (s) the RV peak of an oscillator or instrument uses in place of the
-  // rule of osc_crrctn (a caller that fits that rule imposes it); 0: the model's rule.
-  float durrms_imposed = 0;
 };
 
 // A case with the params file's kappa and Q, and nothing else set.
@@ -116,30 +112,13 @@ struct PreparedCase {
 //   tshift        the time before the noise segment of a simulated series: a case raises it to
 //                 the time the low-cut filter needs, and it stays raised.
 // (The random sequence of a simulated case is not carried: every case draws its own from the
-// params-file seed, td/gm_td.h.)
-//   rv            the values of the random-vibration evaluation before: an evaluation that ends
-//                 at a Trms4osc table without a value for the case (the missing estimate)
-//                 shows, in every value it did not reach, that of the evaluation before.
-// The values of one random-vibration evaluation (gm_rv, rv/gm_rv.h): the moments, the bandwidth
-// and regularity, the numbers of extrema and zero crossings, the rms motion, the oscillator
-// correction factors, the peak factors, the durations and the estimate gmim. Defined here
-// because the run state carries them.
-struct RvResult {
-  float amom0 = 0, amom1 = 0, amom2 = 0, amom4 = 0;
-  float deltay = 0, xi_rv = 0, ane = 0, anz = 0, zup_cl68 = 0, y_rms = 0;
-  float avib_used = 0, avib_qv84 = 0, avib_lp99 = 0;
-  float pk_rms_cl_eq68 = 0, pk_rms_v76 = 0;
-  int n_v76 = 0;
-  float fz = 0, dur_source = 0, dur_path = 0, durex = 0, durrms = 0;
-  float gmim = 0;
-};
-
+// params-file seed, td/gm_td.h.) What a random-vibration run carries besides these is the RV
+// engine's (RvRunState, rv/gm_rv.h).
 struct RunState {
   StressSpec stress;
   QFirstCall q_first_call;
   float r_ref = 0;
   float tshift = 0;
-  RvResult rv;
 };
 
 // The run state at the start of a run of the model.

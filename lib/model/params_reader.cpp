@@ -285,10 +285,10 @@ void read_rv_settings(Model& model, RecordReader& reader, bool td_flag) {
 
   auto& t = model.trms4osc_files;
   skipcmnt(reader);
-  read_text_line(reader, t.trms4osc_wna_file, 200, "the name of the WNA Trms4osc coefficient file");
+  read_name_line(reader, t.trms4osc_wna_file, 200, "the name of the WNA Trms4osc coefficient file");
   trim_c(t.trms4osc_wna_file);
   skipcmnt(reader);
-  read_text_line(reader, t.trms4osc_ena_file, 200, "the name of the ENA Trms4osc coefficient file");
+  read_name_line(reader, t.trms4osc_ena_file, 200, "the name of the ENA Trms4osc coefficient file");
   trim_c(t.trms4osc_ena_file);
 }
 

@@ -18,7 +18,10 @@
 #include <cpuid.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 namespace hwy {
 namespace {
@@ -108,6 +111,18 @@ void DisableTargets(int64_t disabled_targets) {
 void SetSupportedTargetsForTest(int64_t targets) {
   forced_targets.store(targets);
   GetChosenTarget().DeInit();
+}
+
+// The failed-assertion report of Highway's headers (their debug checks, compiled in by
+// unoptimised and sanitizer builds): the place and the message on the error output, then abort.
+void Abort(const char* file, int line, const char* format, ...) {
+  std::fprintf(stderr, "Abort at %s:%d: ", file, line);
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fputc('\n', stderr);
+  std::abort();
 }
 
 }  // namespace hwy

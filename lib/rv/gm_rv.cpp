@@ -16,17 +16,17 @@ namespace {
 
 // Rms duration of an oscillator or instrument response by osc_crrctn; false when a Trms4osc
 // table has no value for the case (durrms then keeps its previous value).
-bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p, RvResult& rv,
-                                 std::ostream& console) {
+bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p,
+                                 float durrms_imposed, RvResult& rv, std::ostream& console) {
   const double two_pi = kTwoPi;
   const float durex = rv.durex;
   const float freq_osc = p.freq_osc;
   const float damp = p.c.damp;
   rv.avib_qv84 = static_cast<float>(1.0 / 3.0);
   rv.avib_lp99 = static_cast<float>(rv.deltay * std::sqrt(two_pi));
-  if (p.c.durrms_imposed > 0.0f) {  // a duration the caller imposes, used as the tables' is
+  if (durrms_imposed > 0.0f) {  // a duration the caller imposes, used as the tables' is
     rv.avib_used = 1.0f;
-    rv.durrms = p.c.durrms_imposed;
+    rv.durrms = durrms_imposed;
     return true;
   }
   // Duration of the oscillator's free decay to 1/e and the number of its cycles in the excitation.
@@ -110,8 +110,8 @@ bool td_rv_factor(const Model& model, const PreparedCase& p, float& r, std::ostr
 }  // namespace
 
 RvResult motion_from_moments(const Model& model, const PreparedCase& p, const RvMoments& mom,
-                             const RvResult& before, RvScratch& scratch,
-                             const PeakFactorOverride* peak) {
+                             const RvResult& before, float durrms_imposed,
+                             RvScratch& scratch, const PeakFactorOverride* peak) {
   RvResult rv = before;
   std::ostream& console = scratch.sink.notices();
   rv.amom0 = mom.amom0;
@@ -139,7 +139,7 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
 
   if (p.c.iaorins == Response::ground) {
     rv.durrms = rv.durex;
-  } else if (!set_oscillator_rms_duration(model, p, rv, scratch.sink.warnings())) {
+  } else if (!set_oscillator_rms_duration(model, p, durrms_imposed, rv, scratch.sink.warnings())) {
     rv.gmim = kRvMissing;
     return rv;
   }
@@ -172,21 +172,21 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
 }
 
 RvResult finish_gm_rv(const Model& model, const PreparedCase& p, const RvMoments& m,
-                      RunState& run, RvScratch& scratch, const PeakFactorOverride* peak) {
-  const RvResult r = motion_from_moments(model, p, m, run.rv, scratch, peak);
+                      RvRunState& run, RvScratch& scratch, const PeakFactorOverride* peak) {
+  const RvResult r = motion_from_moments(model, p, m, run.rv, run.durrms_imposed, scratch, peak);
   run.rv = r;
   carry_forward(model, p, run);
   return r;
 }
 
-RvResult gm_rv(const Model& model, const PreparedCase& p, RunState& run, RvScratch& scratch,
+RvResult gm_rv(const Model& model, const PreparedCase& p, RvRunState& run, RvScratch& scratch,
                const PeakFactorOverride* peak) {
   const BatchSpectrum batch(model, p, scratch.spectrum, &scratch.sink.notices());
   if (batch.may_write_notices()) {
     CaseSpectrum spectrum(model, p, &scratch.sink.notices());
     return gm_rv(model, p, run, scratch, spectrum, peak);
   }
-  const RvMoments m = moments_together(p.c.fup, model.rv.eps_int, batch, scratch);
+  const RvMoments m = moments_together(run.fup, model.rv.eps_int, batch, scratch);
   return finish_gm_rv(model, p, m, run, scratch, peak);
 }
 

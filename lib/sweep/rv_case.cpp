@@ -89,7 +89,8 @@ RvMoments stored(const rvt::Moments& m) {
 
 }  // namespace
 
-rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScratch& scratch) {
+rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float fup,
+                              RvScratch& scratch) {
   // An oscillator: the ground acceleration under the oscillator's weight, scaled from
   // pseudo-acceleration to pseudo-velocity. Ground motion and the instruments: the spectrum of
   // the case as it is.
@@ -102,7 +103,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScrat
     const double w = kTwoPiDouble * static_cast<double>(p.freq_osc);
     scale = 1.0 / (w * w);
   }
-  const double ua = std::log(kAccurateLowestFrequency), ub = std::log(static_cast<double>(p.c.fup));
+  const double ua = std::log(kAccurateLowestFrequency), ub = std::log(static_cast<double>(fup));
   if (!(ub > ua)) return {};
 
   // The panels: ua .. ub cut at most kAccuratePanelWidth apart, at the breaks of the resonance
@@ -188,11 +189,13 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScrat
 }
 
 RvResult rv_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
-                         const RvResult& before, RvScratch& scratch, const RvMethod& method,
-                         const rvt::Moments* exact) {
-  if (method.is_default()) return motion_from_moments(model, p, m, before, scratch);
+                         const RvResult& before, float durrms_imposed, RvScratch& scratch,
+                         const RvMethod& method, const rvt::Moments* exact) {
+  if (method.is_default()) {
+    return motion_from_moments(model, p, m, before, durrms_imposed, scratch);
+  }
   const MethodPeakFactor peak(method_or_vanmarcke(method), exact);
-  return motion_from_moments(model, p, m, before, scratch, &peak);
+  return motion_from_moments(model, p, m, before, durrms_imposed, scratch, &peak);
 }
 
 PeriodMotion motion_of_period(float perosc) {
@@ -224,7 +227,7 @@ void set_motion(Case& c, PeriodMotion m) {
   }
 }
 
-RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
+RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RvRunState& run,
                               RvScratch& scratch, StressShown shown, const RvMethod& method) {
   RvEvaluation e;
   e.motion = motion_of_period(cs.perosc);
@@ -238,7 +241,7 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
     const PeakFactorOverride* override = &peak;
     e.rv = gm_rv(model, e.p, run, scratch, override);
   } else {
-    const rvt::Moments m = accurate_moments(model, e.p, scratch);
+    const rvt::Moments m = accurate_moments(model, e.p, run.fup, scratch);
     const MethodPeakFactor peak(method_or_vanmarcke(method), &m);
     e.rv = finish_gm_rv(model, e.p, stored(m), run, scratch, &peak);
   }

@@ -57,7 +57,7 @@ struct RvEvaluation {
 // Evaluates the case cs with the stress settings of the run: the motion by cs.perosc, gm_rv (or,
 // for another method, its peak factor and integration: sweep/rv_method.h) and the derived
 // quantities. The run state passes on what the evaluation hands to the next case.
-RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
+RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RvRunState& run,
                               RvScratch& scratch,
                               StressShown shown = StressShown::with_model_13,
                               const RvMethod& method = {});
@@ -67,15 +67,16 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RunState& run,
 // velocity. Ten-point Gauss-Legendre panels in ln f from 1e-4 Hz to fup, at most 0.35 wide and
 // cut at the oscillator's resonance (at fn e^(k asin zeta), k = 0, +-1, 2, 4, 8, 16), over
 // the spectrum evaluated at all nodes as one batch (the scratch's buffers hold the nodes).
-rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, RvScratch& scratch);
+rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float fup,
+                              RvScratch& scratch);
 
 // The estimate from moments already integrated, with the method's peak factor: what
 // evaluate_rv_case does after its moments (a caller that evaluates the moments of many cases
 // first and finishes them in loop order, from the result of the case before, calls this). The
 // double-precision moments `exact`, when not null, feed the method's peak factor.
 RvResult rv_from_moments(const Model& model, const PreparedCase& p, const RvMoments& m,
-                         const RvResult& before, RvScratch& scratch, const RvMethod& method,
-                         const rvt::Moments* exact = nullptr);
+                         const RvResult& before, float durrms_imposed, RvScratch& scratch,
+                         const RvMethod& method, const rvt::Moments* exact = nullptr);
 
 // The quantities of e.v derived from the prepared case and the RV result of e (after e.rv was
 // evaluated anew).
@@ -84,7 +85,7 @@ void derive_rv_case_values(const Model& model, RvEvaluation& e,
 
 // The run state a case hands on to the next one (stress settings, r_ref, Q transition
 // values) without evaluating it: the case prepared and carried forward, as its evaluation
-// would. The values of the evaluation itself (run.rv) are left as they are.
+// would. The values of the evaluation itself (RvRunState::rv) are left as they are.
 void carry_rv_state(const Model& model, const Case& cs, RunState& run);
 
 }  // namespace tremo

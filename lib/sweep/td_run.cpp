@@ -34,9 +34,11 @@ TdSweepRun::TdSweepRun(int threads, int nsims, TdSweepHooks& hooks, bool keep_se
   }
   ready_.reserve(max_drawn_ + t);
   work_.resize(t);
+  // The calling thread is the last of the threads while it waits in submit and finish, so a
+  // run on every core starts no more threads than there are cores.
   if (threads_ > 1) {
     try {
-      for (int w = 0; w < threads_; ++w) helpers_.emplace_back([this, w] { work(w); });
+      for (int w = 0; w + 1 < threads_; ++w) helpers_.emplace_back([this, w] { work(w); });
     } catch (const std::system_error&) {
       // Threads the system would not start: the run goes on with those that did.
     }
@@ -51,38 +53,40 @@ TdSweepRun::~TdSweepRun() {
   }
   wake_.notify_all();
   for (std::thread& t : helpers_) t.join();
+  // A run ended by a failure leaves noise buffers in the slots it did not simulate.
+  for (Slot& s : slots_) {
+    if (s.noise != nullptr) noise_pool_.emplace_back(s.noise);
+    s.noise = nullptr;
+  }
 }
 
 void TdSweepRun::submit(std::unique_ptr<TdCaseRun> run) {
   auto c = std::make_unique<OpenCase>();
   c->run = std::move(run);
   std::unique_lock<std::mutex> lock(mutex_);
-  space_.wait(lock, [this] { return ended_ || cases_.size() < max_cases_; });
+  work_until(lock, [this] { return ended_ || cases_.size() < max_cases_; });
   if (ended_) std::rethrow_exception(failure_);
   c->number = ++numbered_;
   c->first = next_pos_;
   next_pos_ += static_cast<std::uint64_t>(c->run->nsims());
   cases_.push_back(std::move(c));
   wake_.notify_all();
-  if (!cases_in_turn_) return;
-  if (helpers_.empty()) {
-    while (!cases_.empty() && !ended_ && step(lock, 0)) {
-    }
-  } else {
-    space_.wait(lock, [this] { return ended_ || cases_.empty(); });
-  }
+  if (cases_in_turn_) work_until(lock, [this] { return ended_ || cases_.empty(); });
   if (ended_) std::rethrow_exception(failure_);
 }
 
 void TdSweepRun::finish() {
   std::unique_lock<std::mutex> lock(mutex_);
-  if (helpers_.empty()) {
-    while (!cases_.empty() && !ended_ && step(lock, 0)) {
-    }
-  } else {
-    space_.wait(lock, [this] { return ended_ || cases_.empty(); });
-  }
+  work_until(lock, [this] { return ended_ || cases_.empty(); });
   if (ended_) std::rethrow_exception(failure_);
+}
+
+template <class Done>
+void TdSweepRun::work_until(std::unique_lock<std::mutex>& lock, Done done) {
+  const int w = threads_ - 1;
+  while (!done()) {
+    if (!step(lock, w)) wake_.wait(lock);
+  }
 }
 
 void TdSweepRun::work(int w) {
@@ -158,7 +162,6 @@ bool TdSweepRun::emit_next(std::unique_lock<std::mutex>& lock) {
     cases_.pop_front();
   }
   wake_.notify_all();
-  space_.notify_all();
   return true;
 }
 

@@ -13,8 +13,9 @@
 //   - and, one at a time and strictly in loop order, take the simulations into their case and
 //     call the hooks: begin before a case's first simulation, simulation for each, end with the
 //     case's means.
-// With one thread the same pipeline runs on the calling thread inside submit(), which returns
-// when the case has been ended. At most a bounded number of simulations and cases are in flight,
+// The calling thread is one of the threads: it works with the others while it waits in
+// submit() (for room for its case) and in finish(). With one thread the same pipeline runs on
+// the calling thread inside submit(), which returns when the case has been ended. At most a bounded number of simulations and cases are in flight,
 // so a sweep of any length runs in bounded memory.
 //
 // A failure (an exception from a worker's step or from a hook) ends the run as the one-thread
@@ -90,6 +91,9 @@ class TdSweepRun {
   };
 
   void work(int w);
+  // The calling thread works as the last thread until done() holds.
+  template <class Done>
+  void work_until(std::unique_lock<std::mutex>& lock, Done done);
   // One step of the pipeline under the lock; false when there is nothing to do now.
   bool step(std::unique_lock<std::mutex>& lock, int w);
   bool emit_next(std::unique_lock<std::mutex>& lock);
@@ -111,8 +115,7 @@ class TdSweepRun {
   std::vector<std::thread> helpers_;
 
   std::mutex mutex_;
-  std::condition_variable wake_;   // workers
-  std::condition_variable space_;  // the submitting loop
+  std::condition_variable wake_;  // every thread waiting for work, the calling one too
   std::deque<std::unique_ptr<OpenCase>> cases_;  // in loop order, oldest first
   std::uint64_t next_pos_ = 0;    // stream position of the next submitted case's first simulation
   std::uint64_t next_emit_ = 0;   // simulations emitted so far

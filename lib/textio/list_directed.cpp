@@ -485,8 +485,32 @@ bool try_read_text_line(RecordReader& reader, std::string& buf, std::size_t capa
 
 void read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity,
                     std::string_view expected) {
-  if (!try_read_text_line(reader, buf, capacity)) {
+  std::string record;
+  if (!reader.next(record)) {
     stop_input_error(reader, reader.line_number() + 1, expected, "end of file");
+  }
+  // A NUL is no character of a text line: a name or a date holding one was once cut at it.
+  if (const std::size_t nul = record.find('\0'); nul != std::string::npos) {
+    stop_input_error(reader, reader.line_number(), std::string(expected) + " without a NUL byte",
+                     "found " + quote_token(record.substr(nul > 20 ? nul - 20 : 0)));
+  }
+  buf = make_buf(record, capacity);
+}
+
+void read_name_line(RecordReader& reader, std::string& buf, std::size_t capacity,
+                    std::string_view expected) {
+  read_text_line(reader, buf, capacity, expected);
+  reader.backspace();
+  std::string record;
+  reader.next(record);
+  tabs_rmv(record, static_cast<int>(record.size()));
+  const std::size_t end = record.find_last_not_of(' ');
+  if (end != std::string::npos && end >= capacity) {
+    stop_input_error(reader, reader.line_number(),
+                     std::string(expected) + " within the first " + std::to_string(capacity) +
+                         " characters of its line",
+                     "it ends at character " + std::to_string(end + 1) + ": " +
+                         quote_token(trimmed(record)));
   }
 }
 

@@ -115,6 +115,10 @@ std::string input_error_text(const RecordReader& reader, int line, std::string_v
 // characters (longer lines are cut). End of file stops with a message naming `expected`.
 void read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity,
                     std::string_view expected);
+// The same for a file name: a name longer than `capacity` once trimmed stops (it was cut), as a
+// line holding a NUL byte does (for every text line).
+void read_name_line(RecordReader& reader, std::string& buf, std::size_t capacity,
+                    std::string_view expected);
 bool try_read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity);
 
 // Free-format output: each value preceded by one blank; integers unpadded, logicals T/F, reals in

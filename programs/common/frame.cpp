@@ -84,6 +84,14 @@ std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const 
   return buf.substr(0, static_cast<std::size_t>(n));
 }
 
+std::string Frame::read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
+  skipcmnt(ctl);
+  std::string buf;
+  read_name_line(ctl, buf, capacity, what);
+  int n = trim_c(buf);
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
 void Frame::note_input(std::string role, std::string name) {
   inputs_.push_back({std::move(role), std::move(name)});
 }
@@ -165,10 +173,10 @@ void Frame::read_control_head(RecordReader& ctl) {
                  "); the proper date is " + date_ctl_correct + "\n STOP!");
   }
   // Summary name, run title, params name.
-  f_sum = read_ctl_text(ctl, cap, "the summary-file name");
+  f_sum = read_ctl_name(ctl, cap, "the summary-file name");
   echo_name(con.out, words.sum_echo, f_sum);
   run_title = read_ctl_text(ctl, 80, "the run title");
-  f_params = read_ctl_text(ctl, cap, "the params-file name");
+  f_params = read_ctl_name(ctl, cap, "the params-file name");
   if (!file_exists(f_params)) stop_program(with_file(words.missing_params, f_params));
   echo_name(con.out, words.params_echo, f_params);
 }
@@ -285,7 +293,7 @@ void Frame::run(FrameSteps& steps) {
   } held_summary{*this};
   write_summary_head();
 
-  f_col = read_ctl_text(ctl, config.name_capacity, "the column-file name");
+  f_col = read_ctl_name(ctl, config.name_capacity, "the column-file name");
   rename_like_params(f_col, ".col", "column");
   // The program's own control values; then the control file is closed.
   steps.read_control(*this, ctl);

@@ -135,6 +135,8 @@ class Frame {
 
   // Reads one whole control-file line as text (after skipping comment lines), trimmed.
   std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
+  // The same for a file name, which must end within the `capacity` characters read.
+  std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what);
 
   // Reads one free-format value (after skipping comment lines); a failed read stops the program
   // with a message naming `expected`.

@@ -15,22 +15,22 @@
 
 namespace tremo {
 
-void set_kappa(Frame& frame, Case& cs, float akappa) {
+void set_kappa(Frame& frame, Case& cs, RvRunState& run, float akappa) {
   cs.akappa = akappa;
   cs.dkappadmag = 0.0f;
   cs.amagkref = 0.0f;
   const Model& model = frame.model();
-  get_fup(model.site_dimin_params.fm, cs.akappa, model.rv.amp_cutoff, frame.sum, cs.fup);
+  get_fup(model.site_dimin_params.fm, cs.akappa, model.rv.amp_cutoff, frame.sum, run.fup);
 }
 
 void set_listed_stress(RunState& run, const StressList& stresses, float stress) {
   if (!stresses.from_params()) set_stress(run, stress);
 }
 
-void write_case_line(std::ostream& out, const Case& cs, const RunState& run) {
+void write_case_line(std::ostream& out, const Case& cs, const RvRunState& run) {
   out << " perosc, amag, rmod, stressc, akappa, fup = \n";
   write_free(out, cs.perosc, cs.magdist.amag, cs.magdist.rmod, run.stress.stressc, cs.akappa,
-             cs.fup);
+             run.fup);
 }
 
 void write_compute_line(std::ostream& out, const Case& cs, const RunState& run) {
@@ -44,11 +44,11 @@ namespace {
 
 // The seven values of the SKMRT case lines before and after the core.
 void write_skmrt_case_line(std::ostream& sum, const char* when, const Case& cs,
-                           const RunState& run, float stress_in) {
+                           const RvRunState& run, float stress_in) {
   sum << '\n'
       << ' ' << when << " call to core: perosc, amag, rmod, stress_in, stressc, akappa, fup = \n";
   write_free(sum, cs.perosc, cs.magdist.amag, cs.magdist.rmod, stress_in, run.stress.stressc,
-             cs.akappa, cs.fup);
+             cs.akappa, run.fup);
 }
 
 // The number of values of each loop level: T periods, M magnitudes, R distances, S stresses, K
@@ -86,7 +86,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
                      const std::function<void()>& core, SweepLoopOptions options) {
   const Model& model = sweep.model;
   Case& cs = sweep.cs;
-  RunState& run = sweep.run;
+  RvRunState& run = sweep.run;
   MagDist& md = cs.magdist;
   cs.damp = c.damp;
   std::ostream& sum = frame.sum;
@@ -110,7 +110,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   auto at_m = [&](int i) { set_magnitude(cs, c.amag_in[i]); };
   auto at_r = [&](int i) { md.rjb = c.r_in[i]; };
   auto at_s = [&](int i) { set_listed_stress(run, c.stresses, c.stresses.stress_in[i]); };
-  auto at_k = [&](int i) { set_kappa(frame, cs, c.kappas.k0_in[i]); };
+  auto at_k = [&](int i) { set_kappa(frame, cs, run, c.kappas.k0_in[i]); };
   auto innermost = [&] {
     frame.shard.run_case(
         [&] {

@@ -8,6 +8,7 @@
 #include "common/frame.h"
 #include "common/rv_control.h"
 #include "model/case.h"
+#include "rv/gm_rv.h"
 #include "rv/rv_scratch.h"
 #include "sweep/case_setters.h"
 #include "sweep/rv_method.h"
@@ -18,24 +19,25 @@ namespace tremo {
 // state passed from one evaluation to the next and the scratch space of the engine.
 struct RvSweep {
   RvSweep(const Model& model, const MessageSink& sink, const RvMethod& method = {})
-      : model(model), cs(make_case(model)), run(start_run(model)), scratch(sink), method(method) {}
+      : model(model), cs(make_case(model)), run(start_rv_run(model)), scratch(sink),
+        method(method) {}
   const Model& model;
   Case cs;
-  RunState run;
+  RvRunState run;
   RvScratch scratch;
   RvMethod method;  // the peak-factor method and integration of the evaluations
 };
 
 // Kappa level: akappa without magnitude dependence, and the upper frequency fup of the moment
-// integrals with its summary line.
-void set_kappa(Frame& frame, Case& cs, float akappa);
+// integrals (in the run state) with its summary line.
+void set_kappa(Frame& frame, Case& cs, RvRunState& run, float akappa);
 
 // Stress level: unless the stress comes from the params file, a constant stress parameter from
 // here on in the run (set_stress, sweep/case_setters.h).
 void set_listed_stress(RunState& run, const StressList& stresses, float stress);
 
 // " perosc, amag, rmod, stressc, akappa, fup = " and the values, on `out`.
-void write_case_line(std::ostream& out, const Case& cs, const RunState& run);
+void write_case_line(std::ostream& out, const Case& cs, const RvRunState& run);
 
 // The console line written before each evaluation: "+ Compute psa for per, rjb, ... = ".
 void write_compute_line(std::ostream& out, const Case& cs, const RunState& run);

@@ -93,7 +93,7 @@ struct CasePart {
   bool last = false;  // the case's last part: it writes the core lines
   // The case as the loops left it, and the run state before evaluation `first`.
   Case cs;
-  RunState run;
+  RvRunState run;
   // What the evaluations wrote.
   StringStream con, err, sum;
   std::vector<LineRecord> lines;
@@ -166,7 +166,7 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
 
   auto evaluate_part = [&](CasePart& s, RvScratch& sc) {
     sc.sink = MessageSink(s.con, s.err);
-    RunState& run = s.run;
+    RvRunState& run = s.run;
     run.rv = marked_results();
     const auto n = static_cast<std::size_t>(s.count);
     if (s.lines.size() < n) s.lines.resize(n);

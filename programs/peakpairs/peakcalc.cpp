@@ -56,7 +56,7 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
   c.damp = read_damping(frame, ctl);
-  c.mr_file = frame.read_ctl_text(ctl, 200, "the MR-file name");
+  c.mr_file = frame.read_ctl_name(ctl, 200, "the MR-file name");
   sum << " MRfile: " << c.mr_file << '\n';
   c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
@@ -104,7 +104,7 @@ class PairLoops {
     const auto at = static_cast<std::size_t>(i);
     switch (loop) {
       case 'K':
-        set_kappa(frame_, cs, c_.kappas.k0_in[at]);
+        set_kappa(frame_, cs, sweep_.run, c_.kappas.k0_in[at]);
         break;
       case 'S':
         set_listed_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);

@@ -41,6 +41,14 @@ std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* w
   return trimmed_buf(buf, capacity);
 }
 
+// The same for a file name, which must end within the `capacity` characters read.
+std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
+  skipcmnt(ctl);
+  std::string buf;
+  read_name_line(ctl, buf, capacity, what);
+  return trimmed_buf(buf, capacity);
+}
+
 // Asks until the named control file exists; four leading blanks take the default name.
 std::string prompt_control_file(Console& con) {
   constexpr std::size_t capacity = 80;
@@ -161,7 +169,7 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
 
   // The amplification file, read whole.
   c.f_crustal_amps =
-      read_ctl_text(ctl, 200, "the name of the crustal amplification file");
+      read_ctl_name(ctl, 200, "the name of the crustal amplification file");
   const int amps_name_line = ctl.line_number();
   con.out << " Working on file " << c.f_crustal_amps << '\n';
   c.curve = read_amp_file(con, c.f_crustal_amps, ctl, amps_name_line);
@@ -218,7 +226,7 @@ SitecurveControl read_sitecurve_control(Console& con, RecordReader& ctl) {
   c.interp_line = ctl.line_number();
   if (c.interp_type >= 2 && c.interp_type <= 4) check_curve_for_rule(curve, c.interp_type);
 
-  c.f_out = read_ctl_text(ctl, 200, "the name of the output file");
+  c.f_out = read_ctl_name(ctl, 200, "the name of the output file");
   return c;
 }
 

@@ -39,6 +39,14 @@ std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* w
   return trimmed_buf(buf, capacity);
 }
 
+// The same for a file name, which must end within the `capacity` characters read.
+std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
+  skipcmnt(ctl);
+  std::string buf;
+  read_name_line(ctl, buf, capacity, what);
+  return trimmed_buf(buf, capacity);
+}
+
 // Asks until the named control file exists; four leading blanks take the default name.
 std::string prompt_control_file(Console& con) {
   for (;;) {
@@ -68,7 +76,7 @@ void check_columns(const RecordReader& ctl, const InputColumns& in, const char* 
 }
 
 void open_input(RecordReader& ctl, InputColumns& in, const char* label) {
-  in.name = read_ctl_text(ctl, kNameCapacity, label);
+  in.name = read_ctl_name(ctl, kNameCapacity, label);
   if (!in.file.open(in.name)) {
     stop_input_error(ctl, ctl.line_number(), std::string("the name of an existing ") + label,
                      "\"" + in.name + "\" does not exist");
@@ -132,12 +140,12 @@ SweepcompareControl read_sweepcompare_control(
         " The control file has the wrong date; update your control file and rerun the program!");
   }
 
-  c.f_sum = read_ctl_text(ctl, kNameCapacity, "the name of the summary file");
+  c.f_sum = read_ctl_name(ctl, kNameCapacity, "the name of the summary file");
   std::ostream& sum = open_output(SweepcompareOutput::summary, c.f_sum);
   sum << " Output of program compareruns:\n";
   sum << "   Control file = " << f_ctl << '\n';
 
-  c.f_out = read_ctl_text(ctl, kNameCapacity, "the name of the output file");
+  c.f_out = read_ctl_name(ctl, kNameCapacity, "the name of the output file");
   std::ostream& out = open_output(SweepcompareOutput::ratios, c.f_out);
   sum << "   Output file = " << c.f_out << '\n';
 

@@ -8,6 +8,7 @@
 #include "model/params_reader.h"
 #include "run/output_file.h"
 #include "run/stop.h"
+#include "rvt/inverse.h"
 #include "rvt/rvt.h"
 #include "tremo_rvt/columns_file.h"
 #include "tremo_rvt/trms4osc_table.h"
@@ -36,8 +37,14 @@ const char* const kUsage =
     "                        with --osc-correction trms4osc, which also needs\n"
     "  --magnitude M --distance R   the magnitude and distance (km) of the table\n"
     "  -o OUT.csv            write the CSV to OUT.csv (default: standard output)\n"
+    "Inverse: tremo-rvt --inverse TARGET_FILE --duration S [options] writes a Fourier spectrum\n"
+    "(frequency_hz,fas_cm_s) whose response spectrum meets the target's (two columns: period\n"
+    "in s and PSA in cm/s^2, or in g with --units g); it takes --damping, --peak-factor,\n"
+    "--osc-correction (and the Trms4osc options) as above and\n"
+    "  --tolerance X         the largest relative misfit sought (default 0.001)\n"
+    "  --fit FIT.csv         the achieved PSA beside the target, a period a line\n"
     "  -h, --help            this text;  --version  the version\n"
-    "Output columns: motion,period_s,damping,value (cm/s^2 for PGA and PSA, cm/s for PGV),\n"
+    "Forward output columns: motion,period_s,damping,value (cm/s^2 for PGA and PSA, cm/s for PGV),\n"
     "psa_g,psv_cm_s,sd_cm,peak_factor,rms,rms_duration_s,n_zero,n_extrema,bandwidth,\n"
     "m0,m1,m2,m4,status. Manual: docs/rvt.md.\n"
     "Exit status: 0 done, 1 a bad input file, 2 a bad command line.\n";
@@ -63,6 +70,13 @@ std::vector<double> number_list(const std::string& option, const std::string& te
 std::string fmt(double v) {
   char b[40];
   std::snprintf(b, sizeof b, "%.10g", v);
+  return b;
+}
+
+// Three significant digits, for messages.
+std::string short_fmt(double v) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%.3g", v);
   return b;
 }
 
@@ -105,6 +119,18 @@ std::optional<RvtOptions> parse(int argc, char** argv, std::ostream& out) {
       o.distance_km = number_option(arg, value(), "a distance in km");
     } else if (arg == "-o") {
       o.output = value();
+    } else if (arg == "--inverse") {
+      o.inverse_target = value();
+    } else if (arg == "--units") {
+      const std::string u = value();
+      if (u != "g" && u != "cgs") throw BadUsage{"--units must be g or cgs, not \"" + u + "\""};
+      o.units_g = u == "g";
+    } else if (arg == "--tolerance") {
+      o.tolerance = number_option(arg, value(), "a relative misfit");
+      if (!(o.tolerance > 0 && o.tolerance < 1))
+        throw BadUsage{"--tolerance needs a relative misfit between 0 and 1, not " + fmt(o.tolerance)};
+    } else if (arg == "--fit") {
+      o.fit_file = value();
     } else if (arg.size() > 1 && arg[0] == '-') {
       throw BadUsage{"unknown option \"" + arg + "\""};
     } else if (o.fas_file.empty()) {
@@ -113,9 +139,19 @@ std::optional<RvtOptions> parse(int argc, char** argv, std::ostream& out) {
       throw BadUsage{"one FAS_FILE only, not also \"" + arg + "\""};
     }
   }
-  if (o.fas_file.empty()) throw BadUsage{"give the Fourier spectrum file FAS_FILE"};
+  const bool inverse = !o.inverse_target.empty();
+  if (inverse) {
+    if (!o.fas_file.empty())
+      throw BadUsage{"--inverse takes its targets from TARGET_FILE, not also \"" + o.fas_file + "\""};
+    if (!o.periods.empty() || !o.periods_file.empty())
+      throw BadUsage{"--inverse takes its periods from TARGET_FILE, not --periods"};
+  } else {
+    if (o.units_g || !o.fit_file.empty())
+      throw BadUsage{"--units and --fit go with --inverse"};
+    if (o.fas_file.empty()) throw BadUsage{"give the Fourier spectrum file FAS_FILE"};
+  }
   if (!o.duration) throw BadUsage{"give the ground-motion duration with --duration SECONDS"};
-  if (o.periods.empty() && o.periods_file.empty())
+  if (!inverse && o.periods.empty() && o.periods_file.empty())
     throw BadUsage{"give the periods with --periods T1,T2,... or --periods-file FILE"};
   for (double t : o.periods)
     if (!(t > 0)) throw BadUsage{"--periods needs periods > 0 s, not " + fmt(t)};
@@ -136,14 +172,17 @@ std::optional<RvtOptions> parse(int argc, char** argv, std::ostream& out) {
   if (o.trms4osc_files.size() > 2) throw BadUsage{"--trms4osc may be given at most twice"};
   if (table && !(*o.distance_km > 0))
     throw BadUsage{"--distance needs a distance > 0 km, not " + fmt(*o.distance_km)};
-  if (!o.output.empty()) {
-    std::vector<std::string> inputs = {o.fas_file};
-    if (!o.periods_file.empty()) inputs.push_back(o.periods_file);
-    for (const std::string& f : o.trms4osc_files) inputs.push_back(f);
+  std::vector<std::string> inputs = {inverse ? o.inverse_target : o.fas_file};
+  if (!o.periods_file.empty()) inputs.push_back(o.periods_file);
+  for (const std::string& f : o.trms4osc_files) inputs.push_back(f);
+  for (const std::string* out : {&o.output, &o.fit_file}) {
+    if (out->empty()) continue;
     for (const std::string& in : inputs)
-      if (same_file(o.output, in))
-        throw BadUsage{"the output \"" + o.output + "\" would replace the input \"" + in + "\""};
+      if (same_file(*out, in))
+        throw BadUsage{"the output \"" + *out + "\" would replace the input \"" + in + "\""};
   }
+  if (!o.output.empty() && !o.fit_file.empty() && same_file(o.output, o.fit_file))
+    throw BadUsage{"-o and --fit name the same file \"" + o.output + "\""};
   return o;
 }
 
@@ -221,25 +260,109 @@ void warn_rows(std::ostream& err, const std::vector<rvt::RvValue>& values, rvt::
   if (!list.empty()) err << "tremo-rvt: warning: " << what << ": " << list << '\n';
 }
 
+// The peak-factor method and correction of the command line (the Trms4osc tables read and
+// adapted here, kept alive by the object).
+struct Settings {
+  std::vector<Kw12OscPars> tables;
+  std::unique_ptr<Trms4oscTable> table;
+  rvt::RvSettings rv;
+
+  explicit Settings(const RvtOptions& o) : tables(o.trms4osc_files.size()) {
+    for (std::size_t i = 0; i < tables.size(); ++i)
+      read_trms4osc_file("Trms4osc", o.trms4osc_files[i], tables[i]);
+    rv.peak_factor = &rvt::peak_factor_method(o.peak_factor);
+    if (o.osc_correction == "trms4osc") {
+      std::vector<const Kw12OscPars*> t;
+      for (const Kw12OscPars& p : tables) t.push_back(&p);
+      table = std::make_unique<Trms4oscTable>(t, *o.magnitude, *o.distance_km);
+      rv.correction = rvt::oscillator_correction("table", table.get());
+    } else {
+      rv.correction = rvt::oscillator_correction(o.osc_correction);
+    }
+  }
+};
+
+// Writes `text` to the file `name` (its role naming it in messages), or to `out` when name is
+// empty.
+template <class Write>
+void write_output(const std::string& name, const std::string& role, std::ostream& out,
+                  Write&& write) {
+  if (name.empty()) {
+    write(out);
+    return;
+  }
+  OutputFile file;
+  if (!file.open(name, role)) stop_program(" Cannot create the " + role + " \"" + name + "\"; QUITTING");
+  write(file);
+  file.finish();
+}
+
+void run_inverse(const RvtOptions& o, std::ostream& out, std::ostream& err) {
+  const std::string role = "target spectrum file";
+  const auto rows = read_columns_file(o.inverse_target, role, 2,
+                                      o.units_g ? "two numbers, period (s) and PSA (g)"
+                                                : "two numbers, period (s) and PSA (cm/s^2)");
+  std::vector<double> periods, psa;
+  for (const ColumnRow& row : rows) {
+    auto bad = [&](const std::string& what) {
+      stop_program(" The " + role + " \"" + o.inverse_target + "\", line " +
+                   std::to_string(row.line) + ": " + what + "; QUITTING");
+    };
+    if (!(row.values[0] > 0)) bad("the period must be > 0 s, not " + fmt(row.values[0]));
+    if (!(row.values[1] > 0)) bad("the PSA must be > 0, not " + fmt(row.values[1]));
+    for (std::size_t i = 0; i < periods.size(); ++i)
+      if (periods[i] == row.values[0]) bad("the period " + fmt(row.values[0]) + " s is given twice");
+    periods.push_back(row.values[0]);
+    psa.push_back(o.units_g ? row.values[1] * rvt::kGravity : row.values[1]);
+  }
+  if (periods.size() < 2)
+    stop_program(" The " + role + " \"" + o.inverse_target + "\" holds " +
+                 std::to_string(periods.size()) + " periods; at least two are needed; QUITTING");
+  const Settings settings(o);
+  rvt::InverseSettings s;
+  s.damping = o.damping;
+  s.peak_factor = settings.rv.peak_factor;
+  s.correction = settings.rv.correction;
+  s.tolerance = o.tolerance;
+  const rvt::InverseResult r = rvt::inverse_rvt(periods, psa, *o.duration, s);
+  write_output(o.output, "output file", out, [&](std::ostream& f) {
+    f << "frequency_hz,fas_cm_s\n";
+    for (std::size_t i = 0; i < r.freqs.size(); ++i) f << fmt(r.freqs[i]) << ',' << fmt(r.fas[i]) << '\n';
+  });
+  if (!o.fit_file.empty())
+    write_output(o.fit_file, "fit file", out, [&](std::ostream& f) {
+      f << "period_s,target_cm_s2,achieved_cm_s2,misfit\n";
+      for (std::size_t i = 0; i < periods.size(); ++i)
+        f << fmt(periods[i]) << ',' << fmt(r.target[i]) << ',' << fmt(r.achieved[i]) << ','
+          << fmt(r.misfit[i]) << '\n';
+    });
+  std::size_t worst = 0;
+  for (std::size_t i = 0; i < periods.size(); ++i)
+    if (std::abs(r.misfit[i]) > std::abs(r.misfit[worst])) worst = i;
+  err << "tremo-rvt: inverse of " << periods.size() << " periods in " << r.iterations
+      << " iterations; largest misfit " << short_fmt(100 * r.misfit[worst]) << " % at T = "
+      << fmt(periods[worst]) << " s\n";
+  if (!r.converged) {
+    err << "tremo-rvt: warning: no spectrum found meets the target within " << short_fmt(100 * o.tolerance)
+        << " % at " << r.unmet.size() << " of the periods (the best fit is written):";
+    for (std::size_t i : r.unmet)
+      err << " T = " << fmt(periods[i]) << " s (achieved " << short_fmt(r.achieved[i]) << ", target "
+          << short_fmt(r.target[i]) << " cm/s^2)" << (i == r.unmet.back() ? "" : ";");
+    err << '\n';
+  }
+}
+
 void run(const RvtOptions& o, std::ostream& out, std::ostream& err) {
+  if (!o.inverse_target.empty()) {
+    run_inverse(o, out, err);
+    return;
+  }
   const rvt::SampledSpectrum fas = read_spectrum(o.fas_file);
   std::vector<double> periods = o.periods;
   if (!o.periods_file.empty())
     for (double t : read_periods(o.periods_file)) periods.push_back(t);
-  std::vector<Kw12OscPars> tables(o.trms4osc_files.size());
-  for (std::size_t i = 0; i < tables.size(); ++i)
-    read_trms4osc_file("Trms4osc", o.trms4osc_files[i], tables[i]);
-  std::unique_ptr<Trms4oscTable> table;
-  rvt::RvSettings s;
-  s.peak_factor = &rvt::peak_factor_method(o.peak_factor);
-  if (o.osc_correction == "trms4osc") {
-    std::vector<const Kw12OscPars*> t;
-    for (const Kw12OscPars& p : tables) t.push_back(&p);
-    table = std::make_unique<Trms4oscTable>(t, *o.magnitude, *o.distance_km);
-    s.correction = rvt::oscillator_correction("table", table.get());
-  } else {
-    s.correction = rvt::oscillator_correction(o.osc_correction);
-  }
+  const Settings settings(o);
+  const rvt::RvSettings& s = settings.rv;
   std::vector<rvt::RvValue> values;
   values.push_back(rvt::rv_value(fas, *o.duration, rvt::Response::pga(), s));
   values.push_back(rvt::rv_value(fas, *o.duration, rvt::Response::pgv(), s));
@@ -247,18 +370,10 @@ void run(const RvtOptions& o, std::ostream& out, std::ostream& err) {
   rvt::rv_psa(fas, *o.duration, periods, o.damping, s, psa);
   values.insert(values.end(), psa.begin(), psa.end());
 
-  if (o.output.empty()) {
-    write_csv(out, values);
-  } else {
-    OutputFile file;
-    if (!file.open(o.output, "output file"))
-      stop_program(" Cannot create the output file \"" + o.output + "\"; QUITTING");
-    write_csv(file, values);
-    file.finish();
-  }
+  write_output(o.output, "output file", out, [&](std::ostream& f) { write_csv(f, values); });
   warn_rows(err, values, rvt::Status::zero_spectrum,
             "the spectrum's moments vanish (values 0, status \"zero spectrum\")");
-  if (table) {
+  if (settings.table) {
     std::ostringstream where;
     where << "no Trms4osc table value at magnitude " << fmt(*o.magnitude) << " and distance "
           << fmt(*o.distance_km) << " km (values empty, status \"no table value\")";

@@ -197,18 +197,20 @@ py::list columns_of(const std::vector<std::array<FmtValue, N>>& rows) {
 
 py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
              const py::object& r, const py::object& kappa, const py::object& stress,
-             const py::object& depth) {
+             const py::object& depth, const py::object& progress) {
   const Model& model = *self.ps;
   const std::vector<float> fs = values_of(freq, "freq"), ms = values_of(m, "m"),
                            rs = values_of(r, "r");
   const CaseSettings s = settings_of(model, kappa, stress, depth);
   std::vector<std::array<FmtValue, 17>> rows;
   rows.reserve(fs.size() * ms.size() * rs.size());
+  CallControl control(progress, fs.size() * ms.size() * rs.size());
   {
     py::gil_scoped_release release;
     for (float amag : ms) {
       for (float rjb : rs) check_distance(model, s, make_case(model), amag, rjb);
     }
+    control.run(1, [&](unsigned) {
     Start st = start_of(model, s);
     const int numsource = model.source_shape_params.numsource;
     for (float amag : ms) {
@@ -216,13 +218,17 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
         set_magnitude_distance(model, s, st.cs, amag, rjb);
         const MagDist& md = st.cs.magdist;
         for (float f : fs) {
+          control.poll();
           const FasLine l = evaluate_fas(model, st.cs, st.run, f);
           rows.push_back({l.f, l.period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
                           md.rmod, st.cs.akappa, numsource, l.stress_shown, l.fds, l.fas,
                           l.fas_g, l.gsprd, l.q, l.gsprd_qop});
+          control.add_done();
         }
       }
     }
+    });
+    control.finish();
   }
   return columns_of(rows);
 }
@@ -380,22 +386,25 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     Start st = start_of(model, s);
     st.cs.damp = damping;
     NullStream null;
-    get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff, null, st.cs.fup);
+    RvRunState rv_start = start_rv_run(model);
+    static_cast<RunState&>(rv_start) = st.run;
+    get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff, null, rv_start.fup);
     auto case_at = [&](std::size_t i) {
       Case c = st.cs;
       const std::size_t t = i / (nm * nr), mi = (i / nr) % nm, ri = i % nr;
       c.perosc = ts[t];
       set_magnitude_distance(model, s, c, ms[mi], rs[ri]);
-      if (!imposed.empty()) c.durrms_imposed = imposed[i];
       return c;
     };
+    auto imposed_at = [&](std::size_t i) { return imposed.empty() ? 0.0f : imposed[i]; };
     // Every case (the first in loop order too) must have a distance the spreading can use.
     for (std::size_t mi = 0; mi < nm; ++mi) {
       for (std::size_t ri = 0; ri < nr; ++ri) check_distance(model, s, st.cs, ms[mi], rs[ri]);
     }
 
     RvScratch first_scratch(MessageSink(null, null));
-    RunState warm = st.run;
+    RvRunState warm = rv_start;
+    warm.durrms_imposed = imposed_at(seq[0]);
     const StressShown shown = StressShown::with_model_13;
     RvEvaluation first =
         evaluate_rv_case(model, case_at(seq[0]), warm, first_scratch, shown, method);
@@ -411,7 +420,8 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     }
     run_parallel(control, std::max<std::size_t>(begin, 1), end, nthreads,
                  [&](unsigned id, std::size_t k) {
-                   RunState run = warm;
+                   RvRunState run = warm;
+                   run.durrms_imposed = imposed_at(seq[k]);
                    out[k - begin] = evaluate_rv_case(model, case_at(seq[k]), run, *scratch[id],
                                                      shown, method);
                    control.add_done();
@@ -441,10 +451,12 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
         const RvMoments mom{e.rv.amom0, e.rv.amom1, e.rv.amom2, e.rv.amom4};
         const RvResult& prior = k == begin ? *given_before : out[k - begin - 1].rv;
         if (method.integration == RvIntegration::accurate) {
-          const rvt::Moments exact = accurate_moments(model, e.p, *scratch[id]);
-          e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method, &exact);
+          const rvt::Moments exact = accurate_moments(model, e.p, rv_start.fup, *scratch[id]);
+          e.rv = rv_from_moments(model, e.p, mom, prior, imposed_at(seq[k]), *scratch[id], method,
+                                 &exact);
         } else {
-          e.rv = rv_from_moments(model, e.p, mom, prior, *scratch[id], method);
+          e.rv = rv_from_moments(model, e.p, mom, prior, imposed_at(seq[k]), *scratch[id],
+                                 method);
         }
         derive_rv_case_values(model, e);
       }
@@ -672,7 +684,7 @@ std::string record_file_text(int number, float amag, float rjb, float rrup, floa
 
 void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
   model.def("_fas", &fas, py::arg("freq"), py::arg("m"), py::arg("r"), py::arg("kappa"),
-            py::arg("stress"), py::arg("depth"));
+            py::arg("stress"), py::arg("depth"), py::arg("progress") = py::none());
   model.def("_rv", &rv, py::arg("periods"), py::arg("m"), py::arg("r"), py::arg("damping"),
             py::arg("kappa"), py::arg("stress"), py::arg("depth"), py::arg("duration_rms"),
             py::arg("loop_order"), py::arg("threads"), py::arg("span") = py::none(),

@@ -55,7 +55,7 @@ class Model:
         names)."""
     def fas(self, *, magnitudes: Numbers, distances: Numbers, freqs: Numbers,
             kappa: Optional[Numbers] = None, stress: Optional[Numbers] = None,
-            depth: Optional[DepthTerm] = None,
+            depth: Optional[DepthTerm] = None, progress: bool = False,
             layout: Layout = "tidy") -> Union[pandas.DataFrame, Table]:
         """The Fourier spectrum of the grid frequencies (Hz) x magnitudes x distances (km)."""
     def td(self, *, magnitudes: Numbers, distances: Numbers, periods: Optional[Periods] = None,

@@ -284,9 +284,9 @@ def read_columns(path, nan_missing=False, pandas=False, plain_names=False):
         dtype.append((name, column.dtype))
         values.append(column)
     if plain_names:
-        from .export import _plain
+        from .export import plain_name
 
-        names = _unique([_plain(n)[0] for n in canonical])
+        names = _unique([plain_name(n)[0] for n in canonical])
         dtype = [(n, d) for n, (_, d) in zip(names, dtype)]
     data = np.empty(len(rows), dtype=dtype)
     for name, column in zip(names, values):

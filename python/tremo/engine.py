@@ -289,7 +289,8 @@ def _td_tidy(t):
     c = _case_columns(t, motion)
     gmim_cgs = _missing(t["gmim(cgs)"], [-999.9])
     gmim_g = _missing(t["gmim(g)"], [-999.9, -9.99])
-    osc = lambda name: _where(psa_row, _missing(t[name], [-999.9, -9.99]))  # noqa: E731
+    # As the programs' columns (psa on a PGA row is PGA, psv on a PGV row PGV), NaN for markers.
+    osc = lambda name: _missing(t[name], [-999.9, -9.99])  # noqa: E731
     c.update({
         "psa_cm_s2": osc("psa(cgs)"),
         "psa_g": osc("psa(g)"),
@@ -310,8 +311,8 @@ def _td_tidy(t):
         "dur_95_05_s": _missing(t["dur_95_05"], [-999.9]),
         "dur_75_05_gm_s": _missing(t["dur_75_05gm"], [-999.9]),
         "dur_95_05_gm_s": _missing(t["dur_95_05gm"], [-999.9]),
-        "sd_am_sdev_cm": _where(psa_row, _missing(t["sd_am_sdev"], [-999.9])),
-        "sd_gm_factor": _where(psa_row, _missing(t["sd_gm_fctr"], [-999.9])),
+        "sd_am_sdev_cm": _missing(t["sd_am_sdev"], [-999.9]),
+        "sd_gm_factor": _missing(t["sd_gm_fctr"], [-999.9]),
         "fa_hz": _f32(t["fa"]),
         "fb_hz": _f32(t["fb"]),
         "dur_source_s": _f32(t["DurSource"]),
@@ -576,6 +577,8 @@ def _rv_block(model, periods, mags, dists, damping, kappa, stress, depth, durati
         d = model._rv(*args, progress=report, peak_factor=method[0], integration=method[1])
         columns, rows = list(d["columns"]), d["rows"]
     else:
+        # On a cluster the chunks make the parallelism: one thread a chunk unless asked.
+        args = args[:9] + (1 if threads is None else threads,)
         columns, rows = _rv_on_cluster(model, args, method, n, client, chunks, report)
     inverse = np.empty(n, np.int64)
     inverse[rows] = np.arange(n)
@@ -624,9 +627,10 @@ def rv(self, *, magnitudes=None, distances=None, periods=None, damping=0.05, kap
     peak factor (the oscillator correction stays the params file's osc_crrctn); integration:
     "specified" (the programs' single-precision moments to eps_int) or "accurate" (the model's
     spectrum through the any-spectrum engine in double precision, converged).
-    threads: None (every core) or 1 to 1024; the values do not depend on it. progress=True shows
-    a progress bar. client: a dask.distributed Client to run the grid in chunks on its workers
-    (the same values as without it); chunks: the number of chunks (None: four a worker thread).
+    threads: None (every core; with a client, one a chunk) or 1 to 1024; the values do not depend
+    on it. progress=True shows a progress bar. client: a dask.distributed Client to run the grid
+    in chunks on its workers (the same values as without it); chunks: the number of chunks
+    (None: four a worker thread).
 
     Returns a pandas DataFrame, one row a case (period outer, distance inner), with the columns
     in words and units (motion, period_s, magnitude, distance_km, psa_g, psa_cm_s2, psv_cm_s,
@@ -694,13 +698,14 @@ def _table(kind, names, columns, program, **meta):
 
 
 def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress=None,
-        depth=None, layout="tidy"):
+        depth=None, progress=False, layout="tidy"):
     """The Fourier spectrum of every case of the grid frequencies x magnitudes x distances
     (x stress x kappa), as specsweep computes it.
 
     magnitudes (above 0, at most 10), distances (Rjb, km, >= 0), freqs (Hz, >= 0): numbers or
     sequences. kappa (s, >= 0), stress (bars, > 0): None for the params file's, or one or more
-    levels; depth: the depth term (see Model.rv). Returns a pandas DataFrame, one row a case
+    levels; depth: the depth term (see Model.rv); progress=True shows a progress bar. Returns a
+    pandas DataFrame, one row a case
     (frequency outer), with frequency_hz, magnitude, distance_km, ..., fds_cm_s (displacement
     spectrum, cm-s), fas_cm_s (acceleration spectrum, cm/s), fas_g_s, gsprd, q, gsprd_qop;
     layout="programs" gives a Table with specsweep's column names (one level only)."""
@@ -719,13 +724,20 @@ def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress
     # The module evaluates magnitude outer and frequency inner, as specsweep writes; the table
     # is frequency outer, as the other grids are period outer.
     order = np.arange(nf * nm * nr).reshape(nm, nr, nf).transpose(2, 0, 1).ravel()
-    for s in stresses:
-        for k in kappas:
-            columns = [np.asarray(c) for c in self._fas(fs, mags, dists, k, s, depth)]
-            if layout == "programs":
-                return _table("fas", KINDS["fas"].names, columns, "specsweep")
-            blocks.append(_table("fas", KINDS["fas"].names, [c[order] for c in columns],
-                                 "specsweep"))
+    total = nf * nm * nr * len(kappas) * len(stresses)
+    report, close = _progress_bar(progress, total, "lines")
+    try:
+        for s in stresses:
+            for k in kappas:
+                offset = _Offset(report, len(blocks) * nf * nm * nr, total) if report else None
+                columns = [np.asarray(c) for c in self._fas(fs, mags, dists, k, s, depth,
+                                                            progress=offset)]
+                if layout == "programs":
+                    return _table("fas", KINDS["fas"].names, columns, "specsweep")
+                blocks.append(_table("fas", KINDS["fas"].names, [c[order] for c in columns],
+                                     "specsweep"))
+    finally:
+        close()
     dims = _dims_of([("frequency", "frequency_hz"), ("magnitude", "magnitude"),
                      ("distance", "distance_km")], kappas, stresses)
     return _concat([_frame(_fas_tidy(t), _attrs(self, "fas", dims, units=_UNITS))
@@ -862,7 +874,7 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
                           bool(records), report, threads)
         else:
             d = _td_on_cluster(self, mags, dists, per, nsims, seed, damping, kappa, stress,
-                               depth, bool(records), client, report)
+                               depth, bool(records), client, report, threads)
     finally:
         close()
     attrs = _attrs(self, "td", [("period", "period_s"), ("magnitude", "magnitude"),
@@ -873,11 +885,12 @@ def td(self, *, magnitudes=None, distances=None, periods=None, nsims=None, seed=
 
 
 def _td_on_cluster(model, mags, dists, per, nsims, seed, damping, kappa, stress, depth,
-                   records, client, report):
+                   records, client, report, threads):
     from distributed import as_completed
 
     futures = [client.submit(_td_block, model, mags[i:i + 1], dists, per, nsims, seed, damping,
-                             kappa, stress, depth, records, None, pure=False)
+                             kappa, stress, depth, records, None,
+                             1 if threads is None else threads, pure=False)
                for i in range(len(mags))]
     index = {f.key: i for i, f in enumerate(futures)}
     parts = [None] * len(futures)

@@ -19,10 +19,10 @@ import tempfile
 
 import numpy as np
 
-from ._files import OutputClash, refuse_clashes
+from ._tools import OutputClash, add_version_option, refuse_clashes
 from .columns import read_columns
 
-__all__ = ["PLAIN_NAMES", "plain_columns", "export", "main", "ExportError"]
+__all__ = ["PLAIN_NAMES", "plain_name", "plain_columns", "export", "main", "ExportError"]
 
 _CGS_MOTION = "cm/s^2 (PSA, PGA), cm/s (PGV)"
 _G_MOTION = "g (PSA, PGA), cm/s (PGV)"
@@ -145,8 +145,8 @@ class ExportError(ValueError):
     """A file that cannot be exported as asked."""
 
 
-def _plain(name):
-    """(plain name, units) of a column name of a file."""
+def plain_name(name):
+    """(plain name, units) of a column name of a file (read_columns' name, without the tag)."""
     if name in PLAIN_NAMES:
         return PLAIN_NAMES[name]
     pair = _PAIR.match(name)
@@ -165,7 +165,7 @@ def plain_columns(table):
     with "motion" after the period for the files of motions."""
     out = []
     for name in table.names:
-        plain, units = _plain(name)
+        plain, units = plain_name(name)
         out.append((plain, units, name, np.asarray(table[name])))
         if name == "T" and table.kind in _MOTION_FILES:
             motion = np.array([_MOTION_OF_MARKER.get(float(v), "PSA") for v in table["T"]],
@@ -260,16 +260,6 @@ def export(path, output, keep_missing=False, units_row=False):
     return output
 
 
-def version_text(version=None):
-    """The line of --version."""
-    if version is None:
-        try:
-            from ._core import __version__ as version
-        except ImportError:
-            version = "unknown (the extension tremo._core cannot be imported)"
-    return "tremo-export, TREMO version %s" % version
-
-
 def main(argv=None, version=None):
     import argparse
 
@@ -286,8 +276,7 @@ def main(argv=None, version=None):
                              "instead of empty cells / NaN")
     parser.add_argument("--units-row", action="store_true",
                         help="CSV: a line of units under the names")
-    parser.add_argument("--version", action="version", version=version_text(version),
-                        help="show the version and exit")
+    add_version_option(parser, version)
     args = parser.parse_args(argv)
     try:
         written = export(args.file, args.output, keep_missing=args.keep_missing,

@@ -19,7 +19,7 @@ import sys
 
 import numpy as np
 
-from ._files import OutputClash, refuse_clashes
+from ._tools import OutputClash, add_version_option, refuse_clashes
 from .columns import read_columns
 
 __all__ = ["KINDS", "figure", "plot_files", "main"]
@@ -747,17 +747,6 @@ def _numbers(text):
         raise argparse.ArgumentTypeError("expected numbers separated by commas: %r" % text)
 
 
-def version_text(version=None):
-    """The line of --version: the tool and the suite's version (that of the build, else that of
-    the extension)."""
-    if version is None:
-        try:
-            from ._core import __version__ as version
-        except ImportError:
-            version = "unknown (the extension tremo._core cannot be imported)"
-    return "tremo-plot, TREMO version %s" % version
-
-
 def main(argv=None, version=None):
     parser = argparse.ArgumentParser(
         prog="tremo-plot",
@@ -784,8 +773,7 @@ def main(argv=None, version=None):
     parser.add_argument("--format", choices=("png", "svg"), default="png",
                         help="format of the default output name (default png)")
     parser.add_argument("--dpi", type=float, default=110, help="resolution of a PNG (default 110)")
-    parser.add_argument("--version", action="version", version=version_text(version),
-                        help="show the version and exit")
+    add_version_option(parser, version)
     args = parser.parse_args(argv)
 
     import matplotlib

@@ -59,8 +59,6 @@ Case set_case(const Model& m, float amag, float rjb) {
   md.rjb = md.rrup = md.r = rjb;
   md.h4rjb2rrup = 0.0f;
   md.rmod = rmod_calc(md.r, md.amag, m.f_ff_params, md.f_ff);
-  std::ostringstream summary;
-  get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, summary, c.fup);
   c.damp = kDamp;
   return c;
 }
@@ -78,7 +76,8 @@ RvMotion rv_motion(const Model& m, Case c, float perosc) {
                             : Motion::velocity;
   std::ostringstream console;
   RvScratch scratch{MessageSink(console, console)};
-  RunState run = start_run(m);
+  RvRunState run = start_rv_run(m);
+  get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, console, run.fup);
   const RvResult r = gm_rv(m, prepare(m, c, run), run, scratch);
   return {r.gmim, r.amom0};
 }

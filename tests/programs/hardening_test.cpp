@@ -330,6 +330,48 @@ TEST(Hardening, AControlFileThatIsNoTextFileStopsAtOnce) {
   }
 }
 
+// A name longer than the 200 characters read was cut to them, and a text line holding a NUL
+// was cut at it (the NUL printed raw): both refused, naming the line, the NUL shown as \x00.
+TEST(Hardening, LongNamesAndNulBytesAreRefused) {
+  const std::string long_name = std::string(300, 'a') + ".sum";  // 304 characters
+  const std::string shown = "\"" + std::string(40, 'a') + "\xE2\x80\xA6\"";
+  struct Case {
+    const char* program;
+    const char* file;
+    const char* old;
+    std::string now;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"peaksweep", "peaksweep.ctl", "\npeaksweep.sum\n", "\n" + long_name + "\n",
+       " Error reading file \"peaksweep.ctl\", line 6: expected the summary-file name within "
+       "the first 200 characters of its line (it ends at character 304: " + shown +
+           "); QUITTING"},
+      {"sweepcompare", "sweepcompare.ctl", "\nsweepcompare.sum\n", "\n  " + long_name + "\n",
+       " Error reading file \"sweepcompare.ctl\", line 8: expected the name of the summary file "
+       "within the first 200 characters of its line (it ends at character 306: " + shown +
+           "); QUITTING"},
+      {"peaksweep", "peaksweep.ctl", "\npeaksweep.col\n", std::string("\npeak\0sweep.col\n", 16),
+       " Error reading file \"peaksweep.ctl\", line 12: expected the column-file name without a "
+       "NUL byte (found \"peak\\x00sweep.col\"); QUITTING"},
+      {"peaksweep", "peaksweep.ctl", "\n03/03/23\n", std::string("\n03/03/23\0\n", 11),
+       " Error reading file \"peaksweep.ctl\", line 4: expected the date line of the control "
+       "file without a NUL byte (found \"03/03/23\\x00\"); QUITTING"},
+      {"specsweep", "wna.params", "\n02/25/21\n", std::string("\n02/25/21\0x\n", 12),
+       " Error reading file \"wna.params\", line 2: expected the date line of the params file "
+       "(02/25/21) without a NUL byte (found \"02/25/21\\x00x\"); QUITTING"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Example ex;
+    ex.edit(c.file, c.old, c.now);
+    const ConsoleRun r = ex.run(c.program);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.last_line(), c.message);
+    EXPECT_FALSE(ex.dir.exists(long_name.substr(0, 200)));
+  }
+}
+
 // Every program, its column (or output) file on a full disk: the failed write stops the run
 // naming the file (the run once ended with exit 0 and an empty file).
 TEST(Hardening, AFullDiskStopsEveryProgramNamingTheFile) {

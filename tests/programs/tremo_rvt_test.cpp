@@ -151,3 +151,76 @@ TEST(TremoRvt, OutputFilePeriodsFileAndZeroSpectrum) {
 
 }  // namespace
 }  // namespace tremo::testing
+
+namespace tremo::testing {
+namespace {
+
+// --inverse: the FAS written reads back into tremo-rvt and gives the fit's achieved PSA; units g
+// scale the target; a misfit is named on the error output.
+TEST(TremoRvtInverse, FasReadsBackAndFitIsReported) {
+  ProgramFolder dir;
+  // a target from a smooth spectrum: PSA in g at six periods
+  dir.write("target.csv", "# period, psa\nperiod_s,psa_g\n0.03,0.20\n0.1,0.38\n0.3,0.33\n"
+                          "1,0.12\n3,0.03\n0.05,0.25\n");
+  const BinaryRun r = run_binary(
+      dir, "tremo-rvt", "--inverse target.csv --units g --duration 7 -o fas.csv --fit fit.csv");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.err.find("tremo-rvt: inverse of 6 periods in"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+  EXPECT_EQ(dir.read("fas.csv").substr(0, 22), "frequency_hz,fas_cm_s\n");
+  std::istringstream fit(dir.read("fit.csv"));
+  std::string line;
+  std::getline(fit, line);
+  EXPECT_EQ(line, "period_s,target_cm_s2,achieved_cm_s2,misfit");
+  std::vector<std::vector<std::string>> rows;
+  while (std::getline(fit, line)) rows.push_back(csv(line));
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[5][0], "0.05");  // the order of the target file
+  EXPECT_NEAR(std::stod(rows[1][1]), 0.38 * 980.665, 1e-6);
+  std::string periods;
+  for (const auto& row : rows) {
+    EXPECT_LE(std::abs(std::stod(row[3])), 1e-3) << row[0];
+    periods += (periods.empty() ? "" : ",") + row[0];
+  }
+  const BinaryRun back = run_binary(dir, "tremo-rvt", "fas.csv --duration 7 --periods " + periods);
+  ASSERT_EQ(back.exit_code, 0) << back.err;
+  const auto lines = back.out_lines();
+  ASSERT_EQ(lines.size(), 9u);
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_NEAR(std::stod(csv(lines[3 + i])[3]) / std::stod(rows[i][2]), 1, 1e-8) << rows[i][0];
+}
+
+TEST(TremoRvtInverse, UnmetTargetsAndBadInput) {
+  ProgramFolder dir;
+  dir.write("spike.txt", "0.1 100\n0.2 3000\n0.3 100\n1 50\n");
+  const BinaryRun r = run_binary(dir, "tremo-rvt", "--inverse spike.txt --duration 6 -o fas.csv");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.err.find("warning: no spectrum found meets the target within 0.1 %"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("T = 0.2 s (achieved"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("nan"), std::string::npos) << r.err;
+  struct Case {
+    std::string file, args, message;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"0.1 100\n0.1 200\n", "--duration 6", "line 2: the period 0.1 s is given twice", 1},
+      {"0.1 100\n0.2 -1\n", "--duration 6", "line 2: the PSA must be > 0", 1},
+      {"0.1 100\n", "--duration 6", "holds 1 periods; at least two are needed", 1},
+      {"0.1 100\n1 50\n", "--duration 6 --periods 1", "not --periods", 2},
+      {"0.1 100\n1 50\n", "--duration 6 -o t.txt", "would replace the input \"t.txt\"", 2},
+      {"0.1 100\n1 50\n", "--duration 6 --units kg", "--units must be g or cgs", 2},
+  };
+  for (const Case& c : cases) {
+    dir.write("t.txt", c.file);
+    const BinaryRun b = run_binary(dir, "tremo-rvt", "--inverse t.txt " + c.args);
+    EXPECT_EQ(b.exit_code, c.status) << c.args << ": " << b.err;
+    EXPECT_NE(b.err.find(c.message), std::string::npos) << c.args << ": " << b.err;
+  }
+  EXPECT_EQ(run_binary(dir, "tremo-rvt", "fas.csv --duration 6 --periods 1 --fit x.csv").exit_code,
+            2);
+}
+
+}  // namespace
+}  // namespace tremo::testing

@@ -13,6 +13,8 @@ import pytest
 import tremo
 from conftest import EXAMPLES
 
+pytest.importorskip("pandas")  # the tidy tables
+
 WNA = os.path.join(EXAMPLES, "wna.params")
 
 # Missing markers of a long peaksweep file, by the unit of the column.
@@ -177,7 +179,7 @@ def test_tremo_error_is_a_value_error_with_the_console_text(core):
     assert raised.value.console == " Cannot specify stress for source number   3; QUITTING"
 
 
-def test_signatures_show_exact_defaults_and_docstrings_name_units():
+def test_signatures_show_exact_defaults_and_docstrings_name_units(core):
     rv_sig = inspect.signature(tremo.Model.rv)
     assert rv_sig.parameters["damping"].default == 0.05
     assert repr(rv_sig.parameters["damping"].default) == "0.05"

@@ -9,6 +9,8 @@ import pytest
 import tremo
 from conftest import EXAMPLES
 
+pytest.importorskip("pandas")  # the tidy tables
+
 WNA = os.path.join(EXAMPLES, "wna.params")
 
 # The event-loop notice of the Debian tornado that distributed starts.

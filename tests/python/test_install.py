@@ -1,5 +1,6 @@
 """`cmake --install` of the build into a scratch prefix: the package imports from there and the
 installed tremo-plot draws a picture."""
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -20,7 +21,7 @@ def test_installed_package_and_tremo_plot(tmp_path, runs):
     assert done.returncode == 0, done.stdout + done.stderr
     bin_dir = prefix / "bin"
     for name in ("peaksweep", "tracesweep", "specsweep", "sitecurve", "tremo-plot",
-                 "tremo-trmsfit"):
+                 "tremo-trmsfit", "tremo-export"):
         assert os.access(bin_dir / name, os.X_OK), name
     packages = list(prefix.glob("lib/python*/dist-packages/tremo/__init__.py"))
     assert len(packages) == 1, packages
@@ -43,12 +44,19 @@ def test_installed_package_and_tremo_plot(tmp_path, runs):
     assert lines[0].startswith(site) and lines[1] == "25"
     assert not has_core or lines[2] == "3.5"
 
-    # The installed tremo-plot and tremo-trmsfit find the installed package by themselves (no
+    # The installed tremo-plot, tremo-trmsfit and tremo-export find the installed package by themselves (no
     # PYTHONPATH), its subpackages included.
     env.pop("PYTHONPATH")
     done = subprocess.run([str(bin_dir / "tremo-trmsfit"), "--help"], capture_output=True,
                           text=True, env=env, cwd=tmp_path, timeout=60)
     assert done.returncode == 0 and "usage: tremo-trmsfit" in done.stdout, done.stderr
+    if importlib.util.find_spec("pandas"):
+        table = tmp_path / "site.csv"
+        done = subprocess.run([str(bin_dir / "tremo-export"), runs["sitecurve"], "-o",
+                               str(table)], capture_output=True, text=True, env=env, timeout=60)
+        assert done.returncode == 0, done.stderr
+        head = table.read_text().splitlines()[0]
+        assert head == "frequency_hz,log10_frequency_hz,amp,amp_modified"
     pytest.importorskip("matplotlib")
     picture = tmp_path / "site.png"
     done = subprocess.run([str(bin_dir / "tremo-plot"), runs["sitecurve"],

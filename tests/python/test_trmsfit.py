@@ -238,8 +238,8 @@ def test_command_line_stops_with_one_message(tmp_path):
     assert done.stderr.startswith("tremo-trmsfit: ") and "magnitudes is missing" in done.stderr
 
 
-def test_version_of_both_tools(core):
-    for tool in ("tremo-trmsfit", "tremo-plot"):
+def test_version_of_the_python_commands(core):
+    for tool in ("tremo-trmsfit", "tremo-plot", "tremo-export"):
         path = os.path.join(BUILD, tool)
         if not os.path.exists(path):
             pytest.skip(tool + " is not in " + BUILD)

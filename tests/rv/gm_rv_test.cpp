@@ -67,13 +67,13 @@ class GmRv : public ::testing::Test {
     const testing::SmallModel k = testing::kappa_only_model(0.04f);
     m = k.m;
     c = k.c;
-    c.fup = static_cast<float>(kF);
     m.rv.eps_int = 1e-4f;
     c.magdist.rmod = 20.0f;  // path duration stays 10 s
     c.magdist.amag = 6.5f;
     fill_table(m.kw12wna_pars, 2.0f, 1.2f, 0.8f);
     fill_table(m.kw12ena_pars, 3.0f, 1.4f, 0.6f);
-    run_state = start_run(m);
+    run_state = start_rv_run(m);
+    run_state.fup = static_cast<float>(kF);
   }
   float run() {
     p = prepare(m, c, run_state);
@@ -89,7 +89,7 @@ class GmRv : public ::testing::Test {
   }
   Model m;
   Case c;
-  RunState run_state;
+  RvRunState run_state;
   PreparedCase p;
   RvResult r;
   std::ostringstream out, err;
@@ -214,7 +214,7 @@ TEST_F(GmRv, MissingDurationRatioEndsTheEvaluationKeepingLaterResults) {
   set_oscillator(0.5f, 0.05f, 3);
   c.magdist.amag = 7.5f;  // beyond the last tabulated magnitude
   m.path_dur_params.dur[0] = 12.0f;
-  c.fup = 15.0f;
+  run_state.fup = 15.0f;
   EXPECT_EQ(run(), -9.99f);
   EXPECT_EQ(run_state.rv.gmim, -9.99f);  // what the next evaluation starts from
   // The table's messages are warnings (counted by kind after the first 20).
@@ -281,7 +281,7 @@ TEST_F(GmRv, NegativeBandwidthArgumentIsReportedAndClamped) {
   mom.amom2 = 1.0f;
   mom.amom4 = 1.0f;
   p = prepare(m, c, run_state);
-  r = motion_from_moments(m, p, mom, RvResult{}, scratch);
+  r = motion_from_moments(m, p, mom, RvResult{}, 0.0f, scratch);
   EXPECT_EQ(out.str(), " !!! arg1 in deltay calc =  -2.001E-03; .lt. 0, so setting = 0.0\n");
   EXPECT_EQ(r.deltay, 0.0f);
 }
@@ -292,9 +292,9 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   std::ostringstream out;
   RvScratch scratch(MessageSink(out, out));
   testing::SmallModel k = testing::kappa_only_model(0.04f);
-  get_fup(0.0f, 0.04f, 1e-3f, out, k.c.fup);
-  const float fup = k.c.fup;
-  RunState run = start_run(k.m);
+  RvRunState run = start_rv_run(k.m);
+  get_fup(0.0f, 0.04f, 1e-3f, out, run.fup);
+  const float fup = run.fup;
   const PreparedCase p = prepare(k.m, k.c, run);
   const RvResult r = gm_rv(k.m, p, run, scratch);
   const double kk = p.amp_const_gsprd, a = 2 * M_PI * 0.04, af = a * fup;
@@ -305,6 +305,9 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   EXPECT_NEAR(r.amom0, m0, 1e-5 * m0);
   EXPECT_NEAR(r.gmim, r.pk_rms_v76 * std::sqrt(m0 / 10.0), 2e-5 * r.gmim);
 }
+
+// The upper frequency of the moments of the busy models' runs (Hz).
+constexpr float kBusyFup = 60.0f;
 
 // A model with every per-case factor of the spectrum in play: magnitude-dependent Q over Rrup, an
 // amplification table, kappa depending on magnitude, a two-corner source with a stress model.
@@ -321,7 +324,6 @@ testing::SmallModel busy_model(float amp2, int numsource) {
   sa.famp[0] = 0.1f, sa.famp[1] = 1.0f, sa.famp[2] = 10.0f;
   sa.amp[0] = 1.0f, sa.amp[1] = amp2, sa.amp[2] = 3.0f;
   k.c = make_case(m);
-  k.c.fup = 60.0f;
   return k;
 }
 
@@ -355,7 +357,8 @@ TEST(GmRvModel, TwoModelsEvaluatedAlternatelyGiveTheValuesOfEachAlone) {
   const std::vector<Case> cases_a = run_cases(a), cases_b = run_cases(b);
   auto alone = [&](const testing::SmallModel& k, const std::vector<Case>& cases) {
     RvScratch scratch(sink);
-    RunState run = start_run(k.m);
+    RvRunState run = start_rv_run(k.m);
+    run.fup = kBusyFup;
     std::vector<RvResult> results;
     for (const Case& c : cases) results.push_back(gm_rv(k.m, prepare(k.m, c, run), run, scratch));
     return results;
@@ -363,7 +366,8 @@ TEST(GmRvModel, TwoModelsEvaluatedAlternatelyGiveTheValuesOfEachAlone) {
   const std::vector<RvResult> alone_a = alone(a, cases_a), alone_b = alone(b, cases_b);
 
   RvScratch scratch_a(sink), scratch_b(sink);
-  RunState run_a = start_run(a.m), run_b = start_run(b.m);
+  RvRunState run_a = start_rv_run(a.m), run_b = start_rv_run(b.m);
+  run_a.fup = run_b.fup = kBusyFup;
   for (std::size_t i = 0; i < cases_a.size(); ++i) {
     // Both prepared before either is evaluated.
     const PreparedCase pa = prepare(a.m, cases_a[i], run_a);
@@ -381,7 +385,8 @@ TEST(GmRvModel, TwoModelsEvaluatedAlternatelyGiveTheValuesOfEachAlone) {
   EXPECT_NE(alone_a[4].gmim, alone_b[4].gmim);
   // One scratch may serve both runs as well: it carries nothing from case to case.
   RvScratch shared(sink);
-  RunState ra = start_run(a.m), rb = start_run(b.m);
+  RvRunState ra = start_rv_run(a.m), rb = start_rv_run(b.m);
+  ra.fup = rb.fup = kBusyFup;
   for (std::size_t i = 0; i < cases_a.size(); ++i) {
     EXPECT_EQ(gm_rv(b.m, prepare(b.m, cases_b[i], rb), rb, shared).gmim, alone_b[i].gmim);
     EXPECT_EQ(gm_rv(a.m, prepare(a.m, cases_a[i], ra), ra, shared).gmim, alone_a[i].gmim);
@@ -395,15 +400,16 @@ TEST(GmRvModel, MomentsAreThoseOfTheSpectrumOfTheCase) {
   RvScratch scratch(MessageSink(out, out));
   const testing::SmallModel k = busy_model(2.0f, 1);
   const Case c = run_cases(k)[4];
-  RunState run = start_run(k.m);
+  RvRunState run = start_rv_run(k.m);
+  run.fup = kBusyFup;
   const PreparedCase p = prepare(k.m, c, run);
   const RvResult r = gm_rv(k.m, p, run, scratch);
   auto fresh = [&](float f) {
     SpectrumScratch s;
     return spect_amp(k.m, p, f, s);
   };
-  EXPECT_EQ(r.amom0, amom_rv(0, c.fup, k.m.rv.eps_int, fresh, scratch));
-  EXPECT_EQ(r.amom4, amom_rv(4, c.fup, k.m.rv.eps_int, fresh, scratch));
+  EXPECT_EQ(r.amom0, amom_rv(0, kBusyFup, k.m.rv.eps_int, fresh, scratch));
+  EXPECT_EQ(r.amom4, amom_rv(4, kBusyFup, k.m.rv.eps_int, fresh, scratch));
 }
 
 }  // namespace

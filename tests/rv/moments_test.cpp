@@ -178,16 +178,17 @@ TEST(Moments, TogetherAsOneAfterTheOther) {
         } else {
           c.iaorins = Response::oscillator, c.idva = Motion::displacement, c.perosc = per, c.damp = 0.05f;
         }
-        get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, text, c.fup);
+        float fup = 0;
+        get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, text, fup);
         const PreparedCase p = prepare(m, c, start_run(m));
         CaseSpectrum spectrum(m, p);
         RvMoments want;
-        want.amom0 = amom_rv(0, c.fup, m.rv.eps_int, spectrum, scratch);
-        want.amom1 = amom_rv(1, c.fup, m.rv.eps_int, spectrum, scratch);
-        want.amom2 = amom_rv(2, c.fup, m.rv.eps_int, spectrum, scratch);
-        want.amom4 = amom_rv(4, c.fup, m.rv.eps_int, spectrum, scratch);
+        want.amom0 = amom_rv(0, fup, m.rv.eps_int, spectrum, scratch);
+        want.amom1 = amom_rv(1, fup, m.rv.eps_int, spectrum, scratch);
+        want.amom2 = amom_rv(2, fup, m.rv.eps_int, spectrum, scratch);
+        want.amom4 = amom_rv(4, fup, m.rv.eps_int, spectrum, scratch);
         const BatchSpectrum batch(m, p, scratch.spectrum);
-        const RvMoments got = moments_together(c.fup, m.rv.eps_int, batch, scratch);
+        const RvMoments got = moments_together(fup, m.rv.eps_int, batch, scratch);
         EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
             << "M " << amag << " R " << r << " T " << per;
         ++cases;

@@ -29,7 +29,7 @@ struct Reference {
 
 // The moments of the evaluated case's spectrum: the ground acceleration under the oscillator's
 // weight (as PSV: divided by its (2 pi fn)^2), or ground velocity and acceleration as they are.
-Reference reference_moments(const Model& model, const PreparedCase& p) {
+Reference reference_moments(const Model& model, const PreparedCase& p, float fup) {
   PreparedCase ground = p;
   const bool osc = p.c.iaorins == Response::oscillator;
   const double fn = p.freq_osc, zeta = p.c.damp;
@@ -38,7 +38,7 @@ Reference reference_moments(const Model& model, const PreparedCase& p) {
     ground.c.idva = Motion::acceleration;
   }
   SpectrumScratch scratch;
-  const double ua = std::log(1e-5), ub = std::log(static_cast<double>(p.c.fup));
+  const double ua = std::log(1e-5), ub = std::log(static_cast<double>(fup));
   const int n = 60000;  // even
   const double h = (ub - ua) / n;
   Reference r;
@@ -125,7 +125,8 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
     Case c = make_case(m);
     c.dkappadmag = c.amagkref = 0.0f;
     c.damp = v.damp;
-    get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, c.fup);
+    float fup = 0;
+    get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, fup);
     const RvMethod accurate = rv_method("", "accurate"), accurate_clh = rv_method("clh", "accurate");
     for (float amag : mags) {
       for (float rjb : dists) {
@@ -136,14 +137,16 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
           set_finite_fault(m, c);
           c.perosc = t;
           RvScratch scratch{MessageSink(sink, sink)};
-          RunState run = start_run(m), run_clh = run, run_spec = run;
+          RvRunState run = start_rv_run(m);
+          run.fup = fup;
+          RvRunState run_clh = run, run_spec = run;
           const RvEvaluation e = evaluate_rv_case(m, c, run, scratch, StressShown::with_model_13,
                                                   accurate);
           const RvEvaluation e_clh = evaluate_rv_case(m, c, run_clh, scratch,
                                                       StressShown::with_model_13, accurate_clh);
           const RvEvaluation e_spec = evaluate_rv_case(m, c, run_spec, scratch);
           ASSERT_GT(e.rv.gmim, 0.0f) << "T " << t;
-          const Reference r = reference_moments(m, e.p);
+          const Reference r = reference_moments(m, e.p, fup);
           const double d = e.rv.durex;
           const double nz = d * std::sqrt(r.m2 / r.m0) / kPi, ne = d * std::sqrt(r.m4 / r.m2) / kPi;
           const double delta = std::sqrt(1.0 - r.m1 * r.m1 / (r.m0 * r.m2));

@@ -22,7 +22,7 @@ The steps, each a module of its own and usable alone:
     command    main (the command tremo-trmsfit)
 """
 from .calibrate import DEFAULT_OUTPUT, PointResult, calibrate, check_files  # noqa: F401
-from .command import main, version_text  # noqa: F401
+from .command import main  # noqa: F401
 from .control import (CONTROL_KEYS, DEFAULTS, ControlError, check_grid,  # noqa: F401
                       parse_periods, read_control)
 from .engine import (RV_GMIM, EngineError, ModelRecipe, ModuleRvPeak,  # noqa: F401

@@ -9,7 +9,7 @@ from concurrent.futures import as_completed
 
 import numpy as np
 
-from .._files import refuse_clashes
+from .._tools import refuse_clashes
 from .control import ControlError
 from .engine import (EngineError, ModuleRvPeak, RV_GMIM, TD_GMIM, at_period,
                      module_engine_available, rv_recipe, rv_rows, rv_table, td_case, td_recipe)

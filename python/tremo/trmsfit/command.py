@@ -2,13 +2,13 @@
 import os
 import sys
 
-from .._files import OutputClash
+from .._tools import OutputClash, add_version_option
 from .calibrate import DEFAULT_OUTPUT, calibrate
 from .control import CONTROL_KEYS, ControlError, check_grid, read_control
 from .engine import EngineError
 from .report import summary_lines, write_report
 
-__all__ = ["main", "version_text"]
+__all__ = ["main"]
 
 USAGE_EPILOG = """\
 The control file holds one setting per line, "name value(s)"; "#" starts a comment. Names:
@@ -20,17 +20,6 @@ trms4osc_fit.txt and report to the output's name without extension + "_report"; 
 check_seed the report's check uses the simulations the table was fitted on. The options below
 override the file. No output may replace the control file, the params file or a table the
 params file makes the reader read."""
-
-
-def version_text(version=None):
-    """The line of --version: the tool and the suite's version (that of the build, else that of
-    the extension)."""
-    if version is None:
-        try:
-            from .._core import __version__ as version
-        except ImportError:
-            version = "unknown (the extension tremo._core cannot be imported)"
-    return "tremo-trmsfit, TREMO version %s" % version
 
 
 def _settings(args):
@@ -66,8 +55,7 @@ def main(argv=None, version=None):
                         help="check the table on fresh simulations from SEED as well")
     parser.add_argument("-j", "--jobs", type=int, help="parallel processes (default: every core)")
     parser.add_argument("-q", "--quiet", action="store_true", help="no progress lines")
-    parser.add_argument("--version", action="version", version=version_text(version),
-                        help="show the version and exit")
+    add_version_option(parser, version)
     args = parser.parse_args(argv)
     try:
         from .._core import TremoError  # a stop of the params reader

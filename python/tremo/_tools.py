@@ -1,8 +1,9 @@
-"""The rule every tool of the package keeps for the files it writes: an output may not replace an
-input, and two outputs may not share one file. Checked before anything is written."""
+"""What the package's commands (tremo-plot, tremo-trmsfit, tremo-export) share: the rule for the
+files they write (an output may not replace an input, and two outputs may not share one file,
+checked before anything is written) and the --version option."""
 import os
 
-__all__ = ["OutputClash", "refuse_clashes"]
+__all__ = ["OutputClash", "refuse_clashes", "version_text", "add_version_option"]
 
 
 class OutputClash(ValueError):
@@ -36,3 +37,20 @@ def refuse_clashes(outputs, inputs):
             if _same_file(path, other):
                 raise OutputClash('the %s "%s" is the %s "%s": two outputs may not share one '
                                   "file" % (role, path, other_role, other))
+
+
+def version_text(tool, version=None):
+    """The line of TOOL --version: the tool and the suite's version (`version`, from the build
+    that wrote the command's script, else that of the extension)."""
+    if version is None:
+        try:
+            from ._core import __version__ as version
+        except ImportError:
+            version = "unknown (the extension tremo._core cannot be imported)"
+    return "%s, TREMO version %s" % (tool, version)
+
+
+def add_version_option(parser, version=None):
+    """--version on an argparse parser whose prog is the tool's name."""
+    parser.add_argument("--version", action="version", version=version_text(parser.prog, version),
+                        help="show the version and exit")
