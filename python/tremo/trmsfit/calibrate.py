@@ -238,7 +238,8 @@ def calibrate(settings, jobs=None, progress=sys.stdout):
     osc_crrctn 1, 2 and (with the new table) 3; with settings["check_seed"], TD means of fresh
     simulations from that seed, against which the same RV is checked. Outputs that would replace
     an input are refused before anything is written (check_files). Returns (points, the table
-    file written) where points is the nM x nR list of lists of PointResult."""
+    file written) where points is the nM x nR list of lists of PointResult; settings gains
+    nsims_used and seed_used, the simulations and seed fitted on (the report names them)."""
     if not module_engine_available():
         raise EngineError("tremo-trmsfit needs the extension tremo._core (Model.rv, Model.td), "
                           "which cannot be imported")
