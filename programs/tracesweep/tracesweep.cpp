@@ -170,21 +170,10 @@ class TracesweepLines : public TdSweepHooks {
   std::deque<std::unique_ptr<TdCaseLines>> cases_;
 };
 
-}  // namespace
-
-void run_td_loops(Frame& frame, const TracesweepControl& c) {
-  const Model& model = frame.model();
-  Case cs = make_case(model);
-  RunState run = start_run(model);
-  MagDist& md = cs.magdist;
-  const std::span<const float> per =
-      std::span<const float>(c.per).first(static_cast<std::size_t>(std::max(c.nper, 0)));
-  // Every simulated record is of ground acceleration; the oscillators take the damping.
-  cs.iaorins = Response::ground;
-  cs.idva = Motion::acceleration;
-  cs.damp = c.damp;
-  // Kappa outermost, then stress, magnitude and distance; every distance is one case.
-  const LoopNest nest("KSMR", [&](char level) {
+// The loop levels of a sweep: kappa outermost, then stress, magnitude and distance; every
+// distance is one case.
+LoopNest td_loop_nest(const TracesweepControl& c) {
+  return LoopNest("KSMR", [&c](char level) {
     switch (level) {
       case 'K':
         return static_cast<int>(c.kappas.k0_in.size());
@@ -196,75 +185,119 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
         return static_cast<int>(c.r_in.size());
     }
   });
-  begin_td_cases(frame, c, nest.size());
+}
 
-  TracesweepLines lines(frame, c, per);
-  lines.warn_of_other_records(nest.size());
-  // The cases and the simulations of each are shared among the threads; a shard's cases go one
-  // at a time (its files mark where each case ends).
-  TdSweepRun sweep(frame.threads(), model.tdsim_params.nsims, lines, lines.keeps_series(),
-                   frame.shard.active());
-  auto level = [&](char letter, int i) {
+// The case and run state of the loops, and what each level and case does to them.
+class TdLoops {
+ public:
+  TdLoops(Frame& frame, const TracesweepControl& c, std::span<const float> per,
+          TracesweepLines& lines, TdSweepRun& sweep)
+      : frame_(frame), model_(frame.model()), c_(c), per_(per), lines_(lines), sweep_(sweep),
+        cs_(make_case(model_)), run_(start_run(model_)) {
+    // Every simulated record is of ground acceleration; the oscillators take the damping.
+    cs_.iaorins = Response::ground;
+    cs_.idva = Motion::acceleration;
+    cs_.damp = c.damp;
+  }
+
+  void level(char letter, int i) {
     const auto at = static_cast<std::size_t>(i);
     switch (letter) {
       case 'K':
         // Kappa as given, without the magnitude dependence of the params file.
-        cs.akappa = c.kappas.k0_in[at];
-        cs.dkappadmag = 0.0f;
-        cs.amagkref = 0.0f;
+        cs_.akappa = c_.kappas.k0_in[at];
+        cs_.dkappadmag = 0.0f;
+        cs_.amagkref = 0.0f;
         break;
       case 'S':
-        if (!c.stresses.from_params()) set_stress(run, c.stresses.stress_in[at]);
+        if (!c_.stresses.from_params()) set_stress(run_, c_.stresses.stress_in[at]);
         break;
       case 'M':
-        set_magnitude(cs, c.amag_in[at]);
+        set_magnitude(cs_, c_.amag_in[at]);
         break;
       default:
         break;
     }
-  };
-  int case_number = 0;  // in the loops of the whole run (a shard's too), from 1
-  auto one_case = [&](const NestCase& at) {
-    ++case_number;
-    const auto shard_case = frame.shard.enter_case();  // to the end of the case
+  }
+
+  // A stop in a case: the cases before it are written first, then what it wrote before.
+  void one_case(const NestCase& at) {
+    ++case_number_;
+    const auto shard_case = frame_.shard.enter_case();  // to the end of the case
     if (!shard_case && !shard_case.carry_state()) return;
     auto l = std::make_unique<TdCaseLines>();
     try {
       l->time_start = static_cast<float>(processor_seconds());
-      md.rjb = c.r_in[static_cast<std::size_t>(at['R'])];
-      set_rrup(md, c.depth);
-      set_finite_fault(model, cs);
+      MagDist& md = cs_.magdist;
+      md.rjb = c_.r_in[static_cast<std::size_t>(at['R'])];
+      set_rrup(md, c_.depth);
+      set_finite_fault(model_, cs_);
       if (shard_case.carry_state()) {
-        const PreparedCase p = prepare(model, cs, run);
-        get_npts_for_td_calcs(model, p, run);
-        carry_forward(model, p, run);
+        const PreparedCase p = prepare(model_, cs_, run_);
+        get_npts_for_td_calcs(model_, p, run_);
+        carry_forward(model_, p, run_);
         return;
       }
-      StringStream text;
-      write_free(text, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs.damp, md.amag,
-                 md.rjb, md.rrup, md.f_ff, md.rmod, run.stress.stressc, cs.akappa);
-      l->console = text.text();
-      l->p = prepare(model, cs, run);
-      const PreparedCase& p = l->p;
-      const TdLayout layout = get_npts_for_td_calcs(model, p, run);
-      carry_forward(model, p, run);
-      l->stressc = run.stress.stressc;  // as the source scaling left it
-      l->record = {case_number, md.amag, md.rjb, md.rrup, p.source.stress.stress, cs.akappa,
-                   model.tdsim_params.nsims, model.tdsim_params.seed};
-      StringStream notices;
-      auto simulations = std::make_unique<TdCaseRun>(model, p, layout, per, &notices);
-      l->notices = notices.text();
-      lines.add(std::move(l));
-      sweep.submit(std::move(simulations));
+      hand_on(std::move(l));
     } catch (const ProgramStop&) {
-      // The cases before this one are written first, then what this one wrote before it
-      // stopped.
-      sweep.finish();
-      if (l) lines.write_unfinished(*l);
+      sweep_.finish();
+      if (l) lines_.write_unfinished(*l);
       throw;
     }
-  };
-  nest.run(level, one_case);
+  }
+
+ private:
+  // The case line, the layout (raising tshift), the run state carried forward, then the
+  // case's simulations to the sweep and its lines to the writer. `l` stays the caller's until
+  // the case is ready.
+  void hand_on(std::unique_ptr<TdCaseLines>&& l) {
+    const MagDist& md = cs_.magdist;
+    StringStream text;
+    write_free(text, " damp, amag, rjb, rrup, f_ff, rmod, stress, k0 = ", cs_.damp, md.amag,
+               md.rjb, md.rrup, md.f_ff, md.rmod, run_.stress.stressc, cs_.akappa);
+    l->console = text.text();
+    l->p = prepare(model_, cs_, run_);
+    const PreparedCase& p = l->p;
+    const TdLayout layout = get_npts_for_td_calcs(model_, p, run_);
+    carry_forward(model_, p, run_);
+    l->stressc = run_.stress.stressc;  // as the source scaling left it
+    const TdsimParams& td = model_.tdsim_params;
+    l->record = {case_number_, md.amag,  md.rjb,   md.rrup, p.source.stress.stress,
+                 cs_.akappa,   td.nsims, td.seed};
+    StringStream notices;
+    auto simulations = std::make_unique<TdCaseRun>(model_, p, layout, per_, &notices);
+    l->notices = notices.text();
+    lines_.add(std::move(l));
+    sweep_.submit(std::move(simulations));
+  }
+
+  Frame& frame_;
+  const Model& model_;
+  const TracesweepControl& c_;
+  std::span<const float> per_;
+  TracesweepLines& lines_;
+  TdSweepRun& sweep_;
+  Case cs_;
+  RunState run_;
+  int case_number_ = 0;  // in the loops of the whole run (a shard's too), from 1
+};
+
+}  // namespace
+
+void run_td_loops(Frame& frame, const TracesweepControl& c) {
+  const std::span<const float> per =
+      std::span<const float>(c.per).first(static_cast<std::size_t>(std::max(c.nper, 0)));
+  const LoopNest nest = td_loop_nest(c);
+  begin_td_cases(frame, c, nest.size());
+  TracesweepLines lines(frame, c, per);
+  lines.warn_of_other_records(nest.size());
+  // The cases and the simulations of each are shared among the threads; a shard's cases go one
+  // at a time (its files mark where each case ends).
+  TdSweepRun sweep(frame.threads(), frame.model().tdsim_params.nsims, lines,
+                   lines.keeps_series(), frame.shard.active());
+  TdLoops loops(frame, c, per, lines, sweep);
+  nest.run([&](char letter, int i) { loops.level(letter, i); },
+           [&](const NestCase& at) { loops.one_case(at); });
   sweep.finish();
 }
 
