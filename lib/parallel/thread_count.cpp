@@ -30,7 +30,7 @@ std::optional<int> parse_thread_count(std::string_view text) {
     if (c < '0' || c > '9') return std::nullopt;
     v = v * 10 + (c - '0');
   }
-  if (v < 1) return std::nullopt;
+  if (v < 1 || v > kMaxThreads) return std::nullopt;
   return v;
 }
 

@@ -12,11 +12,12 @@ inline constexpr const char* kThreadsVariable = "TREMO_THREADS";
 // The cores the process may run on (its CPU affinity mask), at least 1.
 int available_cores();
 
-// A thread count written as digits only, 1 or more (at most 9 digits); nothing otherwise.
-std::optional<int> parse_thread_count(std::string_view text);
-
-// More threads than this are never started (a count above it is taken as this many).
+// More threads than this are never started.
 inline constexpr int kMaxThreads = 1024;
+
+// A thread count written as digits only, from 1 to kMaxThreads; nothing otherwise (the one rule
+// of --threads and of TREMO_THREADS).
+std::optional<int> parse_thread_count(std::string_view text);
 
 // The threads of a run: `asked` when it is 1 or more, else the count `env_value` holds (the text
 // of TREMO_THREADS, nullptr when it is not set) when it is valid, else available_cores(); at

@@ -6,6 +6,8 @@
 #include <numeric>
 #include <sstream>
 
+#include "rvt/checks.h"
+
 namespace tremo::rvt {
 namespace {
 
@@ -14,12 +16,7 @@ constexpr double kReach = 10.0;  // the spectrum extends a decade beyond the con
 constexpr double kForwardTol = 1e-8;
 constexpr double kStep = 1e-4;   // finite-difference step in ln A
 
-std::string fmt(double x) {
-  std::ostringstream s;
-  s.precision(10);
-  s << x;
-  return s.str();
-}
+std::string fmt(double x) { return detail::number(x); }
 
 // The control points extended by a point a decade beyond each end (the power-law extrapolation).
 void extend(std::span<const double> lf, std::span<const double> la, std::vector<double>& f,
@@ -129,17 +126,9 @@ std::vector<double> spectrum_from_control(std::span<const double> control_freqs,
 
 InverseResult inverse_rvt(std::span<const double> periods, std::span<const double> psa,
                           double duration, const InverseSettings& s) {
-  if (periods.size() != psa.size())
-    throw ArgumentError("periods and psa must have the same length (" +
-                        std::to_string(periods.size()) + " and " + std::to_string(psa.size()) +
-                        ").");
-  if (periods.size() < 2)
-    throw ArgumentError("periods must hold at least two periods, not " +
-                        std::to_string(periods.size()) + ".");
-  if (!(duration > 0) || !std::isfinite(duration))
-    throw ArgumentError("duration must be a finite number > 0 s, not " + fmt(duration) + ".");
-  if (!(s.damping > 0 && s.damping < 1))
-    throw ArgumentError("damping must lie in (0, 1), not " + fmt(s.damping) + ".");
+  detail::check_pair("periods", periods.size(), "psa", psa.size(), "periods");
+  detail::check_duration(duration);
+  detail::check_damping(s.damping);
   if (!(s.tolerance > 0)) throw ArgumentError("tolerance must be > 0, not " + fmt(s.tolerance) + ".");
   const std::size_t n = periods.size();
   for (std::size_t i = 0; i < n; ++i) {

@@ -6,6 +6,7 @@
 #include <numbers>
 #include <sstream>
 
+#include "rvt/checks.h"
 #include "rvt/quadrature.h"
 
 namespace tremo::rvt {
@@ -16,12 +17,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 // of half a unit of ln f are usual).
 constexpr int kFunctionBudget = 4000;
 
-std::string fmt(double x) {
-  std::ostringstream s;
-  s.precision(17);
-  s << x;
-  return s.str();
-}
+std::string fmt(double x) { return detail::number(x); }
 
 // Breakpoints in u = ln f around an oscillator's resonance: the poles of |H|^2 lie at
 // ln fn +- i asin(zeta), so the weight changes on the scale asin(zeta) there.
@@ -83,6 +79,14 @@ constexpr int kDegree = 10;
 constexpr int kPoints = kDegree + 1;
 using Coeffs = std::array<double, kPoints>;
 
+// 1/k for the series below (k = 0 unused).
+constexpr int kSeriesTerms = 120;  // enough for |s| <= 16 to 1e-18
+constexpr std::array<double, kSeriesTerms + kPoints + 1> kReciprocals = [] {
+  std::array<double, kSeriesTerms + kPoints + 1> r{};
+  for (std::size_t k = 1; k < r.size(); ++k) r[k] = 1.0 / static_cast<double>(k);
+  return r;
+}();
+
 // The integrals I_j(s) = int_{-1}^{1} e^(s t) t^j dt, j = 0..kDegree, times e^(-|s|).
 void exp_moments(double s, Coeffs& out) {
   const double a = std::abs(s);
@@ -90,11 +94,11 @@ void exp_moments(double s, Coeffs& out) {
     // series: I_j = sum over n with n + j even of 2 s^n / (n! (n + j + 1)), all terms of one sign
     // for s > 0 (s < 0 by I_j(-s) = (-1)^j I_j(s))
     out.fill(0.0);
-    double term = 1.0;  // a^n / n!
-    for (int n = 0; n < 200; ++n) {
-      for (int j = n % 2; j < kPoints; j += 2) out[j] += 2.0 * term / (n + j + 1);
-      term *= a / (n + 1);
-      if (term < 1e-18 * out[0] && n > kPoints) break;
+    double term = 2.0;  // 2 a^n / n!
+    for (int n = 0; n < kSeriesTerms; ++n) {
+      for (int j = n % 2; j < kPoints; j += 2) out[j] += term * kReciprocals[n + j + 1];
+      term *= a * kReciprocals[n + 1];
+      if (term < 1e-17 * out[0]) break;
     }
     const double scale = std::exp(-a);
     for (double& v : out) v *= scale;
@@ -112,6 +116,7 @@ void exp_moments(double s, Coeffs& out) {
 struct ChebyshevBasis {
   Coeffs x{};                             // the points cos((2m + 1) pi / (2 kPoints))
   std::array<Coeffs, kPoints> lagrange{};  // lagrange[m][j]: coefficient of t^j in l_m(t)
+  std::array<Coeffs, kPoints> lagrange_t{};  // the same, [j][m]
   std::array<Coeffs, kPoints> binomial{};
   ChebyshevBasis() {
     for (int m = 0; m < kPoints; ++m) x[m] = std::cos((2 * m + 1) * std::numbers::pi / (2 * kPoints));
@@ -127,6 +132,8 @@ struct ChebyshevBasis {
       }
       for (int j = 0; j < kPoints; ++j) lagrange[m][j] = p[j] / denom;
     }
+    for (int m = 0; m < kPoints; ++m)
+      for (int j = 0; j < kPoints; ++j) lagrange_t[j][m] = lagrange[m][j];
     for (int j = 0; j < kPoints; ++j) {
       binomial[j][0] = binomial[j][j] = 1.0;
       for (int m = 1; m < j; ++m) binomial[j][m] = binomial[j - 1][m - 1] + binomial[j - 1][m];
@@ -190,12 +197,13 @@ class PlanBuilder {
       node.f2[kDegree - k] = fc2 / e;
     }
     node.f2[kPoints / 2] = fc2;
-    for (int e = 0; e < 4; ++e)
-      for (int k = 0; k < kPoints; ++k) {
-        double g = 0;
-        for (int j = 0; j < kPoints; ++j) g += basis_.lagrange[k][j] * m[e][j];
-        node.g[e][k] = g;
+    for (int e = 0; e < 4; ++e) {
+      node.g[e].fill(0.0);
+      for (int j = 0; j < kPoints; ++j) {
+        const double mj = m[e][j];
+        for (int k = 0; k < kPoints; ++k) node.g[e][k] += basis_.lagrange_t[j][k] * mj;
       }
+    }
     return index;
   }
 
@@ -232,14 +240,14 @@ class PlanBuilder {
       ap[j] = ap[j - 1] * a;
       bp[j] = bp[j - 1] * b;
     }
+    // shift[q][j] = C(j, q) a^q b^(j - q), zero for j < q; the inner loops run over j
     std::array<Coeffs, kPoints> shift{};
-    for (int j = 0; j < kPoints; ++j)
-      for (int q = 0; q <= j; ++q) shift[j][q] = basis_.binomial[j][q] * ap[q] * bp[j - q];
+    for (int q = 0; q < kPoints; ++q)
+      for (int j = q; j < kPoints; ++j) shift[q][j] = basis_.binomial[j][q] * ap[q] * bp[j - q];
     for (int e = 0; e < 4; ++e)
-      for (int j = 0; j < kPoints; ++j) {
-        double s = 0;
-        for (int q = 0; q <= j; ++q) s += shift[j][q] * child[e][q];
-        parent[e][j] += s;
+      for (int q = 0; q < kPoints; ++q) {
+        const double c = child[e][q];
+        for (int j = 0; j < kPoints; ++j) parent[e][j] += shift[q][j] * c;
       }
   }
 
@@ -286,8 +294,7 @@ constexpr std::array<double, 5> kGl10Weights = {0.29552422471475298, 0.269266719
 Response Response::oscillator(double period_s, double damping) {
   if (!(period_s > 0) || !std::isfinite(period_s))
     throw ArgumentError("period must be a finite number > 0 s, not " + fmt(period_s) + ".");
-  if (!(damping > 0 && damping < 1))
-    throw ArgumentError("damping must lie in (0, 1), not " + fmt(damping) + ".");
+  detail::check_damping(damping);
   return {Motion::psa, 1.0 / period_s, damping};
 }
 
@@ -308,13 +315,7 @@ double response_weight(const Response& r, double f) {
 }
 
 SampledSpectrum::SampledSpectrum(std::span<const double> freqs_hz, std::span<const double> fas) {
-  if (freqs_hz.size() != fas.size())
-    throw ArgumentError("freqs and fas must have the same length (" +
-                        std::to_string(freqs_hz.size()) + " and " + std::to_string(fas.size()) +
-                        ").");
-  if (freqs_hz.size() < 2)
-    throw ArgumentError("freqs must hold at least two frequencies, not " +
-                        std::to_string(freqs_hz.size()) + ".");
+  detail::check_pair("freqs", freqs_hz.size(), "fas", fas.size(), "frequencies");
   const std::size_t n = freqs_hz.size();
   for (std::size_t i = 0; i < n; ++i) {
     const double f = freqs_hz[i], a = fas[i];

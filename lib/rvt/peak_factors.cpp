@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "rvt/checks.h"
+
 #include "rvt/quadrature.h"
 
 namespace tremo::rvt {
@@ -18,13 +20,7 @@ constexpr double kMinCrossings = 1.33;
 constexpr double kMinExtrema = 2.0;
 constexpr double kPeakTol = 1e-7;
 
-void check_duration(double duration) {
-  if (!(duration > 0) || !std::isfinite(duration)) {
-    std::ostringstream s;
-    s << "duration must be a finite number > 0 s, not " << duration << ".";
-    throw ArgumentError(s.str());
-  }
-}
+using detail::check_duration;
 
 // The integral over [0, inf) of a survival function g (decreasing from 1 to 0) that falls from
 // near 1 to near 0 around `mode` on the scale `width` and is negligible (below 1e-18) beyond

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include "rvt/checks.h"
+
 namespace tremo::rvt {
 namespace {
 
@@ -14,13 +16,7 @@ constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr std::array<std::string_view, 4> kCorrectionNames = {"none", "cubic", "liu-pezeshk",
                                                               "table"};
 
-void check_duration(double duration) {
-  if (!(duration > 0) || !std::isfinite(duration)) {
-    std::ostringstream s;
-    s << "duration must be a finite number > 0 s, not " << duration << ".";
-    throw ArgumentError(s.str());
-  }
-}
+using detail::check_duration;
 
 }  // namespace
 

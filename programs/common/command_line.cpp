@@ -1,17 +1,20 @@
 #include "common/command_line.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include <unistd.h>
 
 #include "model/params_reader.h"
+#include "parallel/thread_count.h"
 #include "textio/records.h"
 #include "run/stop.h"
 #include "textio/text.h"
@@ -26,8 +29,17 @@
 namespace tremo {
 namespace {
 
-// A thread count: digits only, at least 1.
+// A thread count, by the one rule of the option and of TREMO_THREADS: digits only, 1 to
+// kMaxThreads.
 bool parse_threads(std::string_view text, int& n) {
+  const std::optional<int> v = parse_thread_count(text);
+  if (!v) return false;
+  n = *v;
+  return true;
+}
+
+// A count of 1 or more, digits only (at most 9).
+bool parse_count(std::string_view text, int& n) {
   if (text.empty() || text.size() > 9) return false;
   int v = 0;
   for (char c : text) {
@@ -38,6 +50,8 @@ bool parse_threads(std::string_view text, int& n) {
   n = v;
   return true;
 }
+
+const std::string kThreadsRule = "a whole number from 1 to " + std::to_string(kMaxThreads);
 
 std::string in_quotes(std::string_view s) {
   std::string text;
@@ -77,6 +91,9 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
   };
   bool threads_given = false, records_format_given = false;
   bool options_ended = false;
+  // The options that take a value, with the value first given: a second one is refused (-C,
+  // which goes on from the one before, and the flags may come again).
+  std::map<std::string, std::string, std::less<>> given;
   std::string peak_factor, integration;  // --peak-factor, --rv-integration as given
   namespace fs = std::filesystem;
 
@@ -107,6 +124,19 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
       cl.options.control_file = a;
       continue;
     }
+    // An option that takes a value, given a second time.
+    for (const char* name : {"--shard", "--threads", "--peak-factor", "--rv-integration",
+                             "--records", "--records-format", "--records-limit"}) {
+      if (!is_option(name)) continue;
+      const std::string value =
+          a.size() > std::strlen(name) ? a.substr(std::strlen(name) + 1)
+                                       : (i + 1 < args.size() ? args[i + 1] : std::string());
+      const auto [at, first] = given.emplace(name, value);
+      if (!first) {
+        return fail("option " + in_quotes(name) + " given twice (" + in_quotes(at->second) +
+                    " and " + in_quotes(value) + ")");
+      }
+    }
     if (a == "--") {
       options_ended = true;
     } else if (a == "-h" || a == "--help") {
@@ -134,8 +164,7 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
       std::string n;
       if (!value_of("--threads", n)) return fail("option '--threads' needs a number");
       if (!parse_threads(n, cl.options.threads)) {
-        return fail("option '--threads' needs a whole number of 1 or more (found " + in_quotes(n) +
-                    ")");
+        return fail("option '--threads' needs " + kThreadsRule + " (found " + in_quotes(n) + ")");
       }
       threads_given = true;
     } else if (info.takes_rv_method &&
@@ -175,7 +204,7 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
     } else if (info.takes_records && is_option("--records-limit")) {
       std::string n;
       if (!value_of("--records-limit", n)) return fail("option '--records-limit' needs a number");
-      if (!parse_threads(n, cl.options.records_limit)) {
+      if (!parse_count(n, cl.options.records_limit)) {
         return fail("option '--records-limit' needs a whole number of 1 or more (found " +
                     in_quotes(n) + ")");
       }
@@ -191,8 +220,8 @@ CommandLine parse_command_line(std::span<const std::string> args, const char* en
   }
   if (!threads_given && env_threads != nullptr && *env_threads != '\0') {
     if (!parse_threads(env_threads, cl.options.threads)) {
-      return fail("TREMO_THREADS must be a whole number of 1 or more (found " +
-                  in_quotes(env_threads) + ")");
+      return fail("TREMO_THREADS must be " + kThreadsRule + " (found " + in_quotes(env_threads) +
+                  ")");
     }
   }
   return cl;

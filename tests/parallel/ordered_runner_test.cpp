@@ -171,7 +171,9 @@ TEST(ThreadCount, OptionThenVariableThenCores) {
       {3, "5", 3},       {0, "5", 5},      {0, nullptr, 0},   {0, "", 0},
       {0, "0", 0},       {0, "-2", 0},     {0, "4x", 0},      {0, " 4", 0},
       {0, "1", 1},       {2, "junk", 2},   {5000, nullptr, kMaxThreads},
-      {0, "123456789", kMaxThreads},       {0, "1234567890", 0},
+      // Beyond kMaxThreads the variable is no thread count (the command line refuses it).
+      {0, "1024", kMaxThreads},            {0, "1025", 0},
+      {0, "123456789", 0},                 {0, "1234567890", 0},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(r.asked) + " / " + (r.env ? r.env : "(unset)"));

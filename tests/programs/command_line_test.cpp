@@ -90,15 +90,26 @@ TEST(CommandLine, BadCommandLines) {
       {{"--directory="}, nullptr, "option '--directory' needs a directory"},
       {{"--threads"}, nullptr, "option '--threads' needs a number"},
       {{"--threads", "0"}, nullptr,
-       "option '--threads' needs a whole number of 1 or more (found '0')"},
+       "option '--threads' needs a whole number from 1 to 1024 (found '0')"},
       {{"--threads=-2"}, nullptr,
-       "option '--threads' needs a whole number of 1 or more (found '-2')"},
+       "option '--threads' needs a whole number from 1 to 1024 (found '-2')"},
       {{"--threads", "2.5"}, nullptr,
-       "option '--threads' needs a whole number of 1 or more (found '2.5')"},
+       "option '--threads' needs a whole number from 1 to 1024 (found '2.5')"},
       {{"--threads", "many"}, nullptr,
-       "option '--threads' needs a whole number of 1 or more (found 'many')"},
-      {{}, "0", "TREMO_THREADS must be a whole number of 1 or more (found '0')"},
-      {{"a.ctl"}, "4 cores", "TREMO_THREADS must be a whole number of 1 or more (found '4 cores')"},
+       "option '--threads' needs a whole number from 1 to 1024 (found 'many')"},
+      {{}, "0", "TREMO_THREADS must be a whole number from 1 to 1024 (found '0')"},
+      {{"a.ctl"}, "4 cores", "TREMO_THREADS must be a whole number from 1 to 1024 (found '4 cores')"},
+      // One rule for the bound, option and variable alike (99999999 was once taken as 1024 while
+      // 4294967295 was refused).
+      {{"--threads", "1025"}, nullptr,
+       "option '--threads' needs a whole number from 1 to 1024 (found '1025')"},
+      {{}, "99999999", "TREMO_THREADS must be a whole number from 1 to 1024 (found '99999999')"},
+      {{}, "4294967295",
+       "TREMO_THREADS must be a whole number from 1 to 1024 (found '4294967295')"},
+      // An option with a value given twice (the last once won).
+      {{"--shard", "1/3", "--shard", "2/3"}, nullptr,
+       "option '--shard' given twice ('1/3' and '2/3')"},
+      {{"--threads=2", "--threads", "4"}, nullptr, "option '--threads' given twice ('2' and '4')"},
   };
   for (const Case& c : cases) {
     const CommandLine cl = parse(c.args, c.env);
@@ -242,11 +253,11 @@ TEST(CommandLineBinaries, ABadCommandLineExitsWith2) {
   const Case cases[] = {
       {"--frobnicate", "", "unknown option '--frobnicate'"},
       {"-q --threads 0 x.ctl", "",
-       "option '--threads' needs a whole number of 1 or more (found '0')"},
+       "option '--threads' needs a whole number from 1 to 1024 (found '0')"},
       {"x.ctl y.ctl", "", "more than one control file given ('x.ctl' and 'y.ctl')"},
       {"-C", "", "option '-C' needs a directory"},
       {"x.ctl", "TREMO_THREADS=none",
-       "TREMO_THREADS must be a whole number of 1 or more (found 'none')"},
+       "TREMO_THREADS must be a whole number from 1 to 1024 (found 'none')"},
   };
   for (const auto& p : example_programs()) {
     for (const Case& c : cases) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -220,6 +221,57 @@ TEST(TremoRvtInverse, UnmetTargetsAndBadInput) {
   }
   EXPECT_EQ(run_binary(dir, "tremo-rvt", "fas.csv --duration 6 --periods 1 --fit x.csv").exit_code,
             2);
+}
+
+}  // namespace
+}  // namespace tremo::testing
+
+namespace tremo::testing {
+namespace {
+
+// The Trms4osc tables through tremo-rvt: at a table node (M 5, R 2 km of the example table) the
+// rms duration is D times the duration equation of that node's coefficients, and PGA carries the
+// node's TD/RV ratio c8; outside the table the rows say so and stay empty.
+TEST(TremoRvt, Trms4oscTableAtANodeAndOutside) {
+  ProgramFolder dir;
+  dir.write("fas.txt", kFlat);
+  std::ifstream table(std::string(TREMO_SOURCE_DIR) + "/examples/trms4osc_wna_fit.txt");
+  std::stringstream text;
+  text << table.rdbuf();
+  dir.write("t.txt", text.str());
+  const std::string args =
+      "fas.txt --duration 10 --periods 1 --osc-correction trms4osc --trms4osc t.txt --distance 2";
+  const BinaryRun r = run_binary(dir, "tremo-rvt", args + " --magnitude 5");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  const auto lines = r.out_lines();
+  const auto head = csv(lines[0]);
+  auto col = [&](const std::string& line, const std::string& name) {
+    const auto row = csv(line);
+    for (std::size_t i = 0; i < head.size(); ++i)
+      if (head[i] == name) return std::stod(row.at(i));
+    ADD_FAILURE() << name;
+    return 0.0;
+  };
+  // the node "5 2 1.1901058e+00 -2.4692124e-01 1.4340554e+00 5.346572e-01 1.1307373e-01
+  // 2.1966016e+00 1.3306484e+00 1.0380447e+00 ..." at x = T/D = 0.1, damping 0.05
+  const double c1 = 1.1901058, c2 = -0.24692124, c3 = 1.4340554, c4 = 0.5346572,
+               c5 = 0.11307373, c6 = 2.1966016, c7 = 1.3306484, c8 = 1.0380447, x = 0.1;
+  const double ratio = (c1 + c2 * (1 - std::pow(x, c3)) / (1 + std::pow(x, c3))) *
+                       (1 + c4 / (2 * std::numbers::pi * 0.05) *
+                                std::pow(x / (1 + c5 * std::pow(x, c6)), c7));
+  EXPECT_NEAR(col(lines[3], "rms_duration_s") / (10 * ratio), 1, 2e-6);
+  EXPECT_NEAR(col(lines[1], "value") / (col(lines[1], "peak_factor") * col(lines[1], "rms")), c8,
+              2e-6);
+  const BinaryRun out = run_binary(dir, "tremo-rvt", args + " --magnitude 9");
+  ASSERT_EQ(out.exit_code, 0) << out.err;
+  EXPECT_NE(out.err.find("no Trms4osc table value at magnitude 9 and distance 2 km"),
+            std::string::npos)
+      << out.err;
+  for (const std::string& line : out.out_lines()) {
+    if (line.rfind("motion", 0) == 0) continue;
+    EXPECT_EQ(csv(line)[3], "") << line;
+    EXPECT_EQ(csv(line).back(), "no table value") << line;
+  }
 }
 
 }  // namespace

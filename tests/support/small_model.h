@@ -50,7 +50,7 @@ inline Model small_model_base(float beta) {
 }
 
 // The case of ground acceleration (iaorins 1, idva 2) at magnitude `amag` and distance `r` km
-// (Joyner-Boore, rupture, hypocentral and modified distances all r).
+// (Rjb, rupture, hypocentral and modified distances all r).
 inline Case small_case(const Model& m, float amag, float r) {
   Case c = make_case(m);
   c.magdist.amag = amag;
