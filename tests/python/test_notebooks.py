@@ -40,6 +40,13 @@ def _kernel_or_skip():
 def test_runs_to_a_figure(path, tmp_path, core, monkeypatch):
     _kernel_or_skip()
     monkeypatch.setenv("PYDEVD_DISABLE_FILE_VALIDATION", "1")  # the kernel's debugger notice
+    # The kernel runs in the notebooks' folder: it imports the package this test imports.
+    import tremo
+
+    package_dir = os.path.dirname(os.path.dirname(os.path.abspath(tremo.__file__)))
+    monkeypatch.setenv("PYTHONPATH", os.pathsep.join(
+        [package_dir] + [os.path.abspath(p) for p in os.environ.get("PYTHONPATH", "").split(
+            os.pathsep) if p]))
     import nbformat
     from nbclient import NotebookClient
 
@@ -47,7 +54,6 @@ def test_runs_to_a_figure(path, tmp_path, core, monkeypatch):
     shutil.copytree(EXAMPLES, examples, ignore=shutil.ignore_patterns("*.sum", "*.col"))
     book = nbformat.read(path, as_version=4)
     folder = examples / "notebooks"
-    # The kernel inherits this process's environment: PYTHONPATH names the build's package.
     NotebookClient(book, timeout=600, kernel_name="python3",
                    resources={"metadata": {"path": str(folder)}}).execute()
     code = [cell for cell in book.cells if cell.cell_type == "code"]
