@@ -53,7 +53,7 @@ struct Setup {
       c.idva = perosc == 0.0f ? tremo::Motion::acceleration : tremo::Motion::velocity;
     }
     run = tremo::start_rv_run(m);
-    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink_text, run.fup);
+    run.fup = tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
   }
 };
 

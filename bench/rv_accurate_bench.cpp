@@ -36,7 +36,7 @@ struct Grid {
     tremo::Case c = tremo::make_case(m);
     c.dkappadmag = c.amagkref = 0.0f;
     c.damp = 0.05f;
-    tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, fup);
+    fup = tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
     std::vector<float> periods = {-1.0f, 0.0f};
     for (int i = 0; i < 21; ++i) periods.push_back(0.01f * std::pow(10.0f, 3.0f * i / 20.0f));
     for (float amag : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}) {

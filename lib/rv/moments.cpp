@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "textio/fortran_format.h"
 #include "run/stop.h"
 
 namespace tremo {
 
-void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, float& fup) {
+float get_fup(float fm, float akappa, float amp_cutoff) {
   if (akappa == 0.0f && fm == 0.0f) {
     stop_program(
         " akappa = 0 and fm = 0: with neither kappa nor fmax the spectrum has no upper "
@@ -20,14 +19,9 @@ void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, fl
   auto fup_kappa = [&] {
     return static_cast<float>(-std::log(static_cast<double>(amp_cutoff)) / (pi * akappa));
   };
-  if (akappa == 0.0f) {
-    fup = fup_fm();
-  } else if (fm == 0.0f) {
-    fup = fup_kappa();
-  } else {
-    fup = std::fmin(fup_fm(), fup_kappa());
-  }
-  write_fmt(summary, "A,ES10.3", " fup calculated in driver = ", fup);
+  if (akappa == 0.0f) return fup_fm();
+  if (fm == 0.0f) return fup_kappa();
+  return std::fmin(fup_fm(), fup_kappa());
 }
 
 }  // namespace tremo

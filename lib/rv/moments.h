@@ -17,10 +17,9 @@ namespace tremo {
 
 // Upper limit of the moment integrals: the frequency at which the diminution falls to
 // amp_cutoff, from the fmax filter when akappa is 0 (fm / amp_cutoff^(1/4)), from kappa when
-// fm is 0 (-ln(amp_cutoff) / (pi akappa)), otherwise the smaller of the two. Stores it in fup
-// and writes " fup calculated in driver = " with fup as ES10.3 on `summary`.
+// fm is 0 (-ln(amp_cutoff) / (pi akappa)), otherwise the smaller of the two (Hz).
 // With both akappa and fm zero there is no finite limit: the program stops.
-void get_fup(float fm, float akappa, float amp_cutoff, std::ostream& summary, float& fup);
+float get_fup(float fm, float akappa, float amp_cutoff);
 
 // First trial step of the moment integrals (Hz).
 inline constexpr float kFirstMomentStep = 0.1f;

@@ -15,12 +15,13 @@
 
 namespace tremo {
 
-void set_kappa(Frame& frame, Case& cs, RvRunState& run, float akappa) {
+void set_kappa(const Model& model, std::ostream& summary, Case& cs, RvRunState& run,
+               float akappa) {
   cs.akappa = akappa;
   cs.dkappadmag = 0.0f;
   cs.amagkref = 0.0f;
-  const Model& model = frame.model();
-  get_fup(model.site_dimin_params.fm, cs.akappa, model.rv.amp_cutoff, frame.sum, run.fup);
+  run.fup = get_fup(model.site_dimin_params.fm, cs.akappa, model.rv.amp_cutoff);
+  write_fmt(summary, "A,ES10.3", " fup calculated in driver = ", run.fup);
 }
 
 void set_listed_stress(RunState& run, const StressList& stresses, float stress) {
@@ -110,7 +111,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   auto at_m = [&](int i) { set_magnitude(cs, c.amag_in[i]); };
   auto at_r = [&](int i) { md.rjb = c.r_in[i]; };
   auto at_s = [&](int i) { set_listed_stress(run, c.stresses, c.stresses.stress_in[i]); };
-  auto at_k = [&](int i) { set_kappa(frame, cs, run, c.kappas.k0_in[i]); };
+  auto at_k = [&](int i) { set_kappa(frame.model(), frame.sum, cs, run, c.kappas.k0_in[i]); };
   auto innermost = [&] {
     frame.shard.run_case(
         [&] {

@@ -29,8 +29,10 @@ struct RvSweep {
 };
 
 // Kappa level: akappa without magnitude dependence, and the upper frequency fup of the moment
-// integrals (in the run state) with its summary line.
-void set_kappa(Frame& frame, Case& cs, RvRunState& run, float akappa);
+// integrals (in the run state), written on `summary` as " fup calculated in driver = " with fup
+// as ES10.3.
+void set_kappa(const Model& model, std::ostream& summary, Case& cs, RvRunState& run,
+               float akappa);
 
 // Stress level: unless the stress comes from the params file, a constant stress parameter from
 // here on in the run (set_stress, sweep/case_setters.h).

@@ -104,7 +104,7 @@ class PairLoops {
     const auto at = static_cast<std::size_t>(i);
     switch (loop) {
       case 'K':
-        set_kappa(frame_, cs, sweep_.run, c_.kappas.k0_in[at]);
+        set_kappa(frame_.model(), frame_.sum, cs, sweep_.run, c_.kappas.k0_in[at]);
         break;
       case 'S':
         set_listed_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);

@@ -388,7 +388,7 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
     NullStream null;
     RvRunState rv_start = start_rv_run(model);
     static_cast<RunState&>(rv_start) = st.run;
-    get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff, null, rv_start.fup);
+    rv_start.fup = get_fup(model.site_dimin_params.fm, st.cs.akappa, model.rv.amp_cutoff);
     auto case_at = [&](std::size_t i) {
       Case c = st.cs;
       const std::size_t t = i / (nm * nr), mi = (i / nr) % nm, ri = i % nr;

@@ -77,7 +77,7 @@ RvMotion rv_motion(const Model& m, Case c, float perosc) {
   std::ostringstream console;
   RvScratch scratch{MessageSink(console, console)};
   RvRunState run = start_rv_run(m);
-  get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, console, run.fup);
+  run.fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
   const RvResult r = gm_rv(m, prepare(m, c, run), run, scratch);
   return {r.gmim, r.amom0};
 }

@@ -293,7 +293,7 @@ TEST(GmRvModel, KappaOnlyPgaUsesTheModelSpectrum) {
   RvScratch scratch(MessageSink(out, out));
   testing::SmallModel k = testing::kappa_only_model(0.04f);
   RvRunState run = start_rv_run(k.m);
-  get_fup(0.0f, 0.04f, 1e-3f, out, run.fup);
+  run.fup = get_fup(0.0f, 0.04f, 1e-3f);
   const float fup = run.fup;
   const PreparedCase p = prepare(k.m, k.c, run);
   const RvResult r = gm_rv(k.m, p, run, scratch);

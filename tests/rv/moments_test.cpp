@@ -22,34 +22,26 @@ TEST(GetFup, FrequencyWhereTheDiminutionFallsToTheCutoff) {
   struct {
     float fm, akappa;
     double expect;
-    const char* line;
   } const cases[] = {
-      {20.0f, 0.0f, 112.468, " fup calculated in driver =  1.125E+02\n"},
-      {0.0f, 0.04f, 54.9703, " fup calculated in driver =  5.497E+01\n"},
-      {20.0f, 0.04f, 54.9703, " fup calculated in driver =  5.497E+01\n"},
-      {40.0f, 0.3f, 7.32937, " fup calculated in driver =  7.329E+00\n"},
+      {20.0f, 0.0f, 112.468},
+      {0.0f, 0.04f, 54.9703},
+      {20.0f, 0.04f, 54.9703},
+      {40.0f, 0.3f, 7.32937},
   };
   for (const auto& c : cases) {
-    std::ostringstream summary;
-    float fup = 0;
-    get_fup(c.fm, c.akappa, 1e-3f, summary, fup);
+    const float fup = get_fup(c.fm, c.akappa, 1e-3f);
     EXPECT_NEAR(fup, c.expect, 1e-5 * c.expect) << "fm " << c.fm << " kappa " << c.akappa;
-    EXPECT_EQ(summary.str(), c.line);
   }
 }
 
 TEST(GetFup, NeitherKappaNorFmaxStops) {
-  std::ostringstream summary;
-  float fup = 7;
   try {
-    get_fup(0.0f, 0.0f, 1e-3f, summary, fup);
+    (void)get_fup(0.0f, 0.0f, 1e-3f);
     FAIL() << "no stop";
   } catch (const ProgramStop& stop) {
     EXPECT_NE(stop.text().find("akappa = 0 and fm = 0"), std::string::npos);
     EXPECT_NE(stop.text().find("QUITTING"), std::string::npos);
   }
-  EXPECT_EQ(summary.str(), "");
-  EXPECT_EQ(fup, 7.0f);
 }
 
 TEST(MomentIntegrand, OrderPowerAndTheZeroFrequencyRule) {
@@ -118,8 +110,7 @@ TEST(Moments, KappaOnlyAccelerationSpectrumMatchesTheIncompleteGamma) {
     std::ostringstream summary;
     RvScratch scratch(MessageSink(summary, summary));
     testing::SmallModel km = testing::kappa_only_model(0.04f);
-    float fup = 0;
-    get_fup(0.0f, 0.04f, 1e-3f, summary, fup);
+    const float fup = get_fup(0.0f, 0.04f, 1e-3f);
     const PreparedCase p = prepare(km.m, km.c, start_run(km.m));
     const double k = p.amp_const_gsprd;
     for (int i : {0, 1, 2, 4}) {
@@ -178,8 +169,7 @@ TEST(Moments, TogetherAsOneAfterTheOther) {
         } else {
           c.iaorins = Response::oscillator, c.idva = Motion::displacement, c.perosc = per, c.damp = 0.05f;
         }
-        float fup = 0;
-        get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, text, fup);
+        const float fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
         const PreparedCase p = prepare(m, c, start_run(m));
         CaseSpectrum spectrum(m, p);
         RvMoments want;

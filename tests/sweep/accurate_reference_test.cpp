@@ -125,8 +125,7 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
     Case c = make_case(m);
     c.dkappadmag = c.amagkref = 0.0f;
     c.damp = v.damp;
-    float fup = 0;
-    get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff, sink, fup);
+    const float fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
     const RvMethod accurate = rv_method("", "accurate"), accurate_clh = rv_method("clh", "accurate");
     for (float amag : mags) {
       for (float rjb : dists) {
