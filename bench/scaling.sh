@@ -16,8 +16,8 @@
 # copy alone. K copies doing K times the work of one in the time t_K give the machine's own
 # throughput, Y = K t_1 / t_K times one core's: on an idle machine a little under K, on a shared
 # one much less. Each threaded speed-up is then printed as a fraction of Y, a figure that means
-# the same on a busy machine as on an idle one. The yardsticks are timed before and after the
-# threaded runs (the load of a shared machine moves), each the best of its runs.
+# the same on a busy machine as on an idle one. A workload's yardstick is timed just before and
+# just after its threaded runs (the load of a shared machine moves), each the best of its runs.
 #
 # Wall times are the best of REPEATS runs (2 by default); the machine's load is shown before and
 # after. Every threaded run's outputs are checked against those of the one-thread run (clock
@@ -130,63 +130,57 @@ same_as_one_thread() {
 echo "scaling: $(uname -n), $cores cores the process may use; build $build; best of $repeats runs"
 echo "load before: $(uptime)"
 declare -A wall alone yard
-# The yardsticks: one copy alone and K at once, by turns, each the best of REPEATS.
-yardsticks=""
-for w in $workloads; do
-  case $w in rv*) y=rv20k ;; *) y=td20 ;; esac
-  case " $yardsticks " in *" $y "*) ;; *) yardsticks="$yardsticks $y" ;; esac
-done
-# One round of the yardsticks: one copy alone and K at once, by turns.
+yardstick_of() { case $1 in rv*) echo rv20k ;; *) echo td20 ;; esac; }
+load1() { awk '{ print $1 }' /proc/loadavg; }
+# One round of workload w's yardstick: one copy alone and K at once, by turns, REPEATS times.
+declare -A ones manys load_at
 yardstick_round() {
-  local y _
-  for y in $yardsticks; do
-    for _ in $(seq "$repeats"); do
-      ones[$y]="${ones[$y]:-} $(run_once "$y" 1)"
-      manys[$y]="${manys[$y]:-} $(copies_once "$y")"
-    done
+  local w=$1 y _
+  y=$(yardstick_of "$w")
+  for _ in $(seq "$repeats"); do
+    ones[$w]="${ones[$w]:-} $(run_once "$y" 1)"
+    manys[$w]="${manys[$w]:-} $(copies_once "$y")"
   done
 }
-declare -A ones manys
-# The yardsticks before and after the threaded runs, since the load of a shared machine moves;
-# each the best of all its runs (the larger the yardstick, the smaller the fractions).
-yardstick_round
+# Each workload between two rounds of its yardstick, since the load of a shared machine moves:
+# its Y is the best of the rounds just before and after it (the larger the yardstick, the smaller
+# the fractions).
 for w in $workloads; do
+  load_at[$w]=$(load1)
+  yardstick_round "$w"
   for n in $counts; do
     wall[$w.$n]=$(best_of "$w" "$n")
     [ "$n" = 1 ] || same_as_one_thread "$w" "$n"
   done
-done
-yardstick_round
-for y in $yardsticks; do
+  yardstick_round "$w"
   # shellcheck disable=SC2086
-  alone[$y]=$(min_of ${ones[$y]})
+  alone[$w]=$(min_of ${ones[$w]})
   # shellcheck disable=SC2086
-  yard[$y]=$(min_of ${manys[$y]})
+  yard[$w]=$(min_of ${manys[$w]})
 done
 echo "load after:  $(uptime)"
 echo
-for y in $yardsticks; do
-  awk -v y="$y" -v k="$k" -v a="${alone[$y]}" -v m="${yard[$y]}" 'BEGIN {
-    printf "yardstick %s: one copy alone %.3f s, %d one-thread copies at once %.3f s: the machine gives %.2fx one core\n",
-      y, a, k, m, k * a / m }'
-done
-echo
-printf '%-7s %7s | %9s %9s %9s | %12s\n' workload threads "wall s" speed-up "per thr" "of yardstick"
+printf '%-7s %7s | %9s %9s %9s | %6s %7s %7s %6s | %12s\n' workload threads "wall s" speed-up \
+  "per thr" load "Y alone" "Y at K" Y "of yardstick"
 for w in $workloads; do
-  case $w in rv*) y=rv20k ;; *) y=td20 ;; esac
   for n in $counts; do
-    if [ -n "${wall[$w.1]:-}" ]; then
-      awk -v w="$w" -v n="$n" -v t="${wall[$w.$n]}" -v t1="${wall[$w.1]}" -v k="$k" \
-          -v a="${alone[$y]}" -v m="${yard[$y]}" 'BEGIN {
-        s = t1 / t; y = k * a / m
-        printf "%-7s %7d | %9.3f %9.2f %9.2f | %12.2f\n", w, n, t, s, s / n, s / y }'
-    else
-      printf '%-7s %7d | %9.3f %9s %9s | %12s\n' "$w" "$n" "${wall[$w.$n]}" - - -
-    fi
+    awk -v w="$w" -v n="$n" -v t="${wall[$w.$n]}" -v t1="${wall[$w.1]:-0}" -v k="$k" \
+        -v a="${alone[$w]}" -v m="${yard[$w]}" -v l="${load_at[$w]}" 'BEGIN {
+      y = k * a / m
+      if (t1 > 0) {
+        s = t1 / t
+        printf "%-7s %7d | %9.3f %9.2f %9.2f | %6.1f %7.3f %7.3f %6.2f | %12.2f\n", w, n, t, s, s / n, l, a, m, y, s / y
+      } else {
+        printf "%-7s %7d | %9.3f %9s %9s | %6.1f %7.3f %7.3f %6.2f | %12s\n", w, n, t, "-", "-", l, a, m, y, "-"
+      }
+    }'
   done
 done
 echo
 for w in $workloads; do echo "$w: $(describe "$w")"; done
-echo "of yardstick: the speed-up over one thread as a fraction of the yardstick's Y (1.00 at K"
-echo "threads: the threads do as much as K independent one-thread copies)"
+echo "Y alone, Y at K: the yardstick (rv20k for the RV workloads, td20 for the TD ones), one copy"
+echo "alone and $k one-thread copies at once, timed just before and after the workload; Y = $k x alone / at K"
+echo "load: the 1-minute load average as the workload began"
+echo "of yardstick: the speed-up over one thread as a fraction of Y (1.00 at $k threads: the threads"
+echo "do as much as $k independent one-thread copies at once)"
 echo "every run's outputs equal those of the one-thread run (clock lines aside)"

@@ -213,10 +213,13 @@ _RV_UNITS = {
 def _case_columns(t, motion):
     """The columns that describe the case of an RV or TD row."""
     period = np.where(motion == "PSA", _decimal(t["T"]), np.nan)
+    return dict({"motion": motion, "period_s": period}, **_magnitude_distance_columns(t))
+
+
+def _magnitude_distance_columns(t):
+    """The magnitude, distances, kappa, stress and source model of the rows of a Table."""
     stress = _decimal(t["S"])
     return {
-        "motion": motion,
-        "period_s": period,
         "magnitude": _decimal(t["M"]),
         "distance_km": _decimal(t["Rjb"]),
         "depth_term_km": _f32(t["h"]),
@@ -234,7 +237,11 @@ def _f32(values):
 
 
 def _motions(t):
-    return np.array([_MOTION_OF_MARKER.get(float(v), "PSA") for v in t["T"]], dtype=object)
+    period = np.asarray(t["T"])
+    out = np.full(len(period), "PSA", dtype=object)
+    for marker, name in _MOTION_OF_MARKER.items():
+        out[period == marker] = name
+    return out
 
 
 def _rv_tidy(t):
@@ -325,25 +332,14 @@ def _td_tidy(t):
 
 
 def _fas_tidy(t):
-    stress = _decimal(t["S"])
-    return {
-        "frequency_hz": _decimal(t["f"]),
-        "magnitude": _decimal(t["M"]),
-        "distance_km": _decimal(t["Rjb"]),
-        "depth_term_km": _f32(t["h"]),
-        "rrup_km": _f32(t["Rrup"]),
-        "f_ff_km": _f32(t["F_FF"]),
-        "rps_km": _f32(t["Rps"]),
-        "kappa_s": _decimal(t["k0"]),
-        "stress_bars": np.where(stress > 0, stress, np.nan),
-        "numsource": np.asarray(t["numsource"], np.int64),
+    return dict({"frequency_hz": _decimal(t["f"])}, **_magnitude_distance_columns(t), **{
         "fds_cm_s": _f32(t["fds(cm-s)"]),
         "fas_cm_s": _f32(t["fas(cm/s)"]),
         "fas_g_s": _f32(t["fas(g-s)"]),
         "gsprd": _missing(t["gsprd"], [-999.0]),
         "q": _missing(t["Q"], [-999.0]),
         "gsprd_qop": _missing(t["gsprd*Qop"], [-999.0]),
-    }
+    })
 
 
 _UNITS = dict(_RV_UNITS, **{

@@ -41,5 +41,11 @@ bool example_output(const std::filesystem::path& rel);
 
 // The lines of a summary file without those that hold a date, a time of day or a processor time.
 std::vector<std::string> without_clock_lines(const std::vector<std::string>& lines);
+// The same of a whole text.
+std::vector<std::string> without_clock_lines(const std::string& text);
+
+// Replaces the first whole line (or run of lines) `from` of `text` by `to`; a test failure
+// where `text` holds no such lines.
+void replace_lines(std::string& text, const std::string& from, const std::string& to);
 
 }  // namespace tremo::testing

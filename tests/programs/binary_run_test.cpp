@@ -1,6 +1,7 @@
 // The helpers of binary_run.h (compiled once into the programs test binary).
 #include "binary_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -80,6 +81,22 @@ std::vector<std::string> without_clock_lines(const std::vector<std::string>& lin
     kept.push_back(line);
   }
   return kept;
+}
+
+std::vector<std::string> without_clock_lines(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return without_clock_lines(lines);
+}
+
+void replace_lines(std::string& text, const std::string& from, const std::string& to) {
+  const auto at = text.find("\n" + from + "\n");
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no line " << from;
+    return;
+  }
+  text.replace(at + 1, from.size(), to);
 }
 
 }  // namespace tremo::testing

@@ -14,15 +14,10 @@ namespace {
 // period loop innermost: the stop comes at the 11th case, after ten evaluated ones.
 std::string stopping_ctl(const ProgramFolder& dir) {
   std::string t = dir.read("peaksweep.ctl");
-  auto swap = [&t](const std::string& from, const std::string& to) {
-    const auto at = t.find("\n" + from + "\n");
-    ASSERT_NE(at, std::string::npos) << from;
-    t.replace(at + 1, from.size(), to);
-  };
-  swap("!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0",
-       "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1");
-  swap("21  0.01  10.0",
-       "12  0.01  0.02  0.05  0.1  0.2  0.3  0.5  1.0  2.0  3.0  -1.5  5.0");
+  replace_lines(t, "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n0",
+                "!  (in a list, -1.0 = PGV, 0.0 = PGA, -2.0 and -3.0 = the two instruments)\n1");
+  replace_lines(t, "21  0.01  10.0",
+                "12  0.01  0.02  0.05  0.1  0.2  0.3  0.5  1.0  2.0  3.0  -1.5  5.0");
   return t;
 }
 
@@ -45,10 +40,7 @@ TEST(ThreadedStop, AtTheCaseTheOneThreadRunStopsAt) {
     EXPECT_EQ(many.out, one.out);
     EXPECT_EQ(many.err, one.err);
     EXPECT_EQ(dir.read("peaksweep.col"), col_one);
-    const std::string sum = dir.read("peaksweep.sum");
-    // The summary's clock lines aside (the stop leaves no elapsed-time line).
-    EXPECT_EQ(sum.substr(sum.find("\n", sum.find("Time Start"))),
-              sum_one.substr(sum_one.find("\n", sum_one.find("Time Start"))));
+    EXPECT_EQ(without_clock_lines(dir.read("peaksweep.sum")), without_clock_lines(sum_one));
   }
 }
 

@@ -14,15 +14,10 @@ namespace {
 // integrator with step-size warnings.
 std::string flooding_ctl(const ProgramFolder& dir) {
   std::string t = dir.read("peaksweep.ctl");
-  auto swap = [&t](const std::string& from, const std::string& to) {
-    const auto at = t.find("\n" + from + "\n");
-    ASSERT_NE(at, std::string::npos) << from;
-    t.replace(at + 1, from.size(), to);
-  };
-  swap("0.05", "1.0e-30");
-  swap("21  0.01  10.0", "3  0.1  1.0");
-  swap("6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.0  7.0");
-  swap("5  1.0  10.0  30.0  100.0  200.0", "2  10.0  50.0");
+  replace_lines(t, "0.05", "1.0e-30");
+  replace_lines(t, "21  0.01  10.0", "3  0.1  1.0");
+  replace_lines(t, "6  4.0  5.0  6.0  6.5  7.0  8.0", "2  5.0  7.0");
+  replace_lines(t, "5  1.0  10.0  30.0  100.0  200.0", "2  10.0  50.0");
   return t;
 }
 
