@@ -76,10 +76,10 @@ inline void read_frame_head(Frame& frame, RecordReader& ctl, const std::string& 
   if (date_in != date) stop_program(" The control file has the wrong date");
   const std::size_t cap = frame.config.name_capacity;
   FrameNames names;
-  names.sum = frame.read_ctl_text(ctl, cap, "the summary-file name");
+  names.sum = frame.read_ctl_name(ctl, cap, "the summary-file name");
   names.title = frame.read_ctl_text(ctl, 80, "the run title");
-  names.params = frame.read_ctl_text(ctl, cap, "the params-file name");
-  names.col = frame.read_ctl_text(ctl, cap, "the column-file name");
+  names.params = frame.read_ctl_name(ctl, cap, "the params-file name");
+  names.col = frame.read_ctl_name(ctl, cap, "the column-file name");
   frame.set_names(std::move(names));
 }
 
