@@ -1,9 +1,17 @@
 // The readers of the programs' own input files, one target each (TREMO_FUZZ_FILE): the MR
-// pairs of peakpairs, the Q samples of peaksweep_qdraw, the amplification curve of sitecurve and
-// the column files read by sweepcompare.
+// pairs of peakpairs, the Q samples of peaksweep_qdraw (each sample then evaluated as the Q of a
+// case), the amplification curve of sitecurve, the column files read by sweepcompare and the
+// Trms4osc tables (read, then evaluated inside and outside their range).
 #include <string>
 
 #include "fuzz_support.h"
+#include <sstream>
+
+#include "model/case.h"
+#include "model/model_math.h"
+#include "model/path.h"
+#include "model/params_reader.h"
+#include "rv/osc_tables.h"
 #include "peakpairs/mr_pairs.h"
 #include "peaksweep_qdraw/q_samples.h"
 #include "sitecurve/sitecurve.h"
@@ -32,7 +40,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RecordReader ctl = RecordReader::from_text(
       "! samples file\n" + name + "\n! nsamples\n" + std::to_string(nsamples) + "\n", "fuzz.ctl");
   fuzz::FrameRig rig(FrameConfig{});
-  fuzz::run_to_stop([&] { read_q_samples(rig.frame, ctl); });
+  fuzz::run_to_stop([&] {
+    const std::vector<QSample> samples = read_q_samples(rig.frame, ctl);
+    // Each sample as the magnitude-dependent Q of a case of the default model.
+    Model model;
+    model.q_params.fr1 = -1.0f;
+    model.q_params.c_q = 3.5f;
+    model.gsprd_params.r_ref = 1.0f;
+    for (const QSample& q : samples) {
+      Case c = make_case(model);
+      c.magdist.amag = 6.0f;
+      c.magdist.rmod = c.magdist.rrup = 20.0f;
+      c.q.Qr1 = q.q0;
+      c.q.s1 = q.eta_a;
+      c.q.ft1 = q.eta_b;
+      c.q.ft2 = q.eta_g;
+      const PreparedCase p = prepare(model, c, start_run(model));
+      for (float f : {0.0f, 0.1f, 1.0f, 30.0f}) (void)q_(p, f);
+    }
+  });
 #elif TREMO_FUZZ_FILE == 3
   const std::string name = file.hold(text);
   RecordReader ctl = RecordReader::from_text("! amps\n" + name + "\n", "fuzz.ctl");
@@ -62,6 +88,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const ColumnCase c = column_case(values, which_program, in.ncol4gmim);
       (void)case_ratios(c.y, c.y * 0.5f);
       (void)same_period(c.per, c.per, 1e-3f);
+    }
+  });
+#elif TREMO_FUZZ_FILE == 5
+  const std::string name = file.hold(text);
+  fuzz::run_to_stop([&] {
+    Kw12OscPars t;
+    read_trms4osc_file("WNA", name, t);
+    std::ostringstream out;
+    for (float m : {-1.0f, 4.0f, 5.5f, 6.0f, 7.25f, 9.0f, 1e30f}) {
+      for (float r : {0.0f, 1.0f, 10.0f, 150.0f, 1e6f}) {
+        for (float x : {0.0f, 0.05f, 1.0f, 20.0f}) {
+          (void)drms_dex_f(x, m, r, 0.05f, kTwoPi, -9.99f, t, out);
+        }
+        (void)kw12_td_rv_for_pga_or_pgv_f(m, r, -9.99f, t, t.c[7], out);
+        out.str("");
+      }
     }
   });
 #else

@@ -40,6 +40,13 @@ seed fuzz_mr_file "$ex/peakpairs_mr.txt"
 seed fuzz_q_samples "$ex/peaksweep_qdraw_samples.txt"
 seed fuzz_amp_curve "$ex/crustal_amps_wna_generic_rock.txt"
 seed fuzz_column_file "$ex"/sweepcompare_inputs/*
+seed fuzz_trms4osc "$ex"/trms4osc_*.txt
+# The manifest target edits the manifests of a two-shard run it makes itself: a seed is the
+# line to edit, the manifest, and the new value.
+mkdir -p "$work/seeds/fuzz_manifest" "$work/corpus/fuzz_manifest"
+printf '\x10\x00nan' > "$work/seeds/fuzz_manifest/elapsed"
+printf '\x0e\x01../escape.sum' > "$work/seeds/fuzz_manifest/summary"
+printf '\x13\x00752' > "$work/seeds/fuzz_manifest/offset"
 # The spectrum target reads its bytes as settings and frequencies: one seed of a plausible case
 # (an oscillator of 5 Hz on a single-corner source with a three-point amplification table).
 mkdir -p "$work/seeds/fuzz_spectrum_batch" "$work/corpus/fuzz_spectrum_batch"

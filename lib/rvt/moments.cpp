@@ -141,7 +141,9 @@ struct ChebyshevBasis {
   }
 };
 
-constexpr std::array<int, 4> kOscExponents = {0, 1, 2, 4};  // the moments' orders
+// Leaves at most, so that the plan of a long spectrum (an FFT of a record) stays small: beyond
+// 4,096 intervals a leaf holds several (its nodes take about 0.5 kB each).
+constexpr int kMaxLeaves = 4096;
 
 }  // namespace
 
@@ -149,7 +151,7 @@ struct SampledSpectrum::Plan {
   struct Node {
     double ua = 0, ub = 0;
     int left = -1, right = -1;  // children; -1 for a leaf
-    int interval = 0;           // a leaf's interval
+    int interval = 0, interval_end = 0;  // the intervals [interval, interval_end) of the span
     Coeffs f2{};                // f^2 at the Chebyshev points of the span
     std::array<Coeffs, 4> g{};  // integrals of S_e l_m over the span, e = 0, 1, 2, 4
   };
@@ -163,7 +165,8 @@ class PlanBuilder {
  public:
   PlanBuilder(const std::vector<double>& log_f, const std::vector<double>& log_a,
               const std::vector<double>& slope, SampledSpectrum::Plan& plan)
-      : log_f_(log_f), log_a_(log_a), slope_(slope), plan_(plan) {}
+      : log_f_(log_f), log_a_(log_a), slope_(slope), plan_(plan),
+        leaf_size_(std::max<int>(1, static_cast<int>(log_f.size() - 1) / kMaxLeaves)) {}
 
   // Builds the node over intervals [lo, hi) and returns its index; m receives its moments
   // int S_e t^j du (e = 0, 1, 2, 4) about its own centre.
@@ -174,6 +177,15 @@ class PlanBuilder {
     const double c = 0.5 * (ua + ub), h = 0.5 * (ub - ua);
     if (hi - lo == 1) {
       leaf_moments(lo, m);
+    } else if (hi - lo <= leaf_size_) {
+      // a leaf of several intervals (long spectra): their moments shifted to its centre
+      for (auto& row : m) row.fill(0.0);
+      std::array<Coeffs, 4> mi{};
+      for (int i = lo; i < hi; ++i) {
+        leaf_moments(i, mi);
+        shift_into(mi, 0.5 * (log_f_[i + 1] - log_f_[i]) / h,
+                   (0.5 * (log_f_[i] + log_f_[i + 1]) - c) / h, m);
+      }
     } else {
       const int mid = lo + (hi - lo) / 2;
       std::array<Coeffs, 4> ml{}, mr{};
@@ -189,6 +201,7 @@ class PlanBuilder {
     node.ua = ua;
     node.ub = ub;
     node.interval = lo;
+    node.interval_end = hi;
     // f^2 = e^(2c) e^(+-2 h x_k): the points are symmetric about the centre
     const double fc2 = std::exp(2.0 * c);
     for (int k = 0; k < kPoints / 2; ++k) {
@@ -255,6 +268,7 @@ class PlanBuilder {
   const std::vector<double>& log_a_;
   const std::vector<double>& slope_;
   SampledSpectrum::Plan& plan_;
+  int leaf_size_;  // intervals a leaf holds at most
   ChebyshevBasis basis_;
 };
 
@@ -389,37 +403,39 @@ Moments moments(const SampledSpectrum& fas, const Response& r, double rel_tol) {
       stack[top++] = node.right;
       stack[top++] = node.left;
     } else {
-      // A leaf too wide for the resonance: Gauss-Legendre panels on the exact product, halved
-      // until each meets the acceptance and the spectrum's exponent varies by at most 2 on it.
-      const int i = node.interval;
-      if (!std::isfinite(fas.log_a_[i]) || !std::isfinite(fas.log_a_[i + 1])) continue;
-      const double s = fas.slope_[i], la = fas.log_a_[i], u0 = fas.log_f_[i];
-      const double beta = std::max(std::abs(2.0 * s + 1.0), std::abs(2.0 * s + 5.0));
-      struct Panel {
-        double a, b;
-        int depth;
-      };
-      std::array<Panel, 64> panels;
-      int np = 0;
-      panels[np++] = {node.ua, node.ub, 0};
-      while (np > 0) {
-        const Panel p = panels[--np];
-        const double h = 0.5 * (p.b - p.a);
-        if ((!accept(p.a, p.b) || beta * h > 2.0) && p.depth < 50) {
-          const double m = 0.5 * (p.a + p.b);
-          panels[np++] = {m, p.b, p.depth + 1};
-          panels[np++] = {p.a, m, p.depth + 1};
-          continue;
-        }
-        const double c = 0.5 * (p.a + p.b);
-        for (int k = 0; k < 10; ++k) {
-          const double u = k < 5 ? c - h * kGl10Nodes[k] : c + h * kGl10Nodes[k - 5];
-          const double wq = kGl10Weights[k < 5 ? k : k - 5] * h;
-          const double f = std::exp(u);
-          const double a2 = std::exp(2.0 * (la + s * (u - u0)));
-          detail::Vec<4> v;
-          moment_integrands(r, f, a2, v);
-          for (int e = 0; e < 4; ++e) sum[e] += wq * v[e];
+      // A leaf too wide for the resonance: Gauss-Legendre panels on the exact product of each of
+      // its intervals, halved until each meets the acceptance and the spectrum's exponent varies
+      // by at most 2 on it.
+      for (int i = node.interval; i < node.interval_end; ++i) {
+        if (!std::isfinite(fas.log_a_[i]) || !std::isfinite(fas.log_a_[i + 1])) continue;
+        const double s = fas.slope_[i], la = fas.log_a_[i], u0 = fas.log_f_[i];
+        const double beta = std::max(std::abs(2.0 * s + 1.0), std::abs(2.0 * s + 5.0));
+        struct Panel {
+          double a, b;
+          int depth;
+        };
+        std::array<Panel, 64> panels;
+        int np = 0;
+        panels[np++] = {fas.log_f_[i], fas.log_f_[i + 1], 0};
+        while (np > 0) {
+          const Panel p = panels[--np];
+          const double h = 0.5 * (p.b - p.a);
+          if ((!accept(p.a, p.b) || beta * h > 2.0) && p.depth < 50) {
+            const double m = 0.5 * (p.a + p.b);
+            panels[np++] = {m, p.b, p.depth + 1};
+            panels[np++] = {p.a, m, p.depth + 1};
+            continue;
+          }
+          const double c = 0.5 * (p.a + p.b);
+          for (int k = 0; k < 10; ++k) {
+            const double u = k < 5 ? c - h * kGl10Nodes[k] : c + h * kGl10Nodes[k - 5];
+            const double wq = kGl10Weights[k < 5 ? k : k - 5] * h;
+            const double f = std::exp(u);
+            const double a2 = std::exp(2.0 * (la + s * (u - u0)));
+            detail::Vec<4> v;
+            moment_integrands(r, f, a2, v);
+            for (int e = 0; e < 4; ++e) sum[e] += wq * v[e];
+          }
         }
       }
     }

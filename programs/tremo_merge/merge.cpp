@@ -21,6 +21,7 @@
 #include "run/sha256.h"
 #include "run/stop.h"
 #include "textio/fortran_format.h"
+#include "textio/text.h"
 
 #ifndef TREMO_VERSION
 #define TREMO_VERSION "unknown"
@@ -40,6 +41,13 @@ constexpr const char* kRunKeys[] = {"program",       "version",     "control_fil
                                     "control_digest", "params_file", "params_digest",
                                     "shards",        "total_cases", "summary",
                                     "column",        "timing"};
+
+// A value of a manifest as a message shows it: its first 40 characters, unprintable bytes as
+// \xNN (the manifest is a file anyone may have edited).
+std::string shown(const std::string& v) {
+  const std::string q = quote_token(v);
+  return q.substr(1, q.size() - 2);
+}
 
 struct Shard {
   std::string given;  // the manifest's path as given
@@ -65,7 +73,7 @@ struct Shard {
     long long n = 0;
     const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
     if (ec == std::errc() && end == v.data() + v.size() && !v.empty() && v[0] != '-') return n;
-    stop_program(" The shard manifest \"" + given + "\": \"" + key + " = " + v +
+    stop_program(" The shard manifest \"" + given + "\": \"" + key + " = " + shown(v) +
                  "\" is not a whole number of 0 or more; QUITTING");
   }
   fs::path resolve(const std::string& name) const {
@@ -199,7 +207,7 @@ double start_seconds(const Shard& s) {
   }
   if (text != again || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
       !(sec >= 0.0 && sec < 61.0)) {
-    stop_program(" The shard manifest \"" + s.given + "\": \"start = " + text +
+    stop_program(" The shard manifest \"" + s.given + "\": \"start = " + shown(text) +
                  "\" is not a date and time YYYY-MM-DD hh:mm:ss.sss; QUITTING");
   }
   y -= mo <= 2;
@@ -217,7 +225,7 @@ double elapsed_of(const Shard& s) {
   double e = 0;
   const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), e);
   if (ec == std::errc() && end == v.data() + v.size() && std::isfinite(e) && e >= 0.0) return e;
-  stop_program(" The shard manifest \"" + s.given + "\": \"elapsed = " + v +
+  stop_program(" The shard manifest \"" + s.given + "\": \"elapsed = " + shown(v) +
                "\" is not a time of 0 seconds or more; QUITTING");
 }
 
@@ -254,7 +262,7 @@ bool inside_run(const std::string& name) {
 // file is refused), and lie inside the run's folder.
 void check_names(const Shard& s, long long n) {
   auto refuse = [&](const std::string& key, const std::string& why) {
-    stop_program(" The shard manifest \"" + s.given + "\": \"" + key + " = " + s.at(key) +
+    stop_program(" The shard manifest \"" + s.given + "\": \"" + key + " = " + shown(s.at(key)) +
                  "\" " + why + "; QUITTING");
   };
   for (const char* key : {"summary", "column"}) {
@@ -353,8 +361,8 @@ MergeReport merge_shards(const MergeOptions& options) {
     for (const char* key : kRunKeys) {
       if (s.at(key) != one.at(key)) {
         stop_program(" \"" + one.given + "\" and \"" + s.given +
-                     "\" are shards of different runs (" + key + ": " + one.at(key) + " / " +
-                     s.at(key) + "); QUITTING");
+                     "\" are shards of different runs (" + key + ": " + shown(one.at(key)) +
+                     " / " + shown(s.at(key)) + "); QUITTING");
       }
     }
   }
@@ -486,12 +494,12 @@ MergeReport merge_shards(const MergeOptions& options) {
       const std::string& entry = s->last_case_files[i];
       const std::size_t arrow = entry.find(" <- ");
       if (arrow == std::string::npos) {
-        stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + entry +
+        stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + shown(entry) +
                      "\" is not NAME <- SHARD_NAME; QUITTING");
       }
       const std::string name = entry.substr(0, arrow), from = entry.substr(arrow + 4);
       if (!inside_run(name) || from != shard_name(name, s->k, n)) {
-        stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + entry +
+        stop_program(" The shard manifest \"" + s->given + "\": \"last_case_file = " + shown(entry) +
                      "\" is not a file of the run's folder and its shard name; QUITTING");
       }
       const auto bytes = read_file(s->resolve(from));

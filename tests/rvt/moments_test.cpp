@@ -51,7 +51,7 @@ TEST(RvtMoments, WhiteNoiseOscillatorMatchesInfiniteBandIntegrals) {
     int points;
   };
   for (const Case c : {Case{1.0, 0.05, 2}, Case{0.02, 0.02, 40}, Case{5.0, 0.01, 5},
-                       Case{0.3, 0.3, 1000}}) {
+                       Case{0.3, 0.3, 1000}, Case{0.7, 0.01, 60000}}) {
     const double fn = 1 / c.period, f1 = 1e-4 * fn, f2 = 1e4 * fn, a = 1.0;
     const SampledSpectrum s = flat(a, f1, f2, c.points);
     const Moments m = moments(s, Response::oscillator(c.period, c.zeta), 1e-9);
@@ -97,7 +97,7 @@ TEST(RvtMoments, SampledAndFunctionPathsAgreeOnResonantAndRoughSpectra) {
 TEST(RvtMoments, SampledMomentsMeetTheStatedAccuracy) {
   std::mt19937 rng(7);
   std::normal_distribution<double> noise(0.0, 0.6);
-  for (int per_decade : {4, 25, 600}) {
+  for (int per_decade : {4, 25, 600, 2500}) {  // 2500: leaves of several intervals
     for (bool rough : {false, true}) {
       std::vector<double> f, a;
       for (int i = 0; i <= 4 * per_decade; ++i) {
