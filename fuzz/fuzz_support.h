@@ -74,10 +74,13 @@ struct FrameRig {
 inline void read_frame_head(Frame& frame, RecordReader& ctl, const std::string& date) {
   const std::string date_in = frame.read_ctl_text(ctl, 30, "the date line of the control file");
   if (date_in != date) stop_program(" The control file has the wrong date");
-  frame.f_sum = frame.read_ctl_name(ctl, frame.config.name_capacity, "the summary-file name");
-  frame.run_title = frame.read_ctl_text(ctl, 80, "the run title");
-  frame.f_params = frame.read_ctl_name(ctl, frame.config.name_capacity, "the params-file name");
-  frame.f_col = frame.read_ctl_name(ctl, frame.config.name_capacity, "the column-file name");
+  const std::size_t cap = frame.config.name_capacity;
+  FrameNames names;
+  names.sum = frame.read_ctl_name(ctl, cap, "the summary-file name");
+  names.title = frame.read_ctl_text(ctl, 80, "the run title");
+  names.params = frame.read_ctl_name(ctl, cap, "the params-file name");
+  names.col = frame.read_ctl_name(ctl, cap, "the column-file name");
+  frame.set_names(std::move(names));
 }
 
 // Runs `body`; a program stop is an expected outcome of bad input, anything else escapes (and

@@ -10,7 +10,7 @@
 namespace tremo {
 
 DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines& lines) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   DepthTerm d;
   d.case_h4rjb2rrup = frame.read_ctl_value<int>(ctl, lines.case_expected);
   sum << '\n';
@@ -47,8 +47,8 @@ void write_depth_term_line(std::ostream& col, const DepthTerm& d) {
 
 void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& d) {
   set_rrup(md, d);
-  frame.sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
-  write_free(frame.sum, d.case_h4rjb2rrup, md.h4rjb2rrup);
+  frame.summary() << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
+  write_free(frame.summary(), d.case_h4rjb2rrup, md.h4rjb2rrup);
 }
 
 }  // namespace tremo

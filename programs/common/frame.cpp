@@ -93,7 +93,7 @@ void Frame::note_output(std::string role, std::string name) {
 }
 
 std::vector<Frame::NamedFile> Frame::input_files() const {
-  std::vector<NamedFile> in{{"control file", f_ctl}, {"params file", f_params}};
+  std::vector<NamedFile> in{{"control file", names_.ctl}, {"params file", names_.params}};
   in.insert(in.end(), inputs_.begin(), inputs_.end());
   const Model& m = *model_;
   if (!config.td_flag && m.rv.osc_crrctn >= 3 && m.rv.osc_crrctn <= 5) {
@@ -105,8 +105,9 @@ std::vector<Frame::NamedFile> Frame::input_files() const {
 
 std::string Frame::name_clash() const {
   const std::vector<NamedFile> in = input_files();
-  std::vector<NamedFile> out{{"summary file", shard.file(f_sum)},
-                             {"column file", f_col.empty() ? f_col : shard.file(f_col)}};
+  const std::string& col_name = names_.col;
+  std::vector<NamedFile> out{{"summary file", shard_.file(names_.sum)},
+                             {"column file", col_name.empty() ? col_name : shard_.file(col_name)}};
   out.insert(out.end(), outputs_.begin(), outputs_.end());
   auto text = [](const NamedFile& a, const NamedFile& b, const char* why) {
     return " The " + a.role + " \"" + a.name + "\" is the " + b.role + " \"" + b.name + "\": " +
@@ -129,9 +130,9 @@ std::string Frame::name_clash() const {
 }
 
 bool Frame::summary_is_an_input() const {
-  if (f_sum.empty()) return false;
+  if (names_.sum.empty()) return false;
   for (const NamedFile& f : input_files()) {
-    if (!f.name.empty() && same_file(shard.file(f_sum), f.name)) return true;
+    if (!f.name.empty() && same_file(shard_.file(names_.sum), f.name)) return true;
   }
   return false;
 }
@@ -165,19 +166,18 @@ void Frame::read_control_head(RecordReader& ctl) {
                  "); the proper date is " + date_ctl_correct + "\n STOP!");
   }
   // Summary name, run title, params name.
-  f_sum = read_ctl_name(ctl, cap, "the summary-file name");
-  echo_name(con.out, words.sum_echo, f_sum);
-  run_title = read_ctl_text(ctl, 80, "the run title");
-  f_params = read_ctl_name(ctl, cap, "the params-file name");
-  if (!file_exists(f_params)) stop_program(with_file(words.missing_params, f_params));
-  echo_name(con.out, words.params_echo, f_params);
+  names_.sum = read_ctl_name(ctl, cap, "the summary-file name");
+  echo_name(con.out, words.sum_echo, names_.sum);
+  names_.title = read_ctl_text(ctl, 80, "the run title");
+  names_.params = read_ctl_name(ctl, cap, "the params-file name");
+  if (!file_exists(names_.params)) stop_program(with_file(words.missing_params, names_.params));
+  echo_name(con.out, words.params_echo, names_.params);
 }
 
 void Frame::rename_like_params(std::string& name, const char* ext, const char* kind) const {
   // A summary or column name equal to the params name (ignoring case) gets ".sum" or ".col".
-  if (upper_prefix(name, config.name_compare) != upper_prefix(f_params, config.name_compare)) {
-    return;
-  }
+  const std::size_t n = config.name_compare;
+  if (upper_prefix(name, n) != upper_prefix(names_.params, n)) return;
   name = trimmed_buf(name + ext, config.name_capacity);
   con.out << config.wording.before_rename;
   con.out << " Desired name of " << kind << " file is the same as the params file; \n"
@@ -186,28 +186,28 @@ void Frame::rename_like_params(std::string& name, const char* ext, const char* k
 }
 
 void Frame::write_summary_head() {
-  banner(sum);
+  banner(sum_);
   for (const FrameWording::HeadLine& line : config.wording.head) {
     using Item = FrameWording::Item;
-    const std::string& text = line.item == Item::sum      ? f_sum
-                              : line.item == Item::ctl    ? f_ctl
-                              : line.item == Item::params ? f_params
-                                                          : run_title;
-    sum << line.label << text << '\n';
+    const std::string& text = line.item == Item::sum      ? names_.sum
+                              : line.item == Item::ctl    ? names_.ctl
+                              : line.item == Item::params ? names_.params
+                                                          : names_.title;
+    sum_ << line.label << text << '\n';
   }
 }
 
 Frame::RunStart Frame::write_results_line() {
   // Results line, date and start time; the clock readings the elapsed time is measured from.
-  sum << " *** Results computed using " << config.program << " ***\n";
+  sum_ << " *** Results computed using " << config.program << " ***\n";
   RunStart start{clock_now(), 0.0f};
-  time_start_text = time_hhmmss(start.wall);
+  time_start_text_ = time_hhmmss(start.wall);
   if (config.wording.date_in_summary) {
     const ClockReading& w = start.wall;
-    sum << '\n'
+    sum_ << '\n'
         << " Date: " << w.year << '/' << two_digits(w.month) << '/' << two_digits(w.day) << '\n'
         << " Time Start: " << two_digits(w.hour) << ':' << two_digits(w.minute) << ':'
-        << time_start_text.substr(4) << '\n'
+        << time_start_text_.substr(4) << '\n'
         << '\n';
   }
   start.processor = static_cast<float>(processor_seconds());
@@ -218,44 +218,44 @@ void Frame::read_model(FrameSteps& steps) {
   // The program's own input files open first, then the params file is read and echoed in the
   // summary.
   steps.before_params(*this);
-  get_params(*model_, f_params, config.td_flag, con.out);
-  write_params(*model_, sum, config.td_flag);
+  get_params(*model_, names_.params, config.td_flag, con.out);
+  write_params(*model_, sum_, config.td_flag);
   steps.after_params(*this);
   // No output may be an input or another output; then the summary's old content goes.
   const std::string clash = name_clash();
   if (!clash.empty()) stop_program(clash);
-  sum.release();
+  sum_.release();
 }
 
 void Frame::finish(const RunStart& start) {
   // Values that are not finite are written as they come; the run then says so and ends with
   // exit status 3.
-  const std::string non_finite = non_finite_warning(col, f_col);
-  if (!non_finite.empty()) sum << non_finite << '\n';
+  const std::string non_finite = non_finite_warning(col_, names_.col);
+  if (!non_finite.empty()) sum_ << non_finite << '\n';
   // The total elapsed time on the program's clock closes the summary.
   const bool wall_clock = config.timing == FrameConfig::Timing::wall_clock;
   float elapsed = 0.0f;
   if (wall_clock) {
-    elapsed = time_diff(time_start_text, time_hhmmss(clock_now()));
+    elapsed = time_diff(time_start_text_, time_hhmmss(clock_now()));
   } else {
     const float time_stop = static_cast<float>(processor_seconds());
     elapsed = time_stop - start.processor;
   }
-  sum << '\n';
-  shard.mark_elapsed(sum);
-  write_fmt(sum, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
-  sum.finish();
-  if (shard.active()) {
+  sum_ << '\n';
+  shard_.mark_elapsed(sum_);
+  write_fmt(sum_, "A,1X,ES10.3", " Total elapsed time (sec): ", elapsed);
+  sum_.finish();
+  if (shard_.active()) {
     const ClockReading& w = start.wall;
     const double second = w.second + w.millisecond / 1000.0;
-    shard.write_manifest(*this,
+    shard_.write_manifest(*this,
                          {w.year, w.month, w.day, w.hour, w.minute, second, elapsed, wall_clock});
   }
   if (!non_finite.empty()) throw ProgramStop(non_finite, kExitNonFinite);
 }
 
 void Frame::run(FrameSteps& steps) {
-  shard.choice = options.shard;
+  shard_.choice = options.shard;
   // The numerical routines' warnings: the count lines at the end of the run, also at a stop.
   struct WarningsEnd {
     WarningSink& sink;
@@ -263,44 +263,46 @@ void Frame::run(FrameSteps& steps) {
   } warnings_end{*warnings_};
 
   banner(con.out);
-  f_ctl = ask_control_file();
+  names_.ctl = ask_control_file();
   RecordReader ctl;
-  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+  if (!ctl.open(names_.ctl)) {
+    stop_program(" Cannot open the control file \"" + names_.ctl + "\"; QUITTING");
+  }
   ctl.set_warnings(&con.err);
-  echo_name(con.out, config.wording.ctl_echo, f_ctl);
+  echo_name(con.out, config.wording.ctl_echo, names_.ctl);
   read_control_head(ctl);
-  rename_like_params(f_sum, ".sum", "summary");
+  rename_like_params(names_.sum, ".sum", "summary");
 
   // Summary file and its head. Its old content stays until the names of all the files of the
   // run are known and checked; a stop before that writes what it has, unless the name is one of
   // an input file.
-  if (!sum.open(shard.file(f_sum), "summary file", OutputFile::Mode::hold)) {
-    stop_program(" Cannot create the summary file \"" + f_sum + "\"; QUITTING");
+  if (!sum_.open(shard_.file(names_.sum), "summary file", OutputFile::Mode::hold)) {
+    stop_program(" Cannot create the summary file \"" + names_.sum + "\"; QUITTING");
   }
   struct HeldSummary {
     Frame& frame;
     ~HeldSummary() {
-      if (frame.sum.held() && frame.summary_is_an_input()) frame.sum.discard();
+      if (frame.sum_.held() && frame.summary_is_an_input()) frame.sum_.discard();
     }
   } held_summary{*this};
   write_summary_head();
 
-  f_col = read_ctl_name(ctl, config.name_capacity, "the column-file name");
-  rename_like_params(f_col, ".col", "column");
+  names_.col = read_ctl_name(ctl, config.name_capacity, "the column-file name");
+  rename_like_params(names_.col, ".col", "column");
   // The program's own control values; then the control file is closed.
   steps.read_control(*this, ctl);
   const RunStart start = write_results_line();
   read_model(steps);
 
   // Column file, its head, the loops.
-  if (!col.open(shard.file(f_col), "column file")) {
-    stop_program(" Cannot create the column file \"" + f_col + "\"; QUITTING");
+  if (!col_.open(shard_.file(names_.col), "column file")) {
+    stop_program(" Cannot create the column file \"" + names_.col + "\"; QUITTING");
   }
-  col.watch_non_finite();
+  col_.watch_non_finite();
   steps.write_column_head(*this);
   steps.run_loops(*this);
-  shard.end_cases();
-  col.finish();
+  shard_.end_cases();
+  col_.finish();
   finish(start);
 }
 

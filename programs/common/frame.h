@@ -73,6 +73,11 @@ struct FrameConfig {
 
 class Frame;
 
+// The names of the frame's files and the run title, trimmed, as the control file gives them.
+struct FrameNames {
+  std::string ctl, sum, title, params, col;
+};
+
 // The program's own steps, called by the frame at their places in the run.
 class FrameSteps {
  public:
@@ -106,7 +111,7 @@ class Frame {
   int threads() const;
   // The threads the cases share: threads(), but 1 in a shard run (whose replay of the cases
   // before its slice and whose discarded output work on one thread).
-  int case_threads() const { return shard.active() ? 1 : threads(); }
+  int case_threads() const { return shard_.active() ? 1 : threads(); }
 
   // The model of the run, read from the params file (after before_params); const from then on.
   const Model& model() const { return *model_; }
@@ -117,11 +122,15 @@ class Frame {
   // The counting sink itself, for a run that hands it the warnings its workers collected.
   WarningSink& warnings() { return *warnings_; }
 
-  std::string f_ctl, f_sum, run_title, f_params, f_col;  // trimmed names and title
-  OutputFile sum;  // summary file, open from the summary head to the end
-  OutputFile col;  // column file, open from its head to the end
-  std::string time_start_text;  // time of day of the summary head, "hhmmss.sss"
-  ShardRun shard;               // --shard K/N: the slice of the cases this run does
+  // The names of the control, summary, params and column files and the run title.
+  const FrameNames& names() const { return names_; }
+  // For a harness that reads the head of a control file itself (the fuzz targets).
+  void set_names(FrameNames names) { names_ = std::move(names); }
+  OutputFile& summary() { return sum_; }  // open from the summary head to the end
+  OutputFile& columns() { return col_; }  // open from its head to the end
+  // --shard K/N: the slice of the cases this run does.
+  ShardRun& shard() { return shard_; }
+  const ShardRun& shard() const { return shard_; }
 
   // Runs the whole program; a stop propagates as ProgramStop (run_program reports it).
   void run(FrameSteps& steps);
@@ -149,6 +158,11 @@ class Frame {
   }
 
  private:
+  FrameNames names_;
+  OutputFile sum_;
+  OutputFile col_;
+  std::string time_start_text_;  // time of day of the summary head, "hhmmss.sss"
+  ShardRun shard_;
   std::unique_ptr<Model> model_ = std::make_unique<Model>();
   std::ostream discard_{nullptr};  // writes nothing
 

@@ -12,10 +12,10 @@ namespace tremo {
 class FrameRedirect {
  public:
   explicit FrameRedirect(Frame& frame)
-      : frame_(frame), sum_(frame.sum.rdbuf()), out_(frame.con.out.rdbuf()),
+      : frame_(frame), sum_(frame.summary().rdbuf()), out_(frame.con.out.rdbuf()),
         err_(frame.con.err.rdbuf()) {}
   ~FrameRedirect() {
-    static_cast<std::ostream&>(frame_.sum).rdbuf(sum_);
+    static_cast<std::ostream&>(frame_.summary()).rdbuf(sum_);
     frame_.con.out.rdbuf(out_);
     frame_.con.err.rdbuf(err_);
   }
@@ -23,7 +23,7 @@ class FrameRedirect {
   FrameRedirect& operator=(const FrameRedirect&) = delete;
 
   void to(StringStream& sum, StringStream& out, StringStream& err) {
-    static_cast<std::ostream&>(frame_.sum).rdbuf(sum.rdbuf());
+    static_cast<std::ostream&>(frame_.summary()).rdbuf(sum.rdbuf());
     frame_.con.out.rdbuf(out.rdbuf());
     frame_.con.err.rdbuf(err.rdbuf());
   }

@@ -42,7 +42,7 @@ std::vector<float> read_periods(RecordReader& ctl, int iperflag, bool add_pga_pg
 }
 
 KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   KappaList k;
   k.ik0flag = frame.read_ctl_value<int>(
       ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced kappas, > 0 a list)");
@@ -72,7 +72,7 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
 }
 
 StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   StressList s;
   s.istressflag = frame.read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
@@ -114,7 +114,7 @@ StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
 }
 
 SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   SweepControl c;
 
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
@@ -169,7 +169,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
                      RvEchoes echoes) {
   const Model& model = frame.model();
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   if (kappas.from_params()) {
     kappas.nk0 = 1;
     kappas.k0_in.assign(1, model.site_dimin_params.akappa);

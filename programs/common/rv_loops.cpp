@@ -68,17 +68,17 @@ std::function<int(char)> level_count(const SweepControl& c) {
 
 // A shard's slice of the nest and the cases before it that are evaluated again.
 void begin_sweep_cases(Frame& frame, const SweepControl& c, const Model& model) {
-  if (!frame.shard.active()) return;
+  if (!frame.shard().active()) return;
   const std::function<int(char)> count = level_count(c);
   const std::int64_t total = static_cast<std::int64_t>(c.nper) * c.nmag * c.nr *
                              c.stresses.nstress * c.kappas.nk0;
-  const std::int64_t first = shard_cases(total, frame.shard.choice).first;
+  const std::int64_t first = shard_cases(total, frame.shard().choice).first;
   const std::string& order = c.loop_order;
   const ReplayPlan plan = rv_replay_plan(first, model.rv.osc_crrctn, [&](std::int64_t i) {
     const float per = c.per_in[static_cast<std::size_t>(nested_index(i, order, 'T', count))];
     return per != 0.0f && per != -1.0f;
   });
-  frame.shard.begin_cases(frame, total, plan);
+  frame.shard().begin_cases(frame, total, plan);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   RvRunState& run = sweep.run;
   MagDist& md = cs.magdist;
   cs.damp = c.damp;
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   std::ostream& con = frame.progress();  // the per-case console lines
   const int nper = c.nper, nmag = c.nmag, nr = c.nr;
   const int nstress = c.stresses.nstress, nk0 = c.kappas.nk0;
@@ -111,9 +111,9 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
   auto at_m = [&](int i) { set_magnitude(cs, c.amag_in[i]); };
   auto at_r = [&](int i) { md.rjb = c.r_in[i]; };
   auto at_s = [&](int i) { set_listed_stress(run, c.stresses, c.stresses.stress_in[i]); };
-  auto at_k = [&](int i) { set_kappa(frame.model(), frame.sum, cs, run, c.kappas.k0_in[i]); };
+  auto at_k = [&](int i) { set_kappa(frame.model(), frame.summary(), cs, run, c.kappas.k0_in[i]); };
   auto innermost = [&] {
-    frame.shard.run_case(
+    frame.shard().run_case(
         [&] {
           write_case_line(sum, cs, run);
           write_compute_line(con, cs, run);
@@ -157,7 +157,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
       return;
     }
     const float stress_in = c.stresses.stress_in[static_cast<std::size_t>(at['S'])];
-    frame.shard.run_case(
+    frame.shard().run_case(
         [&] {
           write_skmrt_case_line(sum, "Before", cs, run, stress_in);
           write_compute_line(con, cs, run);

@@ -144,8 +144,8 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
                   const RvCaseCore& core,
                   const std::function<void(const std::function<void()>& core)>& loops) {
   const Model& model = sweep.model;
-  std::streambuf& sum_file = *frame.sum.rdbuf();
-  std::streambuf& col_file = *frame.col.rdbuf();
+  std::streambuf& sum_file = *frame.summary().rdbuf();
+  std::streambuf& col_file = *frame.columns().rdbuf();
   std::streambuf& con_out = *frame.con.out.rdbuf();
   std::streambuf& con_err = *frame.con.err.rdbuf();
   // The warnings of each case pass through the run's counting sink in loop order, as in the

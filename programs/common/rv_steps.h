@@ -24,9 +24,10 @@ class RvSteps : public FrameSteps {
   }
 
   void write_column_head(Frame& frame) override {
-    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
-    frame.col << with_method_labels(labels_(c_.short_col, c_.col_tag), frame.options.rv_method)
-              << '\n';
+    write_rv_column_preamble(frame.columns(), frame.names().params, c_.depth);
+    frame.columns() << with_method_labels(labels_(c_.short_col, c_.col_tag),
+                                          frame.options.rv_method)
+                    << '\n';
   }
 
  protected:

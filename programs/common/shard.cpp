@@ -128,7 +128,7 @@ ShardRun::Work ShardRun::work(std::int64_t i) const {
 
 void ShardRun::set_discard(bool on) {
   if (on == discarding_) return;
-  std::ostream* streams[3] = {&frame_->sum, &frame_->col, &frame_->con.out};
+  std::ostream* streams[3] = {&frame_->summary(), &frame_->columns(), &frame_->con.out};
   for (int s = 0; s < 3; ++s) {
     if (on) {
       saved_[s] = streams[s]->rdbuf(&discard_);
@@ -140,13 +140,13 @@ void ShardRun::set_discard(bool on) {
 }
 
 void ShardRun::mark_begin() {
-  sum_begin_ = static_cast<std::int64_t>(frame_->sum.tellp());
-  col_begin_ = static_cast<std::int64_t>(frame_->col.tellp());
+  sum_begin_ = static_cast<std::int64_t>(frame_->summary().tellp());
+  col_begin_ = static_cast<std::int64_t>(frame_->columns().tellp());
 }
 
 void ShardRun::mark_end() {
-  sum_end_ = static_cast<std::int64_t>(frame_->sum.tellp());
-  col_end_ = static_cast<std::int64_t>(frame_->col.tellp());
+  sum_end_ = static_cast<std::int64_t>(frame_->summary().tellp());
+  col_end_ = static_cast<std::int64_t>(frame_->columns().tellp());
 }
 
 void ShardRun::begin_cases(Frame& frame, std::int64_t total, const ReplayPlan& plan) {
@@ -200,7 +200,7 @@ void ShardRun::mark_elapsed(std::ostream& sum) {
 
 void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
   if (!active()) return;
-  const std::string manifest = file(with_extension(frame.f_sum, ".manifest"));
+  const std::string manifest = file(with_extension(frame.names().sum, ".manifest"));
   // "peaksweep_qdraw.ctl" -> the program
   const std::string program = with_extension(std::string(frame.config.default_ctl), "");
   std::ofstream out(manifest, std::ios::out | std::ios::trunc);
@@ -210,23 +210,23 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
                 clock.day, clock.hour, clock.minute, clock.second);
   char elapsed[64];
   std::snprintf(elapsed, sizeof elapsed, "%.9g", clock.elapsed);
-  const std::string sum_file = file(frame.f_sum), col_file = file(frame.f_col);
+  const std::string sum_file = file(frame.names().sum), col_file = file(frame.names().col);
   const FileFacts sum = facts_of(sum_file, sum_begin_, sum_end_);
   const FileFacts col = facts_of(col_file, col_begin_, col_end_);
   out << "format = " << kShardFormat << '\n'
       << "program = " << program << '\n'
       << "version = " << TREMO_VERSION << " (" << kTremoVersion << ")\n"
-      << "control_file = " << frame.f_ctl << '\n'
-      << "control_digest = " << digest_of(frame.f_ctl) << '\n'
-      << "params_file = " << frame.f_params << '\n'
-      << "params_digest = " << digest_of(frame.f_params) << '\n'
+      << "control_file = " << frame.names().ctl << '\n'
+      << "control_digest = " << digest_of(frame.names().ctl) << '\n'
+      << "params_file = " << frame.names().params << '\n'
+      << "params_digest = " << digest_of(frame.names().params) << '\n'
       << "shard = " << choice.k << '\n'
       << "shards = " << choice.n << '\n'
       << "first_case = " << range_.first + 1 << '\n'
       << "last_case = " << range_.last << '\n'
       << "total_cases = " << total_ << '\n'
       << "manifest_file = " << manifest << '\n'
-      << "summary = " << frame.f_sum << '\n'
+      << "summary = " << frame.names().sum << '\n'
       << "summary_file = " << sum_file << '\n'
       << "summary_size = " << sum.size << '\n'
       << "summary_digest = " << sum.digest << '\n'
@@ -234,7 +234,7 @@ void ShardRun::write_manifest(const Frame& frame, const Clock& clock) const {
       << "summary_cases_end = " << sum_end_ << '\n'
       << "summary_cases_lines = " << sum.case_lines << '\n'
       << "summary_elapsed_at = " << elapsed_at_ << '\n'
-      << "column = " << frame.f_col << '\n'
+      << "column = " << frame.names().col << '\n'
       << "column_file = " << col_file << '\n'
       << "column_size = " << col.size << '\n'
       << "column_digest = " << col.digest << '\n'

@@ -116,7 +116,7 @@ class ShardRun {
   }
 
   // The same for a loop body, at its top:
-  //   const auto shard_case = frame.shard.enter_case();
+  //   const auto shard_case = frame.shard().enter_case();
   //   if (shard_case.carry_state()) { ...replay...; continue; }
   //   if (!shard_case) continue;
   // The cursor moves on when the guard goes out of scope at the end of the body (so it must be

@@ -51,7 +51,7 @@ struct PairsControl {
 };
 
 PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   PairsControl c;
   c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
   c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
@@ -104,7 +104,7 @@ class PairLoops {
     const auto at = static_cast<std::size_t>(i);
     switch (loop) {
       case 'K':
-        set_kappa(frame_.model(), frame_.sum, cs, sweep_.run, c_.kappas.k0_in[at]);
+        set_kappa(frame_.model(), frame_.summary(), cs, sweep_.run, c_.kappas.k0_in[at]);
         break;
       case 'S':
         set_listed_stress(sweep_.run, c_.stresses, c_.stresses.stress_in[at]);
@@ -120,14 +120,14 @@ class PairLoops {
   }
 
   void innermost() {
-    frame_.shard.run_case(
+    frame_.shard().run_case(
         [&] {
-          write_case_line(frame_.sum, sweep_.cs, sweep_.run);
+          write_case_line(frame_.summary(), sweep_.cs, sweep_.run);
           write_compute_line(frame_.progress(), sweep_.cs, sweep_.run);
           if (core_ != nullptr) {
             (*core_)();
           } else {
-            peaksweep_core(sweep_, frame_.col, frame_.sum, c_.short_col);
+            peaksweep_core(sweep_, frame_.columns(), frame_.summary(), c_.short_col);
           }
         },
         [&] { carry_rv_state(sweep_.model, sweep_.cs, sweep_.run); });
@@ -141,7 +141,7 @@ class PairLoops {
 // A shard's slice: the pairs are counted by a second reading of the MR file; within a pair the
 // period is the digit of T in the nest of the loop order.
 void begin_pair_cases(Frame& frame, const PairsControl& c) {
-  if (!frame.shard.active()) return;
+  if (!frame.shard().active()) return;
   MrPairs counter;
   counter.open(c.mr_file);
   std::int64_t npairs = 0;
@@ -153,13 +153,13 @@ void begin_pair_cases(Frame& frame, const PairsControl& c) {
   const std::int64_t per_pair =
       static_cast<std::int64_t>(c.kappas.nk0) * c.stresses.nstress * c.nper;
   const std::int64_t total = npairs * per_pair;
-  const std::int64_t first = shard_cases(total, frame.shard.choice).first;
+  const std::int64_t first = shard_cases(total, frame.shard().choice).first;
   const ReplayPlan plan = rv_replay_plan(first, frame.model().rv.osc_crrctn, [&](std::int64_t i) {
     const int t = nested_index(i % per_pair, c.loop_order, 'T', count);
     const float per = c.per_in[static_cast<std::size_t>(t)];
     return per != 0.0f && per != -1.0f;
   });
-  frame.shard.begin_cases(frame, total, plan);
+  frame.shard().begin_cases(frame, total, plan);
 }
 
 class PeakpairsSteps : public RvSteps<PairsControl> {
@@ -188,8 +188,8 @@ class PeakpairsSteps : public RvSteps<PairsControl> {
   // The pairs of the MR file, each through the three loops; `core` in place of peaksweep_core
   // when not null.
   void run_pairs(Frame& frame, RvSweep& sweep, const std::function<void()>* core) {
-    frame.sum << '\n' << "nper, nstress, nk0 =\n";
-    write_free(frame.sum, c_.nper, c_.stresses.nstress, c_.kappas.nk0);
+    frame.summary() << '\n' << "nper, nstress, nk0 =\n";
+    write_free(frame.summary(), c_.nper, c_.stresses.nstress, c_.kappas.nk0);
 
     sweep.cs.damp = c_.damp;
     begin_pair_cases(frame, c_);
@@ -212,7 +212,7 @@ class PeakpairsSteps : public RvSteps<PairsControl> {
       loops.run();
     }
     if (!pairs_.end_note().empty()) {
-      frame.sum << '\n' << pairs_.end_note() << '\n';
+      frame.summary() << '\n' << pairs_.end_note() << '\n';
       frame.con.out << pairs_.end_note() << '\n';
     }
   }

@@ -28,8 +28,9 @@ class PeaksweepSteps : public RvSteps<SweepControl> {
     RvSweep sweep(frame.model(), frame.sink(), frame.options.rv_method);
     const int threads = frame.case_threads();
     if (threads <= 1) {
-      run_sweep_loops(frame, c_, sweep,
-                      [&] { peaksweep_core(sweep, frame.col, frame.sum, c_.short_col); });
+      run_sweep_loops(frame, c_, sweep, [&] {
+        peaksweep_core(sweep, frame.columns(), frame.summary(), c_.short_col);
+      });
       return;
     }
     run_rv_cases(frame, sweep, threads, c_.short_col, peaksweep_case_core(c_.short_col),

@@ -45,7 +45,10 @@ class QdrawSteps : public RvSteps<SweepControl> {
     if (threads <= 1) {
       run_sweep_loops(
           frame, c_, sweep,
-          [&] { peaksweep_qdraw_core(sweep, frame.col, frame.sum, c_.short_col, samples_); },
+          [&] {
+            peaksweep_qdraw_core(sweep, frame.columns(), frame.summary(), c_.short_col,
+                                 samples_);
+          },
           options);
       return;
     }

@@ -12,7 +12,7 @@
 namespace tremo {
 
 void specsweep_after_params(Frame& frame, SpecsweepControl& c) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   const Model& ps = frame.model();
   const int numsource = ps.source_shape_params.numsource;
   const float stressc = ps.stress_specification_params.stressc;

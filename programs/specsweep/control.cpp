@@ -80,11 +80,11 @@ void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
     check_count(nmag, kSpecsweepMaxMags, "magnitudes");
     c.amag_in = magnitude_range(amag_start, damag, amag_stop);
   }
-  write_fmt(frame.sum, "A,1X,I2,30(1X,F5.2)", " nmag, amag_in = ", nmag, c.amag_in);
+  write_fmt(frame.summary(), "A,1X,I2,30(1X,F5.2)", " nmag, amag_in = ", nmag, c.amag_in);
 }
 
 void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   c.ik0flag = frame.read_ctl_value<int>(
       ctl, "ik0flag (an integer: < 0 kappa from the params file, 0 a log-spaced range, > 0 a "
            "list)");
@@ -140,7 +140,7 @@ void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 }
 
 void read_stresses(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   c.istressflag = frame.read_ctl_value<int>(
       ctl, "istressflag (an integer: < 0 stress from the params file, 0 a log-spaced range, > 0 "
            "a list)");

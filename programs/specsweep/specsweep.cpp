@@ -39,7 +39,7 @@ class SpecsweepSteps : public FrameSteps {
   }
   void after_params(Frame& frame) override { specsweep_after_params(frame, control_); }
   void write_column_head(Frame& frame) override {
-    write_fas_column_head(frame.col, frame.f_params, control_);
+    write_fas_column_head(frame.columns(), frame.names().params, control_);
   }
   void run_loops(Frame& frame) override { run_fas_loops(frame, control_); }
 
@@ -92,8 +92,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c) {
   // brings the run state forward as the evaluations would (the stress the source scaling writes
   // back, the reference distance, the Q transition values: the same at every frequency, so
   // evaluated until they no longer change), and a worker evaluates the frequencies from it.
-  std::streambuf& col_file = *frame.col.rdbuf();
-  std::streambuf& sum_file = *frame.sum.rdbuf();
+  std::streambuf& col_file = *frame.columns().rdbuf();
+  std::streambuf& sum_file = *frame.summary().rdbuf();
   std::streambuf& con_out = *frame.con.out.rdbuf();
   std::streambuf& con_err = *frame.con.err.rdbuf();
   const bool quiet = frame.options.quiet;
@@ -158,7 +158,7 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& 
   });
   // A shard's slice: every frequency is a case. A case before the slice is evaluated without
   // its lines (one spectral value), so that it hands on its run state as in the whole run.
-  frame.shard.begin_cases(frame, nest.size());
+  frame.shard().begin_cases(frame, nest.size());
   auto level = [&](char letter, int i) {
     const auto at = static_cast<std::size_t>(i);
     switch (letter) {
@@ -192,8 +192,8 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& 
   nest.run(level, [&](const NestCase& at) {
     if (at_distance != nullptr) return;
     const float f = c.freq[static_cast<std::size_t>(at['F'])];
-    frame.shard.run_case(
-        [&] { compute_write_fas(model, cs, run, f, frame.progress(), frame.col); },
+    frame.shard().run_case(
+        [&] { compute_write_fas(model, cs, run, f, frame.progress(), frame.columns()); },
         [&] { evaluate_fas(model, cs, run, f); });
   });
 }

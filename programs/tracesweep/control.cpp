@@ -78,7 +78,7 @@ std::vector<float> read_distances(RecordReader& ctl, int irflag) {
 // istressflag and the stresses: none read when the stress comes from the params file (one
 // pass of the stress loop), a log-spaced range for 0, a list otherwise.
 StressList read_stresses(Frame& frame, RecordReader& ctl) {
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   StressList s;
   s.istressflag = frame.read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
@@ -129,7 +129,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   c.amag_in = read_magnitudes(ctl, c.imagflag);
 
   // The kappa echo of this program starts with an empty line; the rest is the shared reader's.
-  frame.sum << '\n';
+  frame.summary() << '\n';
   c.kappas = read_kappas(frame, ctl, kRoundExponent);
 
   c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
@@ -142,7 +142,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
 
 void tracesweep_after_params(Frame& frame, TracesweepControl& c) {
   const Model& ps = frame.model();
-  std::ostream& sum = frame.sum;
+  std::ostream& sum = frame.summary();
   if (c.kappas.from_params()) {
     c.kappas.nk0 = 1;
     c.kappas.k0_in.assign(1, ps.site_dimin_params.akappa);

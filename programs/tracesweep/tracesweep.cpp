@@ -53,8 +53,8 @@ class TracesweepSteps : public FrameSteps {
   }
   void after_params(Frame& frame) override { tracesweep_after_params(frame, c_); }
   void write_column_head(Frame& frame) override {
-    write_rv_column_preamble(frame.col, frame.f_params, c_.depth);
-    frame.col << td_column_labels(c_.short_col, c_.col_tag) << '\n';
+    write_rv_column_preamble(frame.columns(), frame.names().params, c_.depth);
+    frame.columns() << td_column_labels(c_.short_col, c_.col_tag) << '\n';
   }
   void run_loops(Frame& frame) override { run_td_loops(frame, c_); }
 
@@ -70,9 +70,9 @@ constexpr const char* kSdSimsName = "SD_sims.out";
 // needs no replay: every case draws its own sequence from the params-file seed.
 // "SD_sims.out", rewritten by every case, is the shard's own file.
 void begin_td_cases(Frame& frame, const TracesweepControl& c, std::int64_t total) {
-  if (!frame.shard.active()) return;
-  frame.shard.begin_cases(frame, total);
-  if (c.nper > 0) frame.shard.add_last_case_file(kSdSimsName, frame.shard.file(kSdSimsName));
+  if (!frame.shard().active()) return;
+  frame.shard().begin_cases(frame, total);
+  if (c.nper > 0) frame.shard().add_last_case_file(kSdSimsName, frame.shard().file(kSdSimsName));
 }
 
 // The progress line of simulation isim of nsims: it starts with a carriage return, so that it
@@ -101,7 +101,7 @@ class TracesweepLines : public TdSweepHooks {
  public:
   TracesweepLines(Frame& frame, const TracesweepControl& c, std::span<const float> per)
       : frame_(frame), c_(c), per_(per) {
-    if (!per.empty()) sd_sims_.emplace(frame.shard.file(kSdSimsName), per);
+    if (!per.empty()) sd_sims_.emplace(frame.shard().file(kSdSimsName), per);
     const RunOptions& o = frame.options;
     if (!o.records_dir.empty()) records_.emplace(o.records_dir, o.records_format, o.records_limit);
   }
@@ -145,8 +145,8 @@ class TracesweepLines : public TdSweepHooks {
       cases_.pop_front();
     }
     const Model& model = frame_.model();
-    write_td_case_lines(frame_.col, model, l->p, results, per_, c_.short_col);
-    std::ostream& sum = frame_.sum;
+    write_td_case_lines(frame_.columns(), model, l->p, results, per_, c_.short_col);
+    std::ostream& sum = frame_.summary();
     const MagDist& md = l->p.c.magdist;
     sum << '\n' << " damp, nper, amag, rjb, h4rjb2rrup, rrup, f_ff, rmod, stress = \n";
     write_free(sum, l->p.c.damp, c_.nper, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
@@ -223,7 +223,7 @@ class TdLoops {
   // A stop in a case: the cases before it are written first, then what it wrote before.
   void one_case(const NestCase& at) {
     ++case_number_;
-    const auto shard_case = frame_.shard.enter_case();  // to the end of the case
+    const auto shard_case = frame_.shard().enter_case();  // to the end of the case
     if (!shard_case && !shard_case.carry_state()) return;
     auto l = std::make_unique<TdCaseLines>();
     try {
@@ -294,7 +294,7 @@ void run_td_loops(Frame& frame, const TracesweepControl& c) {
   // The cases and the simulations of each are shared among the threads; a shard's cases go one
   // at a time (its files mark where each case ends).
   TdSweepRun sweep(frame.threads(), frame.model().tdsim_params.nsims, lines,
-                   lines.keeps_series(), frame.shard.active());
+                   lines.keeps_series(), frame.shard().active());
   TdLoops loops(frame, c, per, lines, sweep);
   nest.run([&](char letter, int i) { loops.level(letter, i); },
            [&](const NestCase& at) { loops.one_case(at); });

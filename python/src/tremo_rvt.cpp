@@ -1,6 +1,7 @@
-// tremo._core._rvt: random-vibration estimates from any acceleration Fourier amplitude spectrum
-// (the any-spectrum engine of lib/rvt), for one spectrum or several on one frequency grid, over
-// many oscillator periods, on threads with the GIL released.
+// tremo._core._rvt and _inverse_rvt, over the any-spectrum engine of lib/rvt: random-vibration
+// estimates from any acceleration Fourier amplitude spectrum (one spectrum or several on one
+// frequency grid, over many oscillator periods, on threads with the GIL released), and a
+// spectrum whose RV response spectrum matches a target.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -19,6 +20,7 @@
 #include "parallel/thread_count.h"
 #include "py_model.h"
 #include "rvt/rvt.h"
+#include "rvt/inverse.h"
 
 namespace py = pybind11;
 
@@ -126,6 +128,61 @@ py::dict rvt_values(const py::object& freqs, const py::object& fas, double durat
   return d;
 }
 
+// Inverse RV: a Fourier spectrum whose RV response spectrum matches the target PSA (cm/s^2) at
+// the periods (s). freqs: None (the engine's grid) or the frequencies (Hz) to sample it on.
+py::dict inverse_values(const py::object& periods, const py::object& psa, double duration,
+                        double damping, const std::string& peak_factor,
+                        const std::string& osc_correction, const py::object& freqs,
+                        double tolerance, int max_iterations) {
+  DoubleArray t = DoubleArray::ensure(periods), a = DoubleArray::ensure(psa);
+  if (!t || t.ndim() != 1) throw py::value_error("periods must be a one-dimensional array (s)");
+  if (!a || a.ndim() != 1) throw py::value_error("psa must be a one-dimensional array");
+  rvt::InverseSettings settings;
+  settings.damping = damping;
+  settings.peak_factor = &rvt::peak_factor_method(peak_factor);
+  if (osc_correction == "table") {
+    throw py::value_error("osc_correction 'table' (the Trms4osc tables) is not offered here; "
+                          "use 'none', 'cubic' or 'liu-pezeshk'");
+  }
+  settings.correction = rvt::oscillator_correction(osc_correction);
+  settings.tolerance = tolerance;
+  settings.max_iterations = max_iterations;
+  DoubleArray f;
+  if (!freqs.is_none()) {
+    f = DoubleArray::ensure(freqs);
+    if (!f || f.ndim() != 1) throw py::value_error("freqs must be None or a 1-d array (Hz)");
+    settings.freqs = std::span<const double>(f.data(), static_cast<std::size_t>(f.shape(0)));
+  }
+  const std::span<const double> ts(t.data(), static_cast<std::size_t>(t.shape(0)));
+  const std::span<const double> as(a.data(), static_cast<std::size_t>(a.shape(0)));
+  rvt::InverseResult r;
+  {
+    py::gil_scoped_release release;
+    r = rvt::inverse_rvt(ts, as, duration, settings);
+  }
+  auto array = [](const std::vector<double>& v) {
+    py::array_t<double> out(static_cast<py::ssize_t>(v.size()));
+    std::copy(v.begin(), v.end(), out.mutable_data());
+    return out;
+  };
+  py::dict d;
+  d["freqs"] = array(r.freqs);
+  d["fas"] = array(r.fas);
+  d["periods"] = array(r.periods);
+  d["target"] = array(r.target);
+  d["achieved"] = array(r.achieved);
+  d["misfit"] = array(r.misfit);
+  d["control_freqs"] = array(r.control_freqs);
+  d["control_fas"] = array(r.control_fas);
+  d["iterations"] = r.iterations;
+  d["converged"] = r.converged;
+  py::list unmet;
+  for (std::size_t i : r.unmet) unmet.append(i);
+  d["unmet"] = unmet;
+  d["max_misfit"] = r.max_misfit;
+  return d;
+}
+
 py::tuple rvt_names() {
   py::list pf, oc;
   for (std::string_view s : rvt::peak_factor_names()) pf.append(py::str(s.data(), s.size()));
@@ -143,6 +200,10 @@ void add_rvt_functions(py::module_& m) {
         py::arg("osc_correction"), py::arg("rel_tol"), py::arg("threads"),
         py::arg("progress") = py::none());
   m.def("_rvt_names", &rvt_names);
+  m.def("_inverse_rvt", &inverse_values, py::arg("periods"), py::arg("psa"),
+        py::arg("duration"), py::arg("damping"), py::arg("peak_factor"),
+        py::arg("osc_correction"), py::arg("freqs"), py::arg("tolerance"),
+        py::arg("max_iterations"));
 }
 
 }  // namespace tremo::python

@@ -20,6 +20,7 @@ from .columns import KINDS, Table, read_columns  # noqa: F401
 
 from .engine import MOTIONS, Record, TdRun, read_record, to_xarray  # noqa: F401
 from .engine import RvtResult, osc_correction_names, peak_factor_methods, rvt  # noqa: F401
+from .engine import InverseRvtResult, inverse_rvt  # noqa: F401
 
 # The version of the Python interface (2: keyword grids, tidy tables); suite_version is the
 # version of the programs the extension is built with.
@@ -46,4 +47,5 @@ except ImportError as _error:  # the extension was not built or cannot be loaded
 
 __all__ = ["Model", "TremoError", "read_columns", "Table", "KINDS", "__version__",
            "suite_version", "TdRun", "Record", "read_record", "response_sd", "to_xarray",
-           "MOTIONS", "rvt", "RvtResult", "peak_factor_methods", "osc_correction_names"]
+           "MOTIONS", "rvt", "RvtResult", "peak_factor_methods", "osc_correction_names",
+           "inverse_rvt", "InverseRvtResult"]

@@ -19,7 +19,8 @@ import numpy as np
 from .columns import KINDS, Table
 
 __all__ = ["TdRun", "Record", "read_record", "attach", "to_xarray", "MOTIONS", "rvt",
-           "RvtResult", "peak_factor_methods", "osc_correction_names"]
+           "RvtResult", "peak_factor_methods", "osc_correction_names", "inverse_rvt",
+           "InverseRvtResult"]
 
 RV_EXTRA = ("dur_ex", "dur_rms")
 
@@ -1048,6 +1049,86 @@ def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
     finally:
         close()
     return RvtResult(d, per, damping, duration, peak_factor, osc_correction, single)
+
+
+class InverseRvtResult:
+    """What tremo.inverse_rvt gives: the Fourier spectrum (freqs in Hz, fas in cm/s) and, per
+    target period in the order given, the target and achieved PSA (cm/s^2; achieved is the
+    forward RV of the returned spectrum) and misfit = achieved/target - 1; converged (every
+    |misfit| within the tolerance), unmet_periods (s) where it is not, max_misfit, iterations,
+    and the control points (control_freqs, control_fas) the spectrum is interpolated from."""
+
+    def __init__(self, d, units_g):
+        for name in ("freqs", "fas", "periods", "target", "achieved", "misfit",
+                     "control_freqs", "control_fas"):
+            setattr(self, name, np.asarray(d[name]))
+        self.iterations = int(d["iterations"])
+        self.converged = bool(d["converged"])
+        self.unmet_periods = self.periods[np.asarray(d["unmet"], dtype=np.int64)]
+        self.max_misfit = float(d["max_misfit"])
+        self.units_g = units_g
+
+    def frame(self):
+        """The targets as a pandas DataFrame: period_s, target_cm_s2, achieved_cm_s2, misfit."""
+        import pandas
+
+        return pandas.DataFrame({"period_s": self.periods, "target_cm_s2": self.target,
+                                 "achieved_cm_s2": self.achieved, "misfit": self.misfit})
+
+    def __repr__(self):
+        return "<tremo.InverseRvtResult %d periods, %d frequencies, %s, largest misfit %.2g>" % (
+            len(self.periods), len(self.freqs),
+            "converged" if self.converged else "NOT converged", self.max_misfit)
+
+
+def inverse_rvt(periods, psa, duration, damping=0.05, peak_factor="vanmarcke",
+                osc_correction="none", freqs=None, *, units="cm/s^2", tolerance=1e-3,
+                max_iterations=40):
+    """A Fourier amplitude spectrum whose random-vibration response spectrum matches a target.
+
+    periods: the target periods (s, > 0, distinct, at least two); psa: the target PSA at them,
+    in cm/s^2 (units="g" for g); duration: the ground-motion duration (s, > 0); damping,
+    peak_factor, osc_correction: as tremo.rvt. freqs: None for the engine's grid (50 points a
+    decade from a tenth of the lowest to ten times the highest target frequency, with power-law
+    extrapolation beyond the targets: docs/rvt.md), or frequencies (Hz) to sample the spectrum
+    on. tolerance: the largest relative misfit sought. Returns an InverseRvtResult; a target no
+    spectrum meets within the tolerance gives a RuntimeWarning naming the periods and the best
+    fit (the result still holds it), never NaN."""
+    import warnings
+
+    from . import _core
+
+    _numbers(periods, "periods", 0.0, False, unit=" s")  # the checks; the values in double
+    _numbers(psa, "psa", 0.0, False)
+    if units not in ("cm/s^2", "g"):
+        raise ValueError("units must be 'cm/s^2' or 'g'; got %r" % (units,))
+    per = np.asarray([float(v) for v in _sequence(periods, "periods")], dtype=np.float64)
+    target = np.asarray([float(v) for v in _sequence(psa, "psa")], dtype=np.float64)
+    if units == "g":
+        target = target * 980.665
+    duration = _number(duration, "duration")
+    if not duration > 0:
+        raise ValueError("duration must be a ground-motion duration > 0 s; got %r" % duration)
+    damping = _damping(damping)
+    tolerance = _number(tolerance, "tolerance")
+    if not 0 < tolerance < 1:
+        raise ValueError("tolerance must be a relative misfit between 0 and 1; got %r" %
+                         tolerance)
+    max_iterations = _integer(max_iterations, "max_iterations")
+    if max_iterations is None or max_iterations < 1:
+        raise ValueError("max_iterations must be an integer >= 1")
+    f = None if freqs is None else np.asarray(freqs, dtype=np.float64)
+    d = _core._inverse_rvt(per, target, duration, damping, peak_factor, osc_correction, f,
+                           tolerance, max_iterations)
+    result = InverseRvtResult(d, units == "g")
+    if not result.converged:
+        worst = int(np.argmax(np.abs(result.misfit)))
+        warnings.warn("inverse_rvt: no spectrum met the target within %g at the periods %s s; "
+                      "the best fit is returned (largest misfit %.3g at %g s)" % (
+                          tolerance, ", ".join("%g" % p for p in result.unmet_periods),
+                          result.misfit[worst], result.periods[worst]), RuntimeWarning,
+                      stacklevel=2)
+    return result
 
 
 # ----------------------------------------------------------------------------------------------

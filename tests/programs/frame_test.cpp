@@ -15,8 +15,8 @@ using testing::ProgramFolder;
 class NoSteps : public FrameSteps {
  public:
   void read_control(Frame&, RecordReader&) override {}
-  void write_column_head(Frame& f) override { f.col << "head\n"; }
-  void run_loops(Frame& f) override { f.col << "loops\n"; }
+  void write_column_head(Frame& f) override { f.columns() << "head\n"; }
+  void run_loops(Frame& f) override { f.columns() << "loops\n"; }
 };
 
 FrameConfig dummy_config() {
@@ -191,8 +191,8 @@ TEST_F(FrameTest, ControlFileEndingEarlyNamesFileAndLine) {
 // Writes a marker line into the summary at each of the program's hooks.
 class MarkerSteps : public NoSteps {
  public:
-  void before_params(Frame& f) override { f.sum << "before params\n"; }
-  void after_params(Frame& f) override { f.sum << "after params\n"; }
+  void before_params(Frame& f) override { f.summary() << "before params\n"; }
+  void after_params(Frame& f) override { f.summary() << "after params\n"; }
 };
 
 TEST_F(FrameTest, BeforeParamsHookFollowsTheStartTimeAndPrecedesTheParamsEcho) {

@@ -20,9 +20,10 @@ namespace {
 
 using testing::ProgramFolder;
 
-TEST(RecordText, HeaderOfTheCaseThenTimeAndValue) {
+// Case `number` of M 6.5 at Rjb 10 km, four simulations, seed 123.
+RecordCase example_case(int number) {
   RecordCase c;
-  c.number = 3;
+  c.number = number;
   c.amag = 6.5f;
   c.rjb = 10.0f;
   c.rrup = 14.142136f;
@@ -30,6 +31,11 @@ TEST(RecordText, HeaderOfTheCaseThenTimeAndValue) {
   c.kappa = 0.04f;
   c.nsims = 4;
   c.seed = 123.0f;
+  return c;
+}
+
+TEST(RecordText, HeaderOfTheCaseThenTimeAndValue) {
+  const RecordCase c = example_case(3);
   const std::vector<float> acc{0.0f, -0.012345678f, 3.0f};
   EXPECT_EQ(record_file_name(3, 2), "case0003_sim0002.txt");
   EXPECT_EQ(record_text(c, 2, acc, 0.005f),
@@ -84,15 +90,7 @@ std::vector<float> at2_values(const std::string& text, std::string header[4]) {
 }
 
 TEST(RecordText, At2HeaderNptsDtAndFiveValuesALineInG) {
-  RecordCase c;
-  c.number = 2;
-  c.amag = 6.5f;
-  c.rjb = 10.0f;
-  c.rrup = 14.142136f;
-  c.stress = 100.0f;
-  c.kappa = 0.04f;
-  c.nsims = 4;
-  c.seed = 123.0f;
+  const RecordCase c = example_case(2);
   std::mt19937 gen(11);
   std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
   std::uniform_int_distribution<int> exponent(-20, 12);

@@ -85,3 +85,31 @@ def test_bad_inputs(core, kwargs, error, match):
     call.update(kwargs)
     with pytest.raises(error, match=match):
         tremo.rvt(**call)
+
+
+def smooth_fas(f):
+    """An omega-square source spectrum over a kappa filter (cm/s), fc 0.8 Hz."""
+    return 60.0 * f ** 2 / (1 + (f / 0.8) ** 2) * np.exp(-math.pi * 0.035 * f)
+
+
+def test_inverse_round_trip_on_a_smooth_target(core):
+    f = np.geomspace(0.01, 200.0, 3000)
+    periods = np.geomspace(0.02, 8.0, 30)
+    target = tremo.rvt(f, smooth_fas(f), 9.0, periods).psa_cm_s2
+    inv = tremo.inverse_rvt(periods, target, 9.0)
+    assert inv.converged and np.all(np.abs(inv.misfit) < 5e-3)
+    # achieved is the forward RV of the spectrum returned, which the forward call confirms
+    again = tremo.rvt(inv.freqs, inv.fas, 9.0, periods).psa_cm_s2
+    np.testing.assert_allclose(again, target, rtol=5e-3)
+    np.testing.assert_allclose(inv.achieved, again, rtol=1e-6)
+    middle = (inv.freqs > 0.3) & (inv.freqs < 15.0)
+    assert np.median(np.abs(inv.fas[middle] / smooth_fas(inv.freqs[middle]) - 1)) < 0.01
+    in_g = tremo.inverse_rvt(periods, target / 980.665, 9.0, units="g")
+    np.testing.assert_allclose(in_g.fas, inv.fas, rtol=1e-6)
+    with pytest.raises(ValueError, match=r"^psa must be > 0"):
+        tremo.inverse_rvt(periods, -target, 9.0)
+    # A PSA falling faster than any spectrum allows: a warning naming periods, no NaN.
+    steep = target * (periods / periods[0]) ** -6.0
+    with pytest.warns(RuntimeWarning, match="no spectrum met the target"):
+        bad = tremo.inverse_rvt(periods, steep, 9.0)
+    assert not bad.converged and len(bad.unmet_periods) and np.isfinite(bad.fas).all()
