@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 
 namespace tremo {
 namespace {
