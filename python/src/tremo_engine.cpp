@@ -192,6 +192,14 @@ py::list columns_of(const std::vector<std::array<FmtValue, N>>& rows) {
   return out;
 }
 
+// The positions [begin, end) of a chunk of n lines or cases (span None: all of them).
+std::pair<std::size_t, std::size_t> span_of(const py::object& span, std::size_t n) {
+  if (span.is_none()) return {0, n};
+  const auto be = span.cast<std::pair<std::size_t, std::size_t>>();
+  if (be.first > be.second || be.second > n) throw py::value_error("span outside the grid");
+  return be;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fourier spectrum: specsweep's loops (magnitude, distance, frequency) with one kappa and stress.
 //
@@ -209,13 +217,8 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
                            rs = values_of(r, "r");
   const CaseSettings s = settings_of(model, kappa, stress, depth);
   const std::size_t nf = fs.size(), nr = rs.size(), n = nf * ms.size() * nr;
-  std::size_t begin = 0, end = n;
-  if (!span.is_none()) {
-    const auto be = span.cast<std::pair<std::size_t, std::size_t>>();
-    if (be.first > be.second || be.second > n) throw py::value_error("span outside the grid");
-    begin = be.first;
-    end = be.second;
-  }
+  const std::pair<std::size_t, std::size_t> be = span_of(span, n);
+  const std::size_t begin = be.first, end = be.second;
   std::vector<std::array<FmtValue, 17>> rows;
   rows.reserve(end - begin);
   CallControl control(progress, end - begin);
@@ -367,13 +370,8 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
   for (float t : ts) check_rv_period(t);
   const std::size_t nt = ts.size(), nm = ms.size(), nr = rs.size(), n = nt * nm * nr;
   const std::vector<std::size_t> seq = loop_sequence(loop_order, nt, nm, nr);
-  std::size_t begin = 0, end = n;
-  if (!span.is_none()) {
-    const auto be = span.cast<std::pair<std::size_t, std::size_t>>();
-    if (be.first > be.second || be.second > n) throw py::value_error("span outside the grid");
-    begin = be.first;
-    end = be.second;
-  }
+  const std::pair<std::size_t, std::size_t> be = span_of(span, n);
+  const std::size_t begin = be.first, end = be.second;
   std::optional<RvResult> given_before;
   if (!before.is_none()) given_before = rv_result_of(before);
 

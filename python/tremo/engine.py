@@ -528,15 +528,12 @@ def _seq_periods(periods, nm, nr, order):
     return np.asarray(periods, np.float64)[seq // (nm * nr)]
 
 
-def _rv_on_cluster(model, args, method, n, client, chunks, report):
+def _chunk_results(client, spans, n, report, task, *args, **kwargs):
+    """task(*args, span, **kwargs) of every span on the cluster, the results in span order;
+    report(done, n) counts the positions done."""
     from distributed import as_completed
 
-    periods, order = args[0], args[8]
-    seq_periods = _seq_periods(periods, len(args[1]), len(args[2]), order)
-    count = chunks or max(1, 4 * sum(client.nthreads().values()))
-    spans = _chunk_spans(periods, seq_periods, n, min(count, n))
-    futures = [client.submit(_rv_chunk, model, args, method, span, None, pure=False)
-               for span in spans]
+    futures = [client.submit(task, *args, span=span, pure=False, **kwargs) for span in spans]
     index = {f.key: i for i, f in enumerate(futures)}
     results = [None] * len(spans)
     done = 0
@@ -546,6 +543,16 @@ def _rv_on_cluster(model, args, method, n, client, chunks, report):
         done += spans[i][1] - spans[i][0]
         if report:
             report(done, n)
+    return results
+
+
+def _rv_on_cluster(model, args, method, n, client, chunks, report):
+    periods, order = args[0], args[8]
+    seq_periods = _seq_periods(periods, len(args[1]), len(args[2]), order)
+    count = chunks or max(1, 4 * sum(client.nthreads().values()))
+    spans = _chunk_spans(periods, seq_periods, n, min(count, n))
+    results = _chunk_results(client, spans, n, report, _rv_chunk, model, args, method,
+                             before=None)
     # The cases at the start of a chunk that take values from the case before it (a case
     # without a Trms4osc value) are evaluated again from the last case of the chunk before.
     before = results[0]["last"]
@@ -703,21 +710,10 @@ def _fas_chunk(model, args, span):
 def _fas_on_cluster(model, args, n, client, chunks, report):
     """The columns of the n lines of one level, in loop order, in chunks on the cluster's
     workers; each chunk replays the run state the lines before it leave."""
-    from distributed import as_completed
-
     count = max(1, min(n, chunks or 4 * sum(client.nthreads().values())))
     starts = [n * i // count for i in range(count)] + [n]
     spans = [(b, e) for b, e in zip(starts, starts[1:]) if e > b]
-    futures = [client.submit(_fas_chunk, model, args, span, pure=False) for span in spans]
-    index = {f.key: i for i, f in enumerate(futures)}
-    results = [None] * len(spans)
-    done = 0
-    for future in as_completed(futures):
-        i = index[future.key]
-        results[i] = future.result()
-        done += spans[i][1] - spans[i][0]
-        if report:
-            report(done, n)
+    results = _chunk_results(client, spans, n, report, _fas_chunk, model, args)
     if not results:
         return [np.asarray(c) for c in model._fas(*args)]
     return [np.concatenate(cs) for cs in zip(*results)]
