@@ -1,5 +1,5 @@
 // The helpers of binary_run.h (compiled once into the programs test binary).
-#include "binary_run.h"
+#include "support/binary_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "binary_run.h"
+#include "support/binary_run.h"
 
 namespace tremo::testing {
 namespace {
