@@ -86,7 +86,9 @@ def main():
         mags = np.array(MAGS, dtype=np.float32)
         dists = np.array(DISTS, dtype=np.float32)
         shape = (len(per), len(mags), len(dists))
-        t = model.rv(per, mags, dists, loop_order="SKTMR")
+        grid = dict(magnitudes=mags, distances=dists, periods=per, loop_order="SKTMR",
+                    layout="programs")
+        t = model.rv(**grid)
         assert len(t) == len(rows) == np.prod(shape), (len(t), len(rows))
         compared = differ = 0
         for i, tokens in enumerate(rows):  # SKTMR: the file's rows are the grid's rows
@@ -106,7 +108,7 @@ def main():
             runs = []
             for _ in range(repeats):
                 t0 = time.perf_counter()
-                u = model.rv(per, mags, dists, loop_order="SKTMR", threads=threads)
+                u = model.rv(threads=threads, **grid)
                 runs.append(time.perf_counter() - t0)
                 assert u.tobytes() == t.tobytes(), "threads=%s differs" % threads
             times[label] = sorted(runs)[len(runs) // 2]

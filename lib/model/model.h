@@ -100,10 +100,24 @@ struct SiteDiminParams {
   float fm = 0, akappa = 0, dkappadmag = 0, amagkref = 0;
 };
 
+// The rms duration of an oscillator or instrument response (osc_crrctn of the params file, whose
+// numbers the values are): the excitation duration, the cubic and the quadratic (Liu and
+// Pezeshk) corrections, the WNA or the ENA Trms4osc table, or the mean of the two tables.
+enum class OscCorrection : int {
+  none = 0,
+  cubic = 1,
+  liu_pezeshk = 2,
+  wna_table = 3,
+  ena_table = 4,
+  mean_of_tables = 5,
+};
+
 // Random-vibration settings.
 struct RvParams {
   float zup = 0, eps_int = 0, amp_cutoff = 0;
-  int osc_crrctn = 0;
+  int osc_crrctn = 0;  // as read; oscillator_correction() names it
+
+  OscCorrection oscillator_correction() const { return static_cast<OscCorrection>(osc_crrctn); }
 };
 
 struct LowcutFilterParams {

@@ -40,7 +40,8 @@ int amp_segment(float f, int namps, std::span<const float> famp, AmpTableCursor&
 }  // namespace
 
 float crustal_amp_factor(float f, int namps, std::span<const float> famp,
-                         std::span<const float> amp, int itype, AmpTableCursor& cursor) {
+                         std::span<const float> amp, AmpInterpolation itype,
+                         AmpTableCursor& cursor) {
   if (namps <= 0) return 1.0f;  // no amplification table: no site amplification
   if (!(f > famp[0])) return amp[0];  // not a number too: outside the table
   if (f >= famp[namps - 1]) return amp[namps - 1];
@@ -54,13 +55,13 @@ float crustal_amp_factor(float f, int namps, std::span<const float> famp,
     cursor.j = j;
     cursor.itype = itype;
     switch (itype) {
-      case 2:
+      case AmpInterpolation::log_amp:
         cursor.log_term = std::log10(a1 / a0);
         break;
-      case 3:
+      case AmpInterpolation::log_f:
         cursor.log_term = std::log10(f1 / f0);
         break;
-      case 4:
+      case AmpInterpolation::log_log:
         cursor.log_term = std::log10(a1 / a0) / std::log10(f1 / f0);
         break;
       default:
@@ -69,16 +70,16 @@ float crustal_amp_factor(float f, int namps, std::span<const float> famp,
   }
   double a = a0;
   switch (itype) {
-    case 1:  // linear in f and amp
+    case AmpInterpolation::linear:
       a = a0 + (fd - f0) * (a1 - a0) / (f1 - f0);
       break;
-    case 2:  // linear in f, logarithmic in amp
+    case AmpInterpolation::log_amp:
       a = a0 * spectrum_pow10((fd - f0) * cursor.log_term / (f1 - f0));
       break;
-    case 3:  // logarithmic in f, linear in amp
+    case AmpInterpolation::log_f:
       a = a0 + std::log10(fd / f0) * (a1 - a0) / cursor.log_term;
       break;
-    case 4:  // logarithmic in both
+    case AmpInterpolation::log_log:
       a = a0 * spectrum_rpow(fd / f0, cursor.log_term);
       break;
     default:

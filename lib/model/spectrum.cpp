@@ -95,7 +95,8 @@ float spect_amp(const Model& model, const PreparedCase& p, float f, SpectrumScra
   a *= high_cut_filter(model.highcut_filter__params, f);
   a *= spect_shape(f, src.fa, src.fb, src.pf_a, src.pd_a, src.pf_b, src.pd_b, src.eps_b,
                    numsource);
-  a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, 2, scratch.site);
+  a *= crustal_amp_factor(f, site.namps, site.famp, site.amp, AmpInterpolation::log_amp,
+                          scratch.site);
   a *= dimin(model, p, f);
   if (g.i_gsprd_option >= 1 && g.i_gsprd_option <= 5) {
     a *= gsprd_freq(f, p.c.magdist.rmod, p.r_ref, g.i_gsprd_option, model.kzt_gsprd_params);

@@ -469,7 +469,8 @@ HWY_INLINE void SpectrumChunk(D d, const SpectrumPlan& s, const float* f, std::s
   } else if (s.site == 2) {
     const auto& site = model.site_amp_params;
     ApplyLanes(f, a, nf, [&](float x) {
-      return crustal_amp_factor(x, site.namps, site.famp, site.amp, 2, s.scratch->cursor);
+      return crustal_amp_factor(x, site.namps, site.famp, site.amp, AmpInterpolation::log_amp,
+                                s.scratch->cursor);
     });
   }
   ApplyNear(

@@ -39,7 +39,7 @@ std::uint64_t xcr0() {
 std::int64_t detect_targets() {
   std::int64_t targets = HWY_EMU128 | HWY_SCALAR;
   unsigned a = 0, b = 0, c = 0, d = 0;
-  const unsigned max_leaf = __get_cpuid_max(0, nullptr);
+  const auto max_leaf = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
   if (max_leaf < 1 || !__get_cpuid(1, &a, &b, &c, &d)) return targets;
   const std::uint32_t c1 = c, d1 = d;
   std::uint32_t b7 = 0, c7 = 0;
@@ -48,7 +48,7 @@ std::int64_t detect_targets() {
     c7 = c;
   }
   std::uint32_t c81 = 0;
-  if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000001u &&
+  if (static_cast<unsigned>(__get_cpuid_max(0x80000000u, nullptr)) >= 0x80000001u &&
       __get_cpuid(0x80000001u, &a, &b, &c, &d)) {
     c81 = c;
   }

@@ -38,34 +38,34 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p,
                       console);
   };
   const double g = gamma;
-  const int osc_crrctn = model.rv.osc_crrctn;
-  switch (osc_crrctn) {
-    case 0:
+  const OscCorrection correction = model.rv.oscillator_correction();
+  switch (correction) {
+    case OscCorrection::none:
       rv.avib_used = 1.0f;
       rv.durrms = durex;
       return true;
-    case 1: {  // cubic oscillator correction: gamma^3/(gamma^3 + 1/3)
+    case OscCorrection::cubic: {  // gamma^3/(gamma^3 + 1/3)
       rv.avib_used = rv.avib_qv84;
       const double g3 = g * g * g;
       rv.durrms = static_cast<float>(durex + to * g3 / (g3 + 1.0 / 3.0));
       return true;
     }
-    case 2: {  // quadratic (Liu and Pezeshk, 1999): gamma^2/(gamma^2 + deltay sqrt(2 pi))
+    case OscCorrection::liu_pezeshk: {  // (1999): gamma^2/(gamma^2 + deltay sqrt(2 pi))
       rv.avib_used = rv.avib_lp99;
       const double g2 = g * g;
       rv.durrms = static_cast<float>(durex + to * g2 / (g2 + rv.avib_lp99));
       return true;
     }
-    case 3:
-    case 4: {
+    case OscCorrection::wna_table:
+    case OscCorrection::ena_table: {
       rv.avib_used = 1.0f;
-      const float ratio =
-          trms4osc_ratio(osc_crrctn == 3 ? model.kw12wna_pars : model.kw12ena_pars);
+      const float ratio = trms4osc_ratio(
+          correction == OscCorrection::wna_table ? model.kw12wna_pars : model.kw12ena_pars);
       if (ratio == kRvMissing) return false;
       rv.durrms = static_cast<float>(static_cast<double>(durex) * ratio);
       return true;
     }
-    case 5: {
+    case OscCorrection::mean_of_tables: {
       rv.avib_used = 1.0f;
       const float ena = trms4osc_ratio(model.kw12ena_pars);
       const float wna = trms4osc_ratio(model.kw12wna_pars);
@@ -73,19 +73,21 @@ bool set_oscillator_rms_duration(const Model& model, const PreparedCase& p,
       rv.durrms = static_cast<float>(durex * 0.5 * (static_cast<double>(ena) + wna));
       return true;
     }
-    default:
-      stop_program(" osc_crrctn = " + std::to_string(osc_crrctn) +
-                   " is not one of 0 to 5, so the rms duration of the oscillator is undefined;"
-                   " QUITTING");
   }
+  stop_program(" osc_crrctn = " + std::to_string(model.rv.osc_crrctn) +
+               " is not one of 0 to 5, so the rms duration of the oscillator is undefined;"
+               " QUITTING");
 }
 
 // TD/RV ratio of a ground-motion peak from the Trms4osc tables (1 where none applies); false
 // when a table has no value for the case.
 bool td_rv_factor(const Model& model, const PreparedCase& p, float& r, std::ostream& console) {
   r = 1.0f;
-  const int crrctn = model.rv.osc_crrctn;
-  if (p.c.iaorins != Response::ground || crrctn < 3 || crrctn > 5) return true;
+  const OscCorrection crrctn = model.rv.oscillator_correction();
+  const bool from_tables = crrctn == OscCorrection::wna_table ||
+                           crrctn == OscCorrection::ena_table ||
+                           crrctn == OscCorrection::mean_of_tables;
+  if (p.c.iaorins != Response::ground || !from_tables) return true;
   const int idva = power_of(p.c.idva);
   if (idva == 0) return true;
   if (idva != 1 && idva != 2) {
@@ -96,8 +98,8 @@ bool td_rv_factor(const Model& model, const PreparedCase& p, float& r, std::ostr
     return kw12_td_rv_for_pga_or_pgv_f(p.c.magdist.amag, p.c.magdist.rmod, kRvMissing, tables,
                                        tables.c[table], console);
   };
-  if (crrctn == 3 || crrctn == 4) {
-    r = ratio(crrctn == 3 ? model.kw12wna_pars : model.kw12ena_pars);
+  if (crrctn != OscCorrection::mean_of_tables) {
+    r = ratio(crrctn == OscCorrection::wna_table ? model.kw12wna_pars : model.kw12ena_pars);
     return r != kRvMissing;
   }
   const float wna = ratio(model.kw12wna_pars);

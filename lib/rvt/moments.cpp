@@ -357,7 +357,7 @@ SampledSpectrum::SampledSpectrum(std::span<const double> freqs_hz, std::span<con
     if (amps_[i] > 0 && amps_[i + 1] > 0)
       slope_[i] = (log_a_[i + 1] - log_a_[i]) / (log_f_[i + 1] - log_f_[i]);
   auto plan = std::make_shared<Plan>();
-  plan->nodes.reserve(2 * n);
+  plan->nodes.reserve(2 * std::min<std::size_t>(n, 4 * kMaxLeaves));
   std::array<Coeffs, 4> root{};
   PlanBuilder(log_f_, log_a_, slope_, *plan).build(0, static_cast<int>(n - 1), root);
   plan_ = std::move(plan);

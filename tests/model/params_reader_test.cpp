@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "run/stop.h"
+#include "support/scratch_folder.h"
 
 namespace tremo {
 namespace {
@@ -99,17 +100,10 @@ std::string trms4osc_text(const std::vector<float>& m, const std::vector<float>&
 class ParamsReader : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
-    for (char& c : name) {
-      if (c == '/') c = '_';
-    }
-    dir_ = fs::temp_directory_path() / ("tremo_params_reader_" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.path();
     ps_ = std::make_unique<Model>();
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  testing::ScratchFolder scratch_{"tremo_params_reader"};
 
   std::string write(const std::string& name, const std::string& text) {
     const fs::path p = dir_ / name;

@@ -5,7 +5,7 @@
 #include <array>
 #include <cmath>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 
 namespace tremo {
 namespace {

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 
 namespace tremo {
 namespace {
@@ -18,7 +18,7 @@ using testing::stop_text;
 // The amplification at f with a fresh cursor: a search of the whole table.
 float amp_at(float f, int n, std::span<const float> famp, std::span<const float> amp, int itype) {
   AmpTableCursor cursor;
-  return crustal_amp_factor(f, n, famp, amp, itype, cursor);
+  return crustal_amp_factor(f, n, famp, amp, static_cast<AmpInterpolation>(itype), cursor);
 }
 
 TEST(CrustalAmpFactor, EndsAndInterpolationTypes) {
@@ -67,7 +67,8 @@ TEST(CrustalAmpFactor, CursorGivesTheValuesOfTheSearch) {
     for (int itype = 1; itype <= 4; ++itype) {
       AmpTableCursor cursor;
       for (float f : t.walk) {
-        EXPECT_EQ(crustal_amp_factor(f, n, t.famp, t.amp, itype, cursor),
+        EXPECT_EQ(crustal_amp_factor(f, n, t.famp, t.amp, static_cast<AmpInterpolation>(itype),
+                                     cursor),
                   amp_at(f, n, t.famp, t.amp, itype))
             << "famp(2) " << t.famp[1] << " itype " << itype << " f " << f;
       }

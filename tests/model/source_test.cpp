@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 
 namespace tremo {
 namespace {

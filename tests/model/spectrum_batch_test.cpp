@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 #include "model/spectrum.h"
-#include "simd_targets.h"
+#include "support/simd_targets.h"
 
 namespace tremo {
 namespace {

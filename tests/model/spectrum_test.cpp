@@ -8,7 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 #include "model/source.h"
 
 namespace tremo {

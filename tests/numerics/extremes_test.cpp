@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "simd_targets.h"
+#include "support/simd_targets.h"
 #include "numerics/stats.h"
 
 namespace tremo {

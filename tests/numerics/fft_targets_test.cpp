@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "simd_targets.h"
+#include "support/simd_targets.h"
 #include "numerics/fft.h"
 
 namespace tremo {

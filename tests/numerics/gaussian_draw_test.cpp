@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "simd_targets.h"
+#include "support/simd_targets.h"
 #include "numerics/random.h"
 
 namespace tremo {

@@ -1,5 +1,5 @@
 // The helpers of binary_run.h (compiled once into the programs test binary).
-#include "binary_run.h"
+#include "support/binary_run.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -88,6 +88,28 @@ std::vector<std::string> without_clock_lines(const std::string& text) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return without_clock_lines(lines);
+}
+
+SameOnThreads expect_same_on_threads(const ProgramFolder& dir, const std::string& program,
+                                     const std::string& args,
+                                     const std::vector<std::string>& files,
+                                     const std::vector<int>& threads) {
+  SameOnThreads first;
+  first.one = run_binary(dir, program, args, "", "TREMO_THREADS=1");
+  for (const std::string& f : files) first.files.push_back(dir.read(f));
+  for (const int n : threads) {
+    const std::string env = "TREMO_THREADS=" + std::to_string(n);
+    SCOPED_TRACE(env);
+    const BinaryRun many = run_binary(dir, program, args, "", env);
+    EXPECT_EQ(many.exit_code, first.one.exit_code);
+    EXPECT_EQ(many.out, first.one.out);
+    EXPECT_EQ(many.err, first.one.err);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(without_clock_lines(dir.read(files[i])), without_clock_lines(first.files[i]))
+          << files[i];
+    }
+  }
+  return first;
 }
 
 void replace_lines(std::string& text, const std::string& from, const std::string& to) {

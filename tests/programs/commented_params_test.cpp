@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "binary_run.h"
-#include "program_fixture.h"
+#include "support/binary_run.h"
+#include "support/program_fixture.h"
 
 namespace tremo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace tremo {
 namespace {

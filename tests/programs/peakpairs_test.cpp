@@ -14,9 +14,9 @@
 #include <sstream>
 
 #include "peaksweep/peaksweep.h"
-#include "binary_run.h"
-#include "program_fixture.h"
-#include "rv_ctl.h"
+#include "support/binary_run.h"
+#include "support/program_fixture.h"
+#include "support/rv_ctl.h"
 
 namespace tremo {
 namespace {

@@ -1,5 +1,5 @@
 // The folder fixture shared by the program tests (compiled once into the programs test binary).
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 #include <gtest/gtest.h>
 

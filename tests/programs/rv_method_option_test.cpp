@@ -10,7 +10,7 @@
 #include "common/command_line.h"
 #include "peakpairs/peakcalc.h"
 #include "peaksweep/peaksweep.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "support/column_file.h"
 
 namespace tremo {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "peaksweep/peaksweep.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "rvt/rvt.h"
 #include "support/column_file.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "tracesweep/sd_sims.h"
 
 namespace tremo {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "binary_run.h"
+#include "support/binary_run.h"
 #include "common/command_line.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace tremo {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "binary_run.h"
+#include "support/binary_run.h"
 #include "peaksweep/peaksweep.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "tracesweep/tracesweep.h"
 #include "tremo_merge/merge.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "sitecurve/sitecurve_function.h"
 
 namespace tremo {

@@ -14,8 +14,8 @@
 #include <streambuf>
 #include <thread>
 
-#include "binary_run.h"
-#include "program_fixture.h"
+#include "support/binary_run.h"
+#include "support/program_fixture.h"
 #include "support/control_file.h"
 #include "run/clock.h"
 #include "numerics/stats.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "peaksweep/peaksweep.h"
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "specsweep/specsweep.h"
 #include "sweepcompare/column_case.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "binary_run.h"
+#include "support/binary_run.h"
 
 namespace tremo::testing {
 namespace {
@@ -25,23 +25,13 @@ TEST(ThreadedStop, AtTheCaseTheOneThreadRunStopsAt) {
   ProgramFolder dir;
   copy_examples(dir);
   dir.write("stop.ctl", stopping_ctl(dir));
-  const BinaryRun one = run_binary(dir, "peaksweep", "stop.ctl", "", "TREMO_THREADS=1");
-  const std::string col_one = dir.read("peaksweep.col");
-  const std::string sum_one = dir.read("peaksweep.sum");
-  ASSERT_EQ(one.exit_code, 1) << one.out << one.err;
+  const SameOnThreads run = expect_same_on_threads(
+      dir, "peaksweep", "stop.ctl", {"peaksweep.col", "peaksweep.sum"}, {2, 7, 15});
+  EXPECT_EQ(run.one.exit_code, 1) << run.one.out << run.one.err;
   // Ten column lines of cases (below the two preamble lines and the head), then the stop.
   int lines = 0;
-  for (char ch : col_one) lines += ch == '\n';
-  EXPECT_EQ(lines, 3 + 10) << col_one;
-  for (const char* threads : {"TREMO_THREADS=2", "TREMO_THREADS=7", "TREMO_THREADS=15"}) {
-    SCOPED_TRACE(threads);
-    const BinaryRun many = run_binary(dir, "peaksweep", "stop.ctl", "", threads);
-    EXPECT_EQ(many.exit_code, 1);
-    EXPECT_EQ(many.out, one.out);
-    EXPECT_EQ(many.err, one.err);
-    EXPECT_EQ(dir.read("peaksweep.col"), col_one);
-    EXPECT_EQ(without_clock_lines(dir.read("peaksweep.sum")), without_clock_lines(sum_one));
-  }
+  for (char ch : run.files[0]) lines += ch == '\n';
+  EXPECT_EQ(lines, 3 + 10) << run.files[0];
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "binary_run.h"
+#include "support/binary_run.h"
 
 namespace tremo::testing {
 namespace {
@@ -25,22 +25,15 @@ TEST(ThreadedWarnings, CountedInLoopOrderAsOnOneThread) {
   ProgramFolder dir;
   copy_examples(dir);
   dir.write("flood.ctl", flooding_ctl(dir));
-  const BinaryRun one = run_binary(dir, "peaksweep", "-q flood.ctl", "", "TREMO_THREADS=1");
-  const std::string col_one = dir.read("peaksweep.col");
+  const SameOnThreads run =
+      expect_same_on_threads(dir, "peaksweep", "-q flood.ctl", {"peaksweep.col"}, {2, 7});
   // So small a damping leaves some oscillator values not finite: every line is written, then
   // the run says so and ends with exit status 3.
-  ASSERT_EQ(one.exit_code, 3) << one.out;
+  EXPECT_EQ(run.one.exit_code, 3) << run.one.out;
   // The first 20 of the kind, then its count at the end.
-  EXPECT_NE(one.err.find(" The warning \"stepsize underflow in rkqs\" came "), std::string::npos)
-      << one.err.substr(0, 2000);
-  for (const char* threads : {"TREMO_THREADS=2", "TREMO_THREADS=7"}) {
-    SCOPED_TRACE(threads);
-    const BinaryRun many = run_binary(dir, "peaksweep", "-q flood.ctl", "", threads);
-    EXPECT_EQ(many.exit_code, 3);
-    EXPECT_EQ(many.out, one.out);
-    EXPECT_EQ(many.err, one.err);
-    EXPECT_EQ(dir.read("peaksweep.col"), col_one);
-  }
+  EXPECT_NE(run.one.err.find(" The warning \"stepsize underflow in rkqs\" came "),
+            std::string::npos)
+      << run.one.err.substr(0, 2000);
 }
 
 }  // namespace

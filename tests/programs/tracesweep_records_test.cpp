@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 #include "tracesweep/records.h"
 #include "tracesweep/tracesweep.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "binary_run.h"
-#include "program_fixture.h"
+#include "support/binary_run.h"
+#include "support/program_fixture.h"
 #include "support/column_file.h"
 #include "support/control_file.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "binary_run.h"
-#include "program_fixture.h"
+#include "support/binary_run.h"
+#include "support/program_fixture.h"
 #include "tremo_rvt/columns_file.h"
 
 namespace tremo::testing {

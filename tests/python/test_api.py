@@ -292,3 +292,22 @@ def test_type_stubs_match_the_module(core):
                   for n, d in actual.items()}
         assert stubbed == actual, name
     assert os.path.exists(os.path.join(os.path.dirname(tremo.__file__), "py.typed"))
+
+
+def test_td_frame_is_tracesweep_with_nan_for_markers(runs, core):
+    """The TD frame's motions are tracesweep's columns as written, NaN where it writes -999.9."""
+    run = tremo.Model.read(WNA, td=True).td(magnitudes=[5.5, 6.5], distances=[10.0, 40.0],
+                                            periods=[0.1, 0.3, 1.0, 3.0])
+    written = tremo.read_columns(runs["tracesweep"], nan_missing=True)
+    frame = run.frame
+    assert len(frame) == len(written) and list(frame["motion"][:3]) == ["PGV", "PGA", "PSA"]
+    for tidy, label in (("psa_g", "psa(g)"), ("psv_cm_s", "psv(cgs)"), ("sd_cm", "sd(cgs)"),
+                        ("arias_cm_s", "Arias(cgs)"), ("psa_gm_g", "psagm(g)")):
+        got, want = np.asarray(frame[tidy], np.float64), written[label]
+        assert np.array_equal(np.isnan(got), np.isnan(want)), tidy
+        ok = ~np.isnan(want)
+        np.testing.assert_allclose(got[ok], want[ok], rtol=6e-4, err_msg=tidy)  # print digits
+    pga = frame["motion"] == "PGA"
+    np.testing.assert_array_equal(frame["pga_g"][pga], frame["psa_g"][pga])
+    assert frame["pga_g"][~pga].isna().all()
+    assert frame["pgv_cm_s"][frame.motion == "PGV"].gt(0).all()

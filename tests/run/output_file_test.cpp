@@ -12,6 +12,7 @@
 #include <string>
 
 #include "run/stop.h"
+#include "support/scratch_folder.h"
 
 namespace tremo {
 namespace {
@@ -20,13 +21,8 @@ namespace fs = std::filesystem;
 
 class OutputFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / (std::string("tremo_output_file_") + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  testing::ScratchFolder scratch{"tremo_output_file"};
+  const fs::path dir = scratch.path();
   std::string path(const char* name) const { return (dir / name).string(); }
   static std::string read(const std::string& p) {
     std::ifstream in(p, std::ios::binary);
@@ -42,7 +38,6 @@ class OutputFileTest : public ::testing::Test {
     }
     return "";
   }
-  fs::path dir;
 };
 
 TEST_F(OutputFileTest, WritesReplaceTheOldContent) {

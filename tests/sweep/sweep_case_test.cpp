@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "model/model_test_support.h"
+#include "support/model_test_support.h"
 #include "sweep/case_setters.h"
 #include "sweep/fas_case.h"
 #include "sweep/rv_case.h"

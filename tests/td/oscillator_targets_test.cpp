@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "simd_targets.h"
+#include "support/simd_targets.h"
 #include "td/oscillator.h"
 
 namespace tremo {

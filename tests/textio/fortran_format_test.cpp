@@ -1,4 +1,5 @@
 #include "textio/fortran_format.h"
+#include "support/scratch_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -434,17 +435,8 @@ TEST(FormatOracle, SameTextAsGfortran) {
     GTEST_SKIP() << "gfortran was not found when the build was configured (install gfortran, "
                     "then run cmake again)";
   }
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("tremo_fmt_oracle_" + std::to_string(std::random_device{}()));
-  fs::create_directories(dir);
-  struct RemoveAtEnd {
-    fs::path p;
-    ~RemoveAtEnd() {
-      std::error_code ec;
-      fs::remove_all(p, ec);
-    }
-  } remove_at_end{dir};
+  const testing::ScratchFolder scratch("tremo_fmt_oracle");
+  const std::filesystem::path& dir = scratch.path();
   const OracleTable table = oracle_table();
   table.write(dir / "cases.txt");
   const std::string run = "'" + exe + "' '" + (dir / "cases.txt").string() + "' > '" +

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "run/stop.h"
+#include "support/scratch_folder.h"
 
 namespace tremo {
 namespace {
@@ -58,15 +59,9 @@ TEST(RecordReader, BackspaceRereadsTheLastRecord) {
 
 class RecordFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("tremo_records_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
-  std::filesystem::path dir_;
+  testing::ScratchFolder scratch_{"tremo_records"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(RecordFiles, OpenReadsTheFileAndFailsOnMissingOrDirectory) {

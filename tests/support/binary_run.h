@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "program_fixture.h"
+#include "support/program_fixture.h"
 
 namespace tremo::testing {
 
@@ -43,6 +43,18 @@ bool example_output(const std::filesystem::path& rel);
 std::vector<std::string> without_clock_lines(const std::vector<std::string>& lines);
 // The same of a whole text.
 std::vector<std::string> without_clock_lines(const std::string& text);
+
+// Runs `program` with `args` in `dir` on one thread, then on each of `threads` threads, and
+// expects each run's exit status, console output and `files` (a summary's clock lines aside) to be
+// the one-thread run's. Returns the one-thread run, with `files` as it left them.
+struct SameOnThreads {
+  BinaryRun one;
+  std::vector<std::string> files;
+};
+SameOnThreads expect_same_on_threads(const ProgramFolder& dir, const std::string& program,
+                                     const std::string& args,
+                                     const std::vector<std::string>& files,
+                                     const std::vector<int>& threads);
 
 // Replaces the first whole line (or run of lines) `from` of `text` by `to`; a test failure
 // where `text` holds no such lines.
