@@ -121,8 +121,8 @@ def peak_factor(method, m, duration, fn=None, zeta=None):
             neq = nz
         return davenport(neq)
     if method == "toro-mcguire":
-        fc = math.sqrt(m2 / m0) / (2 * math.pi)
-        pf = davenport(2 * fc * duration * (1.63 * delta ** 0.45 - 0.38))
+        # 2 f_c D is the count of zero crossings, taken at least 1.33 like the others'
+        pf = davenport(nz * (1.63 * delta ** 0.45 - 0.38))
         if fn is not None:
             e = -4 * math.pi * zeta * fn * duration
             pf *= 1.0 if e < -10 else math.sqrt(1 - math.exp(e))

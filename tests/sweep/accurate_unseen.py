@@ -10,7 +10,9 @@ moments are integrated with scipy's adaptive quadrature on [0, fup] with the amp
 knots and the resonance as breakpoints; the peak factor is the Vanmarcke first-passage mean with
 the Der Kiureghian bandwidth exponent (tests/support/rv_reference.py). The cases are chosen where
 the specified single-precision integration is furthest off: light damping, long periods, coarse
-eps_int.
+eps_int. Every peak-factor method is run in accurate mode with the two oscillator corrections;
+and with the cubic correction, peaksweep --peak-factor clh must give the default estimate times
+R2PF:CL / R2PF:V76 (the same rms motion) within what the columns print.
 
     accurate_unseen.py BUILD_DIR WORK_DIR
 
@@ -107,9 +109,12 @@ class Model:
         durex = 1.0 / fa + self.path_slope * r
         return displacement, durex, list(famp)
 
-    def gmim(self, mag, rjb, period, damp):
-        """The estimate as the column file reports it: PGV (cm/s), PGA (cm/s^2), or for an
-        oscillator the pseudo-spectral acceleration (cm/s^2)."""
+    def moments(self, mag, rjb, period, damp):
+        """(m0, m1, m2, m4) of the motion and the excitation duration."""
+        key = (mag, rjb, period, damp)
+        cache = self.__dict__.setdefault("_cache", {})
+        if key in cache:
+            return cache[key]
         disp, durex, knots = self.case(mag, rjb)
         fup = -math.log(self.amp_cutoff) / (math.pi * self.kappa)
         if period > 0:
@@ -126,7 +131,6 @@ class Model:
             def amp(f):
                 return (2 * math.pi * (f if f > 0 else 0.001)) ** power * disp(f)
             pts = [x for x in knots if x < fup]
-            fn = None
         mom = []
         for k in (0, 1, 2, 4):
             def integrand(f, k=k):
@@ -134,20 +138,17 @@ class Model:
             v, _ = integrate.quad(integrand, 0.0, fup, points=sorted(pts), limit=2000,
                                   epsabs=0, epsrel=1e-10)
             mom.append(2 * v)
-        m0, m1, m2, m4 = mom
-        nz = max(2 * math.sqrt(m2 / m0) / (2 * math.pi) * durex, 1.33)
-        delta = math.sqrt(max(0.0, 1 - m1 * m1 / (m0 * m2)))
-        if fn is None or self.osc == 0:
-            drms = durex
-        else:
-            to = 1 / (2 * math.pi * damp * fn)
-            gam = durex * fn
-            if self.osc == 1:
-                drms = durex + to * gam ** 3 / (gam ** 3 + 1 / 3)
-            else:
-                drms = durex + to * gam ** 2 / (gam ** 2 + delta * math.sqrt(2 * math.pi))
-        psv_or_peak = ref.vanmarcke(nz, delta) * math.sqrt(m0 / drms)
-        return psv_or_peak * (2 * math.pi * fn if fn else 1.0)
+        cache[key] = (tuple(mom), durex)
+        return cache[key]
+
+    def gmim(self, mag, rjb, period, damp, method="vanmarcke"):
+        """The estimate as the column file reports it: PGV (cm/s), PGA (cm/s^2), or for an
+        oscillator the pseudo-spectral acceleration (cm/s^2)."""
+        m, durex = self.moments(mag, rjb, period, damp)
+        fn = 1.0 / period if period > 0 else None
+        drms = ref.rms_duration(["none", "cubic", "liu-pezeshk"][self.osc], m, durex, fn, damp)
+        peak = ref.peak_factor(method, m, durex, fn, damp) * math.sqrt(m[0] / drms)
+        return peak * (2 * math.pi * fn if fn else 1.0)
 
 
 def control_text(template, damp, params="case.params"):
@@ -165,17 +166,62 @@ def control_text(template, damp, params="case.params"):
 
 
 def read_col(path):
+    """The column file's rows as lists of numbers, and its labels."""
     with open(path) as fh:
         lines = fh.read().splitlines()
     k = next(i for i, line in enumerate(lines) if line.lstrip().startswith("damp"))
     head = lines[k].split()
-    col = next(i for i, h in enumerate(head) if h.startswith("gmim") and h.endswith("(cgs)"))
+    rows = [[float(x) for x in line.split()] for line in lines[k + 1:]
+            if len(line.split()) == len(head)]
+    return head, rows
+
+
+def half_unit(text):
+    """Half a unit of the last printed digit of a number as written, relative to it."""
+    mant, _, exp = text.upper().partition("E")
+    decimals = len(mant.partition(".")[2])
+    return 0.5 * 10.0 ** (int(exp or 0) - decimals) / abs(float(text))
+
+
+def clh_against_default(build, folder):
+    """peaksweep --peak-factor clh against the default run: the same rms motion, so the
+    estimate is the default one times R2PF:CL / R2PF:V76, within what the columns print."""
     out = []
-    for line in lines[k + 1:]:
-        v = line.split()
-        if len(v) == len(head):
-            out.append((float(v[0]), float(v[1]), float(v[3]), float(v[4]), float(v[col])))
-    return head[col], out
+    texts = {}
+    for opts in ((), ("--peak-factor", "clh")):
+        head, _ = run_peaksweep(build, folder, *opts)
+        with open(os.path.join(folder, "peaksweep.col")) as fh:
+            lines = fh.read().splitlines()
+        k = next(i for i, line in enumerate(lines) if line.lstrip().startswith("damp"))
+        texts[opts] = (head, [line.split() for line in lines[k + 1:]
+                              if len(line.split()) == len(head)])
+    (h0, r0), (h1, r1) = texts[()], texts[("--peak-factor", "clh")]
+    g0, g1 = column(h0, "gmim", "(cgs)"), column(h1, "gmim", "(cgs)")
+    v76, cl = column(h0, "R2PF:V76"), column(h0, "R2PF:CL_eq68")
+    worst = 0.0
+    for a, b in zip(r0, r1):
+        expect = float(a[g0]) * float(a[cl]) / float(a[v76])
+        tol = half_unit(a[g0]) + half_unit(a[cl]) + half_unit(a[v76]) + half_unit(b[g1])
+        err = abs(float(b[g1]) / expect - 1)
+        worst = max(worst, err / tol)
+        if err > tol:
+            out.append(f"clh T={a[1]} M={a[3]} Rjb={a[4]}: {b[g1]}, default {a[g0]} x "
+                       f"{a[cl]} / {a[v76]} = {expect:.7g} (off {err:.2e}, print {tol:.1e})")
+    print(f"clh against default x R2PF:CL/R2PF:V76: worst {worst:.2f} of the print resolution"
+          f" over {len(r0)} rows")
+    return out
+
+
+def column(head, prefix, suffix=""):
+    return next(i for i, h in enumerate(head) if h.startswith(prefix) and h.endswith(suffix))
+
+
+def run_peaksweep(build, folder, *options):
+    p = subprocess.run([os.path.join(build, "peaksweep"), "-q", "-C", folder, *options,
+                        "peaksweep.ctl"], capture_output=True, text=True)
+    if p.returncode != 0:
+        raise RuntimeError(f"{folder} {' '.join(options)}: exit {p.returncode} {p.stderr}")
+    return read_col(os.path.join(folder, "peaksweep.col"))
 
 
 VARIANTS = [
@@ -187,6 +233,9 @@ VARIANTS = [
 ]
 
 
+METHODS = ["vanmarcke", "clh", "davenport", "dk85", "toro-mcguire"]
+
+
 def main():
     build, work = sys.argv[1], sys.argv[2]
     src = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -196,8 +245,7 @@ def main():
     with open(os.path.join(src, "examples", "peaksweep.ctl")) as fh:
         control_template = fh.read()
     bad = []
-    worst_acc = (0.0, "")
-    worst_spec = (0.0, "")
+    worst = {}
     nrows = spec_beyond = 0
     for name, model, damp in VARIANTS:
         folder = os.path.join(work, name)
@@ -206,39 +254,38 @@ def main():
             fh.write(model.params_text(params_template))
         with open(os.path.join(folder, "peaksweep.ctl"), "w") as fh:
             fh.write(control_text(control_template, damp))
-        results = {}
-        for mode in ("accurate", "specified"):
-            p = subprocess.run([os.path.join(build, "peaksweep"), "-q", "-C", folder,
-                                "--rv-integration", mode, "peaksweep.ctl"],
-                               capture_output=True, text=True)
-            if p.returncode != 0:
-                bad.append(f"{name} {mode}: exit {p.returncode} {p.stderr.strip()}")
+        methods = METHODS if model.osc else ["vanmarcke"]
+        for method, mode in [(m, "accurate") for m in methods] + [("vanmarcke", "specified")]:
+            opts = ["--rv-integration", mode] + (["--peak-factor", method]
+                                                 if method != "vanmarcke" else [])
+            try:
+                head, rows = run_peaksweep(build, folder, *opts)
+            except RuntimeError as e:
+                bad.append(str(e))
                 continue
-            label, rows = read_col(os.path.join(folder, "peaksweep.col"))
-            if mode == "accurate" and "accurate" not in label:
-                bad.append(f"{name}: the accurate run's label {label!r} does not say so")
-            results[mode] = rows
-        if "accurate" not in results:
-            continue
-        if len(results["accurate"]) != len(PERIODS) * len(MAGS) * len(DISTS):
-            bad.append(f"{name}: {len(results['accurate'])} rows")
-        for i, (d, t, mag, rjb, got) in enumerate(results["accurate"]):
-            expect = model.gmim(mag, rjb, t, damp)
-            err = abs(got / expect - 1)
-            nrows += 1
-            where = f"{name} T={t} M={mag} Rjb={rjb}"
-            if err > worst_acc[0]:
-                worst_acc = (err, where)
-            if err > TOL:
-                bad.append(f"{where}: accurate {got!r}, reference {expect!r} ({err:.2e})")
-            if "specified" in results:
-                e2 = abs(results["specified"][i][4] / expect - 1)
-                spec_beyond += e2 > TOL
-                if e2 > worst_spec[0]:
-                    worst_spec = (e2, where)
-    print(f"accurate against the reference: worst {worst_acc[0]:.2e} at {worst_acc[1]}")
-    print(f"specified against the reference: worst {worst_spec[0]:.2e} at {worst_spec[1]}; "
-          f"{spec_beyond} of {nrows} rows beyond {TOL:g}")
+            g = column(head, "gmim", "(cgs)")
+            if mode == "accurate" and "accurate" not in head[g]:
+                bad.append(f"{name}: the accurate run's label {head[g]!r} does not say so")
+            if len(rows) != len(PERIODS) * len(MAGS) * len(DISTS):
+                bad.append(f"{name} {mode} {method}: {len(rows)} rows")
+            for row in rows:
+                t, mag, rjb, got = row[1], row[3], row[4], row[g]
+                expect = model.gmim(mag, rjb, t, damp, method)
+                err = abs(got / expect - 1)
+                where = f"{name} T={t} M={mag} Rjb={rjb}"
+                if mode == "specified":
+                    spec_beyond += err > TOL
+                    nrows += 1
+                if err > worst.get((mode, method), (0.0,))[0]:
+                    worst[(mode, method)] = (err, where)
+                if mode == "accurate" and err > TOL:
+                    bad.append(f"{where} {method}: accurate {got!r}, reference {expect!r} "
+                               f"({err:.2e})")
+        if model.osc == 1:
+            bad += clh_against_default(build, folder)
+    for (mode, method), (err, where) in sorted(worst.items()):
+        print(f"{mode:9s} {method:12s} against the reference: worst {err:.2e} at {where}")
+    print(f"specified: {spec_beyond} of {nrows} rows beyond {TOL:g}")
     for line in bad:
         print("FAIL", line)
     print(f"{len(bad)} failed")
