@@ -55,8 +55,11 @@ double integrate_tail(G&& g, double mode, double width, double x_max) {
       sum += value[p];
       continue;
     }
+    // the panel failed: its halves, each refined as it needs
     detail::Vec<1> part{};
-    detail::gk15_adaptive<1>(f, b[p], b[p + 1], 0.5 * kPeakTol, abs_per_unit, part, budget);
+    const double mid = 0.5 * (b[p] + b[p + 1]);
+    detail::gk15_adaptive<1>(f, b[p], mid, 0.5 * kPeakTol, abs_per_unit, part, budget);
+    detail::gk15_adaptive<1>(f, mid, b[p + 1], 0.5 * kPeakTol, abs_per_unit, part, budget);
     sum += part[0];
   }
   return sum;

@@ -514,4 +514,13 @@ void read_name_line(RecordReader& reader, std::string& buf, std::size_t capacity
   }
 }
 
+std::string read_labelled_line(RecordReader& reader, std::size_t capacity,
+                               std::string_view expected, bool name) {
+  skipcmnt(reader);
+  std::string buf;
+  (name ? read_name_line : read_text_line)(reader, buf, capacity, expected);
+  const int n = trim_c(buf);
+  return buf.substr(0, static_cast<std::size_t>(n));
+}
+
 }  // namespace tremo

@@ -119,6 +119,10 @@ void read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity
 // line holding a NUL byte does (for every text line).
 void read_name_line(RecordReader& reader, std::string& buf, std::size_t capacity,
                     std::string_view expected);
+// A line of a control file after the label lines ahead of it (skipcmnt), as text of `capacity`
+// characters, trimmed; with `name`, read as a file name (read_name_line).
+std::string read_labelled_line(RecordReader& reader, std::size_t capacity,
+                               std::string_view expected, bool name);
 bool try_read_text_line(RecordReader& reader, std::string& buf, std::size_t capacity);
 
 // Free-format output: each value preceded by one blank; integers unpadded, logicals T/F, reals in

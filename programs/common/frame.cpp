@@ -77,19 +77,11 @@ std::string make_col_tag(const std::string& line) {
 }
 
 std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
-  skipcmnt(ctl);
-  std::string buf;
-  read_text_line(ctl, buf, capacity, what);
-  int n = trim_c(buf);
-  return buf.substr(0, static_cast<std::size_t>(n));
+  return read_labelled_line(ctl, capacity, what, false);
 }
 
 std::string Frame::read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
-  skipcmnt(ctl);
-  std::string buf;
-  read_name_line(ctl, buf, capacity, what);
-  int n = trim_c(buf);
-  return buf.substr(0, static_cast<std::size_t>(n));
+  return read_labelled_line(ctl, capacity, what, true);
 }
 
 void Frame::note_input(std::string role, std::string name) {

@@ -33,20 +33,13 @@ std::string trimmed_buf(const std::string& text, std::size_t capacity) {
   return buf.substr(0, static_cast<std::size_t>(n));
 }
 
-// One whole control-file line as text, after the label lines ahead of it; trimmed.
+// One whole control-file line as text, after the label lines ahead of it; trimmed. A name
+// (read_ctl_name) must end within the `capacity` characters read.
 std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
-  skipcmnt(ctl);
-  std::string buf;
-  read_text_line(ctl, buf, capacity, what);
-  return trimmed_buf(buf, capacity);
+  return read_labelled_line(ctl, capacity, what, false);
 }
-
-// The same for a file name, which must end within the `capacity` characters read.
 std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
-  skipcmnt(ctl);
-  std::string buf;
-  read_name_line(ctl, buf, capacity, what);
-  return trimmed_buf(buf, capacity);
+  return read_labelled_line(ctl, capacity, what, true);
 }
 
 // Asks until the named control file exists; four leading blanks take the default name.

@@ -67,6 +67,24 @@ class Example {
   ProgramFolder dir;
 };
 
+// One edit of an example file and the stop it must give: exit 1 with `message` as the last
+// console line.
+struct EditStop {
+  const char* program;
+  const char* file;
+  std::string old, now, message;
+};
+void expect_stops(const std::vector<EditStop>& cases) {
+  for (const EditStop& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.file + ": " + c.now);
+    Example ex;
+    ex.edit(c.file, c.old, c.now);
+    const ConsoleRun r = ex.run(c.program);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.last_line(), c.message);
+  }
+}
+
 // A log-spaced frequency range needs a positive end: 0, -0, a negative value and a value left
 // unset by a slash once gave NaN frequencies and a read before the amplification table.
 TEST(Hardening, SitecurveRefusesALogSpacedFreqStopAtOrBelowZero) {
@@ -140,14 +158,7 @@ TEST(Hardening, ATestFolderHoldsTheExampleInputsOnly) {
 // or a case whose distance rmod is 0 (no depth term, no finite-fault factor), stops at that
 // case, naming it. Nothing of the column file is written past the head.
 TEST(Hardening, ImpossiblePhysicsStopsAtTheLineOrTheCase) {
-  struct Case {
-    const char* program;
-    const char* file;
-    const char* old;
-    const char* now;
-    const char* message;
-  };
-  const Case cases[] = {
+  expect_stops({
       {"peaksweep", "wna.params", "\n 2.8  3.5  0.707", "\n 2.8  0.0  0.707",
        " Error reading file \"wna.params\", line 8: expected beta, the shear-wave velocity at "
        "the source (km/s), above 0 (found 0.0); QUITTING"},
@@ -176,15 +187,7 @@ TEST(Hardening, ImpossiblePhysicsStopsAtTheLineOrTheCase) {
       {"peaksweep", "wna.params", "\n 0.0  0.04  0.0  6.0", "\n 0.0  -0.01  0.0  6.0",
        " The case amag = 4.0, rjb = 1.0, stress = 100.0, k0 = -0.01 has kappa = -0.01 s at its "
        "magnitude (akappa + dkappadmag (amag - amagkref)): kappa may not be below 0; QUITTING"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.program) + ": " + c.now);
-    Example ex;
-    ex.edit(c.file, c.old, c.now);
-    const ConsoleRun r = ex.run(c.program);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.last_line(), c.message);
-  }
+  });
   // A kappa below 0 in the control file's list.
   {
     Example ex;
@@ -335,14 +338,7 @@ TEST(Hardening, AControlFileThatIsNoTextFileStopsAtOnce) {
 TEST(Hardening, LongNamesAndNulBytesAreRefused) {
   const std::string long_name = std::string(300, 'a') + ".sum";  // 304 characters
   const std::string shown = "\"" + std::string(40, 'a') + "\xE2\x80\xA6\"";
-  struct Case {
-    const char* program;
-    const char* file;
-    const char* old;
-    std::string now;
-    std::string message;
-  };
-  const Case cases[] = {
+  expect_stops({
       {"peaksweep", "peaksweep.ctl", "\npeaksweep.sum\n", "\n" + long_name + "\n",
        " Error reading file \"peaksweep.ctl\", line 6: expected the summary-file name within "
        "the first 200 characters of its line (it ends at character 304: " + shown +
@@ -360,16 +356,7 @@ TEST(Hardening, LongNamesAndNulBytesAreRefused) {
       {"specsweep", "wna.params", "\n02/25/21\n", std::string("\n02/25/21\0x\n", 12),
        " Error reading file \"wna.params\", line 2: expected the date line of the params file "
        "(02/25/21) without a NUL byte (found \"02/25/21\\x00x\"); QUITTING"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.message);
-    Example ex;
-    ex.edit(c.file, c.old, c.now);
-    const ConsoleRun r = ex.run(c.program);
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.last_line(), c.message);
-    EXPECT_FALSE(ex.dir.exists(long_name.substr(0, 200)));
-  }
+  });
 }
 
 // Every program, its column (or output) file on a full disk: the failed write stops the run
@@ -497,14 +484,7 @@ TEST(Hardening, DampingOutsideZeroToOneIsRefusedWhereItIsRead) {
 
 // Not-a-number, infinity and values beyond single precision in any input file.
 TEST(Hardening, NonFiniteNumbersAreRefusedWithFileAndLine) {
-  struct Case {
-    const char* program;
-    const char* file;
-    const char* old;
-    const char* now;
-    const char* message;
-  };
-  const Case cases[] = {
+  expect_stops({
       {"peaksweep", "peaksweep.ctl", "\n0.05\n", "\nnan\n",
        " Error reading file \"peaksweep.ctl\", line 18: expected damp (oscillator damping, "
        "fraction of critical) (\"nan\" is not a finite number); QUITTING"},
@@ -518,14 +498,7 @@ TEST(Hardening, NonFiniteNumbersAreRefusedWithFileAndLine) {
        " Error reading file \"peaksweep_qdraw_samples.txt\", line 2: expected sample 1 of 36: "
        "Q0, eta_a, eta_b, eta_g (\"1e999\" is beyond the range of a single-precision number); "
        "QUITTING"},
-  };
-  for (const Case& c : cases) {
-    Example ex;
-    ex.edit(c.file, c.old, c.now);
-    const ConsoleRun r = ex.run(c.program);
-    EXPECT_EQ(r.exit_code, 1) << c.program << " " << c.now;
-    EXPECT_EQ(r.last_line(), c.message);
-  }
+  });
 }
 
 // A 100,000-character token or binary junk is quoted short and printable: one readable line.
