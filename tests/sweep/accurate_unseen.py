@@ -236,6 +236,33 @@ VARIANTS = [
 METHODS = ["vanmarcke", "clh", "davenport", "dk85", "toro-mcguire"]
 
 
+def python_accurate(build, work):
+    """Model.rv(integration="accurate") against the same reference."""
+    sys.path.insert(0, os.path.join(build, "python"))
+    try:
+        import tremo
+        tremo.Model
+    except (ImportError, AttributeError) as e:
+        print(f"the Python module was not imported ({e}); Model.rv not checked")
+        return []
+    name, model, damp = VARIANTS[1]
+    m = tremo.Model.read(os.path.join(work, name, "case.params"))
+    out = []
+    worst = 0.0
+    for method in METHODS:
+        df = m.rv(magnitudes=[3.0, 6.0], distances=[1.0, 300.0], periods=[0.01, 0.57617, 20.0],
+                  damping=damp, integration="accurate", peak_factor=method)
+        for _, row in df[df.motion == "PSA"].iterrows():
+            expect = model.gmim(row.magnitude, row.distance_km, row.period_s, damp, method)
+            err = abs(row.psa_cm_s2 / expect - 1)
+            worst = max(worst, err)
+            if err > TOL:
+                out.append(f"Model.rv {method} T={row.period_s} M={row.magnitude} "
+                           f"R={row.distance_km}: {row.psa_cm_s2!r}, reference {expect!r}")
+    print(f"Model.rv accurate against the reference: worst {worst:.2e}")
+    return out
+
+
 def main():
     build, work = sys.argv[1], sys.argv[2]
     src = os.path.normpath(os.path.join(HERE, "..", ".."))
@@ -283,6 +310,7 @@ def main():
                                f"({err:.2e})")
         if model.osc == 1:
             bad += clh_against_default(build, folder)
+    bad += python_accurate(build, work)
     for (mode, method), (err, where) in sorted(worst.items()):
         print(f"{mode:9s} {method:12s} against the reference: worst {err:.2e} at {where}")
     print(f"specified: {spec_beyond} of {nrows} rows beyond {TOL:g}")
