@@ -137,7 +137,7 @@ bool TdSweepRun::emit_next(std::unique_lock<std::mutex>& lock) {
       ++next_emit_;
       ++c.emitted;
       if (c.emitted < nsims) {
-        wake_.notify_all();  // room in the window: more may be drawn
+        wake_.notify_one();  // room in the window: more may be drawn
         return true;
       }
     }
@@ -235,7 +235,7 @@ bool TdSweepRun::simulate_next(std::unique_lock<std::mutex>& lock, int w) {
   } else {
     s.state = State::done;
   }
-  wake_.notify_all();
+  wake_.notify_one();
   return true;
 }
 

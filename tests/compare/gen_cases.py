@@ -22,6 +22,32 @@ import os
 import shutil
 import sys
 
+
+def with_overrides(defaults, over):
+    """The defaults with the values of `over` in their place; a name the defaults do not hold is a
+    mistake in the configuration and stops the script."""
+    for k in over:
+        if k not in defaults:
+            raise KeyError(k)
+    return {**defaults, **over}
+
+
+def labelled(c, items):
+    """The lines of a control file: each label followed by its value, items (label, key)."""
+    lines = []
+    for label, key in items:
+        lines += [label, c[key]]
+    return lines
+
+
+# The lines every RV and TD sweep control file begins with, after its first label line, and the
+# depth-term and stress lines it ends with.
+SWEEP_HEAD = [("!Summary file:", "sum"), ("!Title:", "title"), ("!Params file:", "params"),
+              ("!Column file:", "col")]
+SWEEP_TAIL = [("!case_h4rjb2rrup:", "case"), ("!fault_code:", "fault"),
+              ("!m1, h1, c1, c2, c3, m2, h2:", "depth"), ("!istressflag:", "istressflag"),
+              ("!Stresses:", "stresses")]
+
 # ----------------------------------------------------------------------------------------------
 # Params file
 
@@ -57,10 +83,7 @@ def params_text(**over):
         timing=" 1.3  0.005  20.0  123.0  200  0",
         stop_after=None,  # cut the file after the named section (a truncated file)
     )
-    for k, v in over.items():
-        if k not in p:
-            raise KeyError(k)
-        p[k] = v
+    p = with_overrides(p, over)
     sections = [
         ("date", ["!Params-file date:", p["date"]]),
         ("title", ["!Title:", p["title"]]),
@@ -139,36 +162,18 @@ def rv_ctl(prog="peaksweep", **over):
         mags="3  4.5  6.0  7.5", ik0flag="-1", kappas="1  0.04", irflag="1",
         dists="3  2.0  20.0  150.0", case="0", fault="1.0",
         depth="4.0  10.0  0.0  0.0  0.0  8.0  10.0", istressflag="-1", stresses="1  100.0")
-    for k, v in over.items():
-        if k not in c:
-            raise KeyError(k)
-        c[k] = v
-    L = [f"!Control file for {prog}; the first label line is always skipped",
-         "!Date of this control file:", c["date"],
-         "!Summary file:", c["sum"],
-         "!Title:", c["title"],
-         "!Params file:", c["params"],
-         "!Column file:", c["col"]]
+    c = with_overrides(c, over)
+    L = [f"!Control file for {prog}; the first label line is always skipped"] + labelled(
+        c, [("!Date of this control file:", "date")] + SWEEP_HEAD)
     if prog == "peaksweep_qdraw":
-        L += ["!Samples file:", c["samples"], "!nsamples:", c["nsamples"]]
-    L += ["!Short column file?", c["short"],
-          "!Column tag:", c["tag"],
-          "!Damping:", c["damp"],
-          "!Loop order:", c["order"],
-          "!iperflag:", c["iperflag"],
-          "!PGV and PGA in front?", c["addpga"],
-          "!Periods:", c["periods"],
-          "!imagflag:", c["imagflag"],
-          "!Magnitudes:", c["mags"],
-          "!ik0flag:", c["ik0flag"],
-          "!Kappas:", c["kappas"],
-          "!irflag:", c["irflag"],
-          "!Distances:", c["dists"],
-          "!case_h4rjb2rrup:", c["case"],
-          "!fault_code:", c["fault"],
-          "!m1, h1, c1, c2, c3, m2, h2:", c["depth"],
-          "!istressflag:", c["istressflag"],
-          "!Stresses:", c["stresses"]]
+        L += labelled(c, [("!Samples file:", "samples"), ("!nsamples:", "nsamples")])
+    L += labelled(
+        c, [("!Short column file?", "short"), ("!Column tag:", "tag"), ("!Damping:", "damp"),
+            ("!Loop order:", "order"), ("!iperflag:", "iperflag"),
+            ("!PGV and PGA in front?", "addpga"), ("!Periods:", "periods"),
+            ("!imagflag:", "imagflag"), ("!Magnitudes:", "mags"), ("!ik0flag:", "ik0flag"),
+            ("!Kappas:", "kappas"), ("!irflag:", "irflag"), ("!Distances:", "dists")] +
+        SWEEP_TAIL)
     return "\n".join(L) + "\n"
 
 
@@ -180,19 +185,13 @@ def pairs_ctl(**over):
         periods="4  -1.0  0.0  0.2  2.0", ik0flag="1", kappas="2  0.02  0.04", case="1",
         fault="1.0", depth="5.0  8.0  1.0  0.0  0.0  8.0  11.0", istressflag="1",
         stresses="2  50.0  100.0")
-    for k, v in over.items():
-        if k not in c:
-            raise KeyError(k)
-        c[k] = v
-    L = ["!Control file for peakpairs; the first label line is always skipped",
-         "!Date:", c["date"], "!Summary file:", c["sum"], "!Title:", c["title"],
-         "!Params file:", c["params"], "!Column file:", c["col"],
-         "!Short column file?", c["short"], "!Column tag:", c["tag"], "!Damping:", c["damp"],
-         "!MR file:", c["mr"], "!Loop order:", c["order"], "!iperflag:", c["iperflag"],
-         "!PGV and PGA in front?", c["addpga"], "!Periods:", c["periods"],
-         "!ik0flag:", c["ik0flag"], "!Kappas:", c["kappas"], "!case_h4rjb2rrup:", c["case"],
-         "!fault_code:", c["fault"], "!m1, h1, c1, c2, c3, m2, h2:", c["depth"],
-         "!istressflag:", c["istressflag"], "!Stresses:", c["stresses"]]
+    c = with_overrides(c, over)
+    L = ["!Control file for peakpairs; the first label line is always skipped"] + labelled(
+        c, [("!Date:", "date")] + SWEEP_HEAD +
+        [("!Short column file?", "short"), ("!Column tag:", "tag"), ("!Damping:", "damp"),
+         ("!MR file:", "mr"), ("!Loop order:", "order"), ("!iperflag:", "iperflag"),
+         ("!PGV and PGA in front?", "addpga"), ("!Periods:", "periods"),
+         ("!ik0flag:", "ik0flag"), ("!Kappas:", "kappas")] + SWEEP_TAIL)
     return "\n".join(L) + "\n"
 
 
@@ -203,19 +202,13 @@ def td_ctl(**over):
         iperflag="1", periods="2  0.1  1.0", imagflag="1", mags="2  5.0  7.0", ik0flag="-1",
         kappas="1  0.04", irflag="1", dists="2  5.0  50.0", case="0", fault="1.0",
         depth="4.0  10.0  0.0  0.0  0.0  8.0  10.0", istressflag="-1", stresses="1  100.0")
-    for k, v in over.items():
-        if k not in c:
-            raise KeyError(k)
-        c[k] = v
-    L = ["!Control file for tracesweep; the first label line is always skipped",
-         "!Date:", c["date"], "!Summary file:", c["sum"], "!Title:", c["title"],
-         "!Params file:", c["params"], "!Column file:", c["col"],
-         "!Short column file?", c["short"], "!Column tag:", c["tag"], "!Damping:", c["damp"],
-         "!iperflag:", c["iperflag"], "!Periods:", c["periods"], "!imagflag:", c["imagflag"],
-         "!Magnitudes:", c["mags"], "!ik0flag:", c["ik0flag"], "!Kappas:", c["kappas"],
-         "!irflag:", c["irflag"], "!Distances:", c["dists"], "!case_h4rjb2rrup:", c["case"],
-         "!fault_code:", c["fault"], "!m1, h1, c1, c2, c3, m2, h2:", c["depth"],
-         "!istressflag:", c["istressflag"], "!Stresses:", c["stresses"]]
+    c = with_overrides(c, over)
+    L = ["!Control file for tracesweep; the first label line is always skipped"] + labelled(
+        c, [("!Date:", "date")] + SWEEP_HEAD +
+        [("!Short column file?", "short"), ("!Column tag:", "tag"), ("!Damping:", "damp"),
+         ("!iperflag:", "iperflag"), ("!Periods:", "periods"), ("!imagflag:", "imagflag"),
+         ("!Magnitudes:", "mags"), ("!ik0flag:", "ik0flag"), ("!Kappas:", "kappas"),
+         ("!irflag:", "irflag"), ("!Distances:", "dists")] + SWEEP_TAIL)
     return "\n".join(L) + "\n"
 
 
@@ -227,10 +220,7 @@ def fas_ctl(**over):
         mags="3  4.5  6.0  7.5", ik0flag="-1", kappas="1  0.04", irflag="1",
         dists="3  2.0  20.0  150.0", case="0", depth="5.0  5.0  1.0  0.0  0.0  7.0  7.0",
         istressflag="-1", stresses="1  100.0")
-    for k, v in over.items():
-        if k not in c:
-            raise KeyError(k)
-        c[k] = v
+    c = with_overrides(c, over)
     L = ["!Control file for specsweep", c["date"], "!Summary file:", c["sum"],
          "!Comment line:", c["title"], "!Params file:", c["params"], "!Column file:", c["col"],
          "!Column tag (from the second character on):", c["tag"],
@@ -248,10 +238,7 @@ def cmp_ctl(**over):
              which="1", nskip="3 3", ncols="14 13 14 13",
              f1="sweepcompare_inputs/rv_short_k0.040.col",
              f2="sweepcompare_inputs/rv_short_k0.020.col")
-    for k, v in over.items():
-        if k not in c:
-            raise KeyError(k)
-        c[k] = v
+    c = with_overrides(c, over)
     L = ["! Control file for sweepcompare", "! Date:", c["date"], "! Summary file:", c["sum"],
          "! Output file:", c["out"], "! per_epsilon:", c["eps"], "! which_program:", c["which"],
          "! nskip_f1, nskip_f2:", c["nskip"], "! ncols2read and ncol4gmim of both files:",
@@ -263,10 +250,7 @@ def site_ctl(**over):
     c = dict(date="02/10/15", amps="crustal_amps_wna_generic_rock.txt", vin="3.5 2.8",
              vout="3.6 2.8", ifreqflag="0", freqs="25 0.01 100.0", interp="4",
              out="sitecurve.out")
-    for k, v in over.items():
-        if k not in c:
-            raise KeyError(k)
-        c[k] = v
+    c = with_overrides(c, over)
     L = ["! Control file for sitecurve", "! Date:", c["date"], "! Amplification file:",
          c["amps"], "! vel_in, dens_in:", c["vin"], "! vel_out, dens_out:", c["vout"],
          "! ifreqflag:", c["ifreqflag"], "! Frequencies:", c["freqs"], "! interp_type:",

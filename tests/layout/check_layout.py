@@ -96,19 +96,25 @@ def parse_list(form):
 # Layouts. Each column: blanks before its head label, the label, whether the column tag follows
 # the label, and the descriptors of its value.
 
-RV_COLUMNS = [
-    (2, "damp", False, "1X,F5.3"),
-    (6, "T:", True, "1X,ES11.5"),
-    (6, "F:", True, "1X,ES11.5"),
-    (6, "M", False, "1X,F6.3"),
-    (5, "Rjb", False, "1X,F7.2"),
-    (5, "h", False, "1X,F5.2"),
-    (4, "Rrup", False, "1X,F7.2"),
-    (5, "F_FF", False, "1X,F8.3"),
-    (5, "Rps", False, "1X,F7.2"),
-    (5, "k0", False, "1X,F6.4"),
-    (1, "numsource", False, "8X,I2"),
-    (3, "S:", True, "1X,F8.2"),
+# The case columns the RV and TD files begin with; F_FF, between Rrup and Rps, differs.
+def case_columns(f_ff):
+    return [
+        (2, "damp", False, "1X,F5.3"),
+        (6, "T:", True, "1X,ES11.5"),
+        (6, "F:", True, "1X,ES11.5"),
+        (6, "M", False, "1X,F6.3"),
+        (5, "Rjb", False, "1X,F7.2"),
+        (5, "h", False, "1X,F5.2"),
+        (4, "Rrup", False, "1X,F7.2"),
+        f_ff,
+        (5, "Rps", False, "1X,F7.2"),
+        (5, "k0", False, "1X,F6.4"),
+        (1, "numsource", False, "8X,I2"),
+        (3, "S:", True, "1X,F8.2"),
+    ]
+
+
+RV_COLUMNS = case_columns((5, "F_FF", False, "1X,F8.3")) + [
     (1, "psa(cgs)_V76(useDK80eq2)", False, "15X,ES10.3"),
     (1, "psa(g)_V76(useDK80eq2)", False, "13X,ES10.3"),
     (1, "psv(cgs)_V76(useDK80eq2)", False, "15X,ES10.3"),
@@ -146,19 +152,7 @@ RV_COLUMNS = [
 ]
 RV_SHORT = list(range(12)) + [16, 17]
 
-TD_COLUMNS = [
-    (2, "damp", False, "1X,F5.3"),
-    (6, "T:", True, "1X,ES11.5"),
-    (6, "F:", True, "1X,ES11.5"),
-    (6, "M", False, "1X,F6.3"),
-    (5, "Rjb", False, "1X,F7.2"),
-    (5, "h", False, "1X,F5.2"),
-    (4, "Rrup", False, "1X,F7.2"),
-    (4, "F_FF", False, "1X,F7.2"),
-    (5, "Rps", False, "1X,F7.2"),
-    (5, "k0", False, "1X,F6.4"),
-    (1, "numsource", False, "8X,I2"),
-    (3, "S:", True, "1X,F8.2"),
+TD_COLUMNS = case_columns((4, "F_FF", False, "1X,F7.2")) + [
     (1, "psa(cgs):", True, "4X,ES10.3"),
     (1, "psa(g):", True, "2X,ES10.3"),
     (1, "psv(cgs):", True, "4X,ES10.3"),
