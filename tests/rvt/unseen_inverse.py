@@ -42,9 +42,12 @@ def source(f, m, r, stress, kappa):
 def truths():
     f = np.geomspace(0.01, 100.0, 401)
     site = np.sqrt(1 + 3.0 / ((1 - (f / 2.0) ** 2) ** 2 + (f / (2.0 * 2.0)) ** 2))
-    return [("omega2-m7", f, source(f, 7.0, 30.0, 50.0, 0.03), 14.0, 0.05, "vanmarcke"),
-            ("site-q2", f, source(f, 6.0, 15.0, 100.0, 0.04) * site, 6.0, 0.05, "vanmarcke"),
-            ("m4.5-2pct", f, source(f, 4.5, 10.0, 30.0, 0.02), 1.5, 0.02, "clh")]
+    return [("omega2-m7", f, source(f, 7.0, 30.0, 50.0, 0.03), 14.0, 0.05, "vanmarcke", "none"),
+            ("site-q2", f, source(f, 6.0, 15.0, 100.0, 0.04) * site, 6.0, 0.05, "vanmarcke",
+             "none"),
+            ("m4.5-2pct", f, source(f, 4.5, 10.0, 30.0, 0.02), 1.5, 0.02, "clh", "none"),
+            ("m6.5-20pct-g", f, source(f, 6.5, 20.0, 60.0, 0.035), 8.0, 0.2, "toro-mcguire",
+             "cubic")]
 
 
 def read_csv(path):
@@ -57,16 +60,18 @@ def main():
     os.makedirs(work, exist_ok=True)
     exe = os.path.join(build, "tremo-rvt")
     bad = []
-    for name, f, a, dur, zeta, method in truths():
-        target = [ref.peak(f, a, dur, "psa", t, zeta, method, "none")[0] for t in PERIODS]
+    for name, f, a, dur, zeta, method, corr in truths():
+        target = [ref.peak(f, a, dur, "psa", t, zeta, method, corr)[0] for t in PERIODS]
+        in_g = corr != "none"            # one target in g, with --units g
         tfile = os.path.join(work, name + "_target.txt")
         with open(tfile, "w") as out:
-            out.write("# period_s psa_cm_s2\n")
+            out.write("# period_s psa\n")
             for t, y in zip(PERIODS, target):
-                out.write(f"{t!r} {y!r}\n")
+                out.write(f"{t!r} {y / ref.G if in_g else y!r}\n")
         fas_out = os.path.join(work, name + "_fas.csv")
         p = subprocess.run([exe, "--inverse", tfile, "--duration", repr(dur), "--damping",
-                            repr(zeta), "--peak-factor", method, "-o", fas_out],
+                            repr(zeta), "--peak-factor", method, "--osc-correction", corr,
+                            "-o", fas_out] + (["--units", "g"] if in_g else []),
                            capture_output=True, text=True)
         if p.returncode != 0 or "warning" in p.stderr:
             bad.append(f"{name}: exit {p.returncode}: {p.stderr.strip()}")
@@ -77,7 +82,7 @@ def main():
         if not np.all(np.isfinite(ga)) or np.any(ga < 0):
             bad.append(f"{name}: the spectrum has non-finite or negative amplitudes")
             continue
-        achieved = np.array([ref.peak(gf, ga, dur, "psa", t, zeta, method, "none")[0]
+        achieved = np.array([ref.peak(gf, ga, dur, "psa", t, zeta, method, corr)[0]
                              for t in PERIODS])
         mis = np.abs(achieved / np.array(target) - 1)
         k = int(np.argmax(mis))
