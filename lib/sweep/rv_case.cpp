@@ -208,23 +208,21 @@ PeriodMotion motion_of_period(float perosc) {
 }
 
 void set_motion(Case& c, PeriodMotion m) {
-  switch (m) {
-    case PeriodMotion::pgv:
-      c.iaorins = Response::ground, c.idva = Motion::velocity;
-      break;
-    case PeriodMotion::pga:
-      c.iaorins = Response::ground, c.idva = Motion::acceleration;
-      break;
-    case PeriodMotion::oscillator:
-      c.iaorins = Response::oscillator, c.idva = Motion::displacement;
-      break;
-    case PeriodMotion::two_pole_instrument:
-      c.iaorins = Response::two_pole_instrument, c.idva = Motion::displacement;
-      break;
-    case PeriodMotion::five_pole_instrument:
-      c.iaorins = Response::five_pole_instrument, c.idva = Motion::displacement;
-      break;
-  }
+  // The response and motion of each PeriodMotion, in its order.
+  struct Selection {
+    Response iaorins;
+    Motion idva;
+  };
+  constexpr Selection kSelections[] = {
+      {Response::ground, Motion::velocity},
+      {Response::ground, Motion::acceleration},
+      {Response::oscillator, Motion::displacement},
+      {Response::two_pole_instrument, Motion::displacement},
+      {Response::five_pole_instrument, Motion::displacement},
+  };
+  const Selection& s = kSelections[static_cast<int>(m)];
+  c.iaorins = s.iaorins;
+  c.idva = s.idva;
 }
 
 RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RvRunState& run,

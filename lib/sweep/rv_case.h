@@ -18,6 +18,7 @@ inline constexpr float kMissingQ = -999.0f;
 
 // What the period of a sweep stands for: -1 PGV, 0 PGA, > 0 a damped oscillator of that
 // period (s), -2 the two-pole instrument, -3 the five-pole short-period instrument.
+// (set_motion reads its table in this order.)
 enum class PeriodMotion { pgv, pga, oscillator, two_pole_instrument, five_pole_instrument };
 
 // The motion the period perosc stands for. Any other value (negative and not a marker, or not

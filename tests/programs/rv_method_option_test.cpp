@@ -19,14 +19,7 @@ namespace {
 using testing::ColumnFile;
 namespace col = testing::rv_col;
 
-// Half a unit of the last printed digit of an ES field, relative to its value.
-double es_resolution(const std::string& field) {
-  const std::size_t e = field.find_first_of("Ee");
-  const std::string mantissa = field.substr(0, e);
-  const std::size_t dot = mantissa.find('.');
-  const int digits = static_cast<int>(mantissa.size() - dot - 1);
-  return 0.5 * std::pow(10.0, -digits) / std::fabs(std::stod(mantissa));
-}
+using testing::print_resolution;
 
 std::string label_with(const std::string& label, const std::string& tag) {
   std::string s = label;
@@ -38,15 +31,7 @@ class RvMethodOption : public ::testing::Test {
  protected:
   // The example sweep (PGV, PGA and 21 periods from 0.01 to 10 s at six magnitudes and five
   // distances) on the example model with the cubic oscillator correction.
-  void SetUp() override {
-    dir.copy_example("peaksweep.ctl");
-    dir.copy_example("crustal_amps_wna_generic_rock.txt");
-    dir.copy_example("wna.params");
-    std::string params = dir.read("wna.params");
-    const std::string rv_line = " 10.0  1.0e-5  1.0e-3  2\n";
-    params.replace(params.find(rv_line), rv_line.size(), " 10.0  1.0e-5  1.0e-3  1\n");
-    dir.write("wna.params", params);
-  }
+  void SetUp() override { dir.copy_example_sweep(1); }
 
   // The column file of a run with these options (its lines).
   std::vector<std::string> run(const std::string& peak_factor, const std::string& integration) {
@@ -82,8 +67,8 @@ TEST_F(RvMethodOption, ClhScalesTheDefaultEstimateByThePeakFactorRatio) {
     if (b.num(col::psa_cgs) <= 0) continue;
     const double v76 = b.num(col::pf_v76), cl = b.num(col::pf_cl68);
     const double expected = b.num(col::psa_cgs) * cl / v76;
-    const double resolution = es_resolution(b[col::psa_cgs]) + es_resolution(b[col::pf_cl68]) +
-                              0.005 / v76 + es_resolution(c[psa]);
+    const double resolution = print_resolution(b[col::psa_cgs]) + print_resolution(b[col::pf_cl68]) +
+                              0.005 / v76 + print_resolution(c[psa]);
     EXPECT_NEAR(c.num(psa) / expected, 1.0, resolution) << "row " << i;
     ++compared;
   }

@@ -19,24 +19,11 @@ namespace {
 
 namespace col = testing::rv_col;
 
-// Half a unit of the last printed digit of a field (ES or F), relative to its value.
-double resolution(const std::string& field) {
-  const std::size_t e = field.find_first_of("Ee");
-  const std::string mantissa = field.substr(0, e);
-  const std::size_t dot = mantissa.find('.');
-  const int digits = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
-  return 0.5 * std::pow(10.0, -digits) / std::fabs(std::stod(mantissa));
-}
+using testing::print_resolution;
 
 TEST(RvtOnProgramMoments, RmsAndFactorsMatchTheProgramsColumns) {
   testing::ProgramFolder dir;
-  dir.copy_example("peaksweep.ctl");
-  dir.copy_example("crustal_amps_wna_generic_rock.txt");
-  dir.copy_example("wna.params");
-  std::string params = dir.read("wna.params");
-  const std::string rv_line = " 10.0  1.0e-5  1.0e-3  2\n";
-  params.replace(params.find(rv_line), rv_line.size(), " 10.0  1.0e-5  1.0e-3  1\n");
-  dir.write("wna.params", params);
+  dir.copy_example_sweep(1);
   RunOptions options;
   options.quiet = true;
   ASSERT_EQ(dir.run(run_peaksweep, "\n", options), 0);
@@ -56,16 +43,16 @@ TEST(RvtOnProgramMoments, RmsAndFactorsMatchTheProgramsColumns) {
         t > 0 ? rvt::Response::oscillator(t, row.num(col::damp)) : rvt::Response::pga();
     const rvt::RvValue v = rvt::rv_from_moments(m, d, r, s);
     ASSERT_EQ(v.status, rvt::Status::ok);
-    const double res_m = resolution(row[col::amom0]) + resolution(row[col::amom2]) +
-                         resolution(row[col::amom4]) + resolution(row[col::durex]);
+    const double res_m = print_resolution(row[col::amom0]) + print_resolution(row[col::amom2]) +
+                         print_resolution(row[col::amom4]) + print_resolution(row[col::durex]);
     // the rms from the printed moments and the rms duration of the cubic correction
     EXPECT_NEAR(v.rms / row.num(col::y_rms), 1,
-                resolution(row[col::y_rms]) + resolution(row[col::amom0]) +
-                    resolution(row[col::durex]) + 1e-6)
+                print_resolution(row[col::y_rms]) + print_resolution(row[col::amom0]) +
+                    print_resolution(row[col::durex]) + 1e-6)
         << "T " << t << " row " << compared;
     if (v.n_extrema > 2.0) {  // where the floors (2 here, 1.002 there) do not decide
       EXPECT_NEAR(v.peak_factor / row.num(col::pf_cl68), 1,
-                  resolution(row[col::pf_cl68]) + res_m + 2e-5)
+                  print_resolution(row[col::pf_cl68]) + res_m + 2e-5)
           << "T " << t << " row " << compared;
     }
     // Vanmarcke's factor, which the programs integrate over [0, 6] by a refined rectangle rule
@@ -73,7 +60,7 @@ TEST(RvtOnProgramMoments, RmsAndFactorsMatchTheProgramsColumns) {
     const rvt::PeakFactorResult pv =
         rvt::peak_factor_method("vanmarcke").evaluate(m, d, r);
     EXPECT_NEAR(pv.peak_factor / row.num(col::pf_v76), 1,
-                resolution(row[col::pf_v76]) + res_m + 1e-4)
+                print_resolution(row[col::pf_v76]) + res_m + 1e-4)
         << "T " << t << " row " << compared;
     ++compared;
   }

@@ -4,6 +4,7 @@
 // than by a bare index.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <sstream>
@@ -70,6 +71,15 @@ class ColumnFile {
   std::shared_ptr<const std::vector<std::string>> labels_;
   std::vector<Row> rows_;
 };
+
+// Half a unit of the last printed digit of a field (ES or F), relative to its value.
+inline double print_resolution(const std::string& field) {
+  const std::size_t e = field.find_first_of("Ee");
+  const std::string mantissa = field.substr(0, e);
+  const std::size_t dot = mantissa.find('.');
+  const int digits = dot == std::string::npos ? 0 : static_cast<int>(mantissa.size() - dot - 1);
+  return 0.5 * std::pow(10.0, -digits) / std::fabs(std::stod(mantissa));
+}
 
 }  // namespace tremo::testing
 

@@ -46,6 +46,18 @@ class ProgramFolder {
   void write(const std::string& name, const std::string& text) const;
   // Copies a file of the repository's examples/ folder into the folder.
   void copy_example(const std::string& name) const;
+  // The example sweep of peaksweep (its control file, the amplification table and wna.params)
+  // with the params file's osc_crrctn set to `osc_crrctn`.
+  void copy_example_sweep(int osc_crrctn) const {
+    copy_example("peaksweep.ctl");
+    copy_example("crustal_amps_wna_generic_rock.txt");
+    copy_example("wna.params");
+    std::string params = read("wna.params");
+    const std::string rv_line = " 10.0  1.0e-5  1.0e-3  2\n";
+    params.replace(params.find(rv_line), rv_line.size(),
+                   " 10.0  1.0e-5  1.0e-3  " + std::to_string(osc_crrctn) + "\n");
+    write("wna.params", params);
+  }
   std::string read(const std::string& name) const;
   std::vector<std::string> lines(const std::string& name) const;
   bool exists(const std::string& name) const;
