@@ -74,11 +74,11 @@ class Model:
                       f"{self.osc}")
         return t
 
-    def case(self, mag, rjb):
+    def case(self, mag, rjb, depth=0.0):
         m0 = 10 ** (1.5 * mag + 16.05)
         fa = 4906000.0 * self.beta * (self.stress / m0) ** (1 / 3)
         h = 10 ** (self.ff[0] + self.ff[1] * mag)
-        r = math.hypot(rjb, h)
+        r = math.hypot(math.hypot(rjb, depth), h)
         # segmented spreading, r_ref = 1
         g = 1.0 / self.segs[0][0]
         j = 0
@@ -109,13 +109,13 @@ class Model:
         durex = 1.0 / fa + self.path_slope * r
         return displacement, durex, list(famp)
 
-    def moments(self, mag, rjb, period, damp):
+    def moments(self, mag, rjb, period, damp, depth=0.0):
         """(m0, m1, m2, m4) of the motion and the excitation duration."""
-        key = (mag, rjb, period, damp)
+        key = (mag, rjb, period, damp, depth, self.kappa, self.stress)
         cache = self.__dict__.setdefault("_cache", {})
         if key in cache:
             return cache[key]
-        disp, durex, knots = self.case(mag, rjb)
+        disp, durex, knots = self.case(mag, rjb, depth)
         fup = -math.log(self.amp_cutoff) / (math.pi * self.kappa)
         if period > 0:
             fn = 1.0 / period
@@ -141,10 +141,10 @@ class Model:
         cache[key] = (tuple(mom), durex)
         return cache[key]
 
-    def gmim(self, mag, rjb, period, damp, method="vanmarcke"):
+    def gmim(self, mag, rjb, period, damp, method="vanmarcke", depth=0.0):
         """The estimate as the column file reports it: PGV (cm/s), PGA (cm/s^2), or for an
         oscillator the pseudo-spectral acceleration (cm/s^2)."""
-        m, durex = self.moments(mag, rjb, period, damp)
+        m, durex = self.moments(mag, rjb, period, damp, depth)
         fn = 1.0 / period if period > 0 else None
         drms = ref.rms_duration(["none", "cubic", "liu-pezeshk"][self.osc], m, durex, fn, damp)
         peak = ref.peak_factor(method, m, durex, fn, damp) * math.sqrt(m[0] / drms)
@@ -236,6 +236,50 @@ VARIANTS = [
 METHODS = ["vanmarcke", "clh", "davenport", "dk85", "toro-mcguire"]
 
 
+def peakpairs_accurate(build, work, control_template):
+    """peakpairs --rv-integration accurate --peak-factor dk85 on pairs, kappas, stresses and a
+    depth term of its own."""
+    name, model, damp = VARIANTS[0]
+    folder = os.path.join(work, name)
+    pairs = [(3.5, 0.5), (5.2, 12.0), (7.7, 140.0)]
+    with open(os.path.join(folder, "pairs.txt"), "w") as fh:
+        fh.write("  M  Rjb\n" + "".join(f" {m} {r}\n" for m, r in pairs))
+    t = control_template.replace("wna.params", "case.params").replace(
+        "peakpairs_mr.txt", "pairs.txt")
+    t = t.replace("!Oscillator damping (fraction of critical):\n0.05",
+                  f"!Oscillator damping (fraction of critical):\n{damp}")
+    t = t.replace("\n0\n!Put PGV", "\n1\n!Put PGV")
+    t = t.replace("11  0.01  10.0", f"{len(PERIODS)}  " + "  ".join(map(str, PERIODS)))
+    t = t.replace("2  0.02  0.04", "2  0.025  0.07").replace("2  50.0  100.0", "2  20.0  250.0")
+    with open(os.path.join(folder, "peakpairs.ctl"), "w") as fh:
+        fh.write(t)
+    p = subprocess.run([os.path.join(build, "peakpairs"), "-q", "-C", folder, "--rv-integration",
+                        "accurate", "--peak-factor", "dk85", "peakpairs.ctl"],
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        return [f"peakpairs: exit {p.returncode} {p.stderr.strip()}"]
+    head, rows = read_col(os.path.join(folder, "peakpairs.col"))
+    g = column(head, "gmim", "(cgs)")
+    k0, st = head.index("k0"), column(head, "S:")
+    out = []
+    worst = 0.0
+    for row in rows:
+        t, mag, rjb = row[1], row[3], row[4]
+        depth = 8.0 + 1.0 * min(max(mag - 5.0, 0.0), 3.0)   # the control file's depth term
+        m = Model(**{**{k: v for k, v in model.__dict__.items() if not k.startswith("_")},
+                     "kappa": row[k0], "stress": row[st]})
+        expect = m.gmim(mag, rjb, t, damp, "dk85", depth)
+        err = abs(row[g] / expect - 1)
+        worst = max(worst, err)
+        if err > TOL:
+            out.append(f"peakpairs T={t} M={mag} Rjb={rjb} k0={row[k0]} S={row[st]}: "
+                       f"{row[g]!r}, reference {expect!r}")
+    if len(rows) != len(pairs) * len(PERIODS) * 4:
+        out.append(f"peakpairs: {len(rows)} rows")
+    print(f"peakpairs accurate dk85 against the reference: worst {worst:.2e} over {len(rows)} rows")
+    return out
+
+
 def python_accurate(build, work):
     """Model.rv(integration="accurate") against the same reference."""
     sys.path.insert(0, os.path.join(build, "python"))
@@ -310,6 +354,8 @@ def main():
                                f"({err:.2e})")
         if model.osc == 1:
             bad += clh_against_default(build, folder)
+    with open(os.path.join(src, "examples", "peakpairs.ctl")) as fh:
+        bad += peakpairs_accurate(build, work, fh.read())
     bad += python_accurate(build, work)
     for (mode, method), (err, where) in sorted(worst.items()):
         print(f"{mode:9s} {method:12s} against the reference: worst {err:.2e} at {where}")
