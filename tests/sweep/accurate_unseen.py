@@ -18,6 +18,8 @@ R2PF:CL / R2PF:V76 (the same rms motion) within what the columns print.
 
 Exit status 0 when every row agrees within 3e-4, 1 otherwise, 77 (skipped) without scipy.
 """
+import csv
+import io
 import math
 import os
 import subprocess
@@ -165,11 +167,11 @@ def control_text(template, damp, params="case.params"):
     return t
 
 
-def read_col(path):
+def read_col(path, first="damp"):
     """The column file's rows as lists of numbers, and its labels."""
     with open(path) as fh:
         lines = fh.read().splitlines()
-    k = next(i for i, line in enumerate(lines) if line.lstrip().startswith("damp"))
+    k = next(i for i, line in enumerate(lines) if line.lstrip().startswith(first))
     head = lines[k].split()
     rows = [[float(x) for x in line.split()] for line in lines[k + 1:]
             if len(line.split()) == len(head)]
@@ -280,6 +282,57 @@ def peakpairs_accurate(build, work, control_template):
     return out
 
 
+def sampled_spectrum(build, work, control_template):
+    """specsweep's spectrum of one case on 3,000 frequencies up to fup, through tremo-rvt: the
+    programs' estimate within their integrator's error, the reference closer still."""
+    name, model, damp = VARIANTS[3]
+    folder = os.path.join(work, name)
+    mag, rjb = 6.0, 25.0
+    fup = -math.log(model.amp_cutoff) / (math.pi * model.kappa)
+    t = control_template.replace("wna.params", "case.params").replace(
+        " 50 0.1 50.0", f" 3000 0.001 {fup * 0.99999:.6f}").replace(
+        " 3  5.0 6.0 7.0", f" 1  {mag}").replace(" 3  5.0 20.0 80.0", f" 1  {rjb}").replace(
+        "!2: CY14 Ztor):\n1", "!2: CY14 Ztor):\n0")
+    with open(os.path.join(folder, "specsweep.ctl"), "w") as fh:
+        fh.write(t)
+    p = subprocess.run([os.path.join(build, "specsweep"), "-q", "-C", folder, "specsweep.ctl"],
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        return [f"specsweep: exit {p.returncode} {p.stderr.strip()}"]
+    head, rows = read_col(os.path.join(folder, "specsweep.col"), "f:")
+    fc, ac = column(head, "f:"), column(head, "fas(cm/s)")
+    fas = os.path.join(folder, "fas.txt")
+    with open(fas, "w") as fh:
+        fh.write("".join(f"{r[fc]!r} {r[ac]!r}\n" for r in rows))
+    _, durex, _ = model.case(mag, rjb)
+    periods = [t for t in PERIODS if t > 0]
+    p = subprocess.run([os.path.join(build, "tremo-rvt"), fas, "--duration", repr(durex),
+                        "--periods", ",".join(map(repr, periods)), "--damping", repr(damp),
+                        "--osc-correction", "liu-pezeshk"], capture_output=True, text=True)
+    if p.returncode != 0:
+        return [f"tremo-rvt on specsweep's spectrum: exit {p.returncode} {p.stderr.strip()}"]
+    got = {(r["motion"], float(r["period_s"] or 0)): float(r["value"])
+           for r in csv.DictReader(io.StringIO(p.stdout))}
+    head, rows = run_peaksweep(build, folder)
+    g = column(head, "gmim", "(cgs)")
+    out = []
+    w_prog = w_ref = 0.0
+    for row in rows:
+        t = row[1]
+        if row[3] != mag or row[4] != rjb:
+            continue
+        key = ("PGV", 0.0) if t == -1 else ("PGA", 0.0) if t == 0 else ("PSA", t)
+        e_prog = abs(got[key] / row[g] - 1)
+        e_ref = abs(got[key] / model.gmim(mag, rjb, t, damp) - 1)
+        w_prog, w_ref = max(w_prog, e_prog), max(w_ref, e_ref)
+        if e_prog > 2e-3 or e_ref > TOL:
+            out.append(f"specsweep's spectrum through tremo-rvt, {key}: {got[key]!r}, "
+                       f"peaksweep {row[g]!r} ({e_prog:.1e}), reference ({e_ref:.1e})")
+    print(f"specsweep's spectrum through tremo-rvt: worst {w_prog:.2e} from peaksweep, "
+          f"{w_ref:.2e} from the reference")
+    return out
+
+
 def python_accurate(build, work):
     """Model.rv(integration="accurate") against the same reference."""
     sys.path.insert(0, os.path.join(build, "python"))
@@ -356,6 +409,8 @@ def main():
             bad += clh_against_default(build, folder)
     with open(os.path.join(src, "examples", "peakpairs.ctl")) as fh:
         bad += peakpairs_accurate(build, work, fh.read())
+    with open(os.path.join(src, "examples", "specsweep.ctl")) as fh:
+        bad += sampled_spectrum(build, work, fh.read())
     bad += python_accurate(build, work)
     for (mode, method), (err, where) in sorted(worst.items()):
         print(f"{mode:9s} {method:12s} against the reference: worst {err:.2e} at {where}")
