@@ -207,6 +207,24 @@ def test_trms4osc_pga_and_pgv_take_the_tables_ratio(core):
         assert r.pgv_cm_s == pytest.approx(c9 * plain.pgv_cm_s, rel=1e-6)
 
 
+def test_inverse_with_the_trms4osc_tables(core):
+    """A target made with the tables is met with them: the spectrum found is the source one, and
+    its forward RV with the tables is the target."""
+    f = np.geomspace(0.01, 200.0, 3000)
+    periods = np.geomspace(0.05, 5.0, 20)
+    table = dict(osc_correction="trms4osc", trms4osc=example("trms4osc_wna.txt"),
+                 magnitude=6.0, distance=30.0)
+    target = tremo.rvt(f, smooth_fas(f), 9.0, periods, **table).psa_cm_s2
+    inv = tremo.inverse_rvt(periods, target, 9.0, **table)
+    assert inv.converged and np.all(np.abs(inv.misfit) < 5e-3)
+    again = tremo.rvt(inv.freqs, inv.fas, 9.0, periods, **table).psa_cm_s2
+    np.testing.assert_allclose(again, target, rtol=5e-3)
+    middle = (inv.freqs > 0.3) & (inv.freqs < 15.0)
+    assert np.median(np.abs(inv.fas[middle] / smooth_fas(inv.freqs[middle]) - 1)) < 0.01
+    with pytest.raises(ValueError, match="no Trms4osc table value at magnitude 3"):
+        tremo.inverse_rvt(periods, target, 9.0, **dict(table, magnitude=3.0))
+
+
 @pytest.mark.parametrize("kwargs, error, match", [
     (dict(trms4osc="no_such_table.txt"), ValueError, r"file 'no_such_table.txt' does not exist"),
     (dict(magnitude=9.0), ValueError,
