@@ -12,7 +12,10 @@ the Der Kiureghian bandwidth exponent (tests/support/rv_reference.py). The cases
 the specified single-precision integration is furthest off: light damping, long periods, coarse
 eps_int. Every peak-factor method is run in accurate mode with the two oscillator corrections;
 and with the cubic correction, peaksweep --peak-factor clh must give the default estimate times
-R2PF:CL / R2PF:V76 (the same rms motion) within what the columns print.
+R2PF:CL / R2PF:V76 (the same rms motion) within what the columns print. Also: peakpairs in
+accurate mode with its kappas, stresses and depth term; specsweep's spectrum of a case through
+tremo-rvt (Liu-Pezeshk and a Trms4osc table) against peaksweep's estimate; Model.rv in accurate
+mode.
 
     accurate_unseen.py BUILD_DIR WORK_DIR
 
@@ -22,6 +25,7 @@ import csv
 import io
 import math
 import os
+import shutil
 import subprocess
 import sys
 
@@ -282,7 +286,7 @@ def peakpairs_accurate(build, work, control_template):
     return out
 
 
-def sampled_spectrum(build, work, control_template):
+def sampled_spectrum(build, work, src, control_template):
     """specsweep's spectrum of one case on 3,000 frequencies up to fup, through tremo-rvt: the
     programs' estimate within their integrator's error, the reference closer still."""
     name, model, damp = VARIANTS[3]
@@ -305,31 +309,44 @@ def sampled_spectrum(build, work, control_template):
     with open(fas, "w") as fh:
         fh.write("".join(f"{r[fc]!r} {r[ac]!r}\n" for r in rows))
     _, durex, _ = model.case(mag, rjb)
+    rmod = math.hypot(rjb, 10 ** (model.ff[0] + model.ff[1] * mag))
     periods = [t for t in PERIODS if t > 0]
-    p = subprocess.run([os.path.join(build, "tremo-rvt"), fas, "--duration", repr(durex),
-                        "--periods", ",".join(map(repr, periods)), "--damping", repr(damp),
-                        "--osc-correction", "liu-pezeshk"], capture_output=True, text=True)
-    if p.returncode != 0:
-        return [f"tremo-rvt on specsweep's spectrum: exit {p.returncode} {p.stderr.strip()}"]
-    got = {(r["motion"], float(r["period_s"] or 0)): float(r["value"])
-           for r in csv.DictReader(io.StringIO(p.stdout))}
-    head, rows = run_peaksweep(build, folder)
-    g = column(head, "gmim", "(cgs)")
     out = []
-    w_prog = w_ref = 0.0
-    for row in rows:
-        t = row[1]
-        if row[3] != mag or row[4] != rjb:
-            continue
-        key = ("PGV", 0.0) if t == -1 else ("PGA", 0.0) if t == 0 else ("PSA", t)
-        e_prog = abs(got[key] / row[g] - 1)
-        e_ref = abs(got[key] / model.gmim(mag, rjb, t, damp) - 1)
-        w_prog, w_ref = max(w_prog, e_prog), max(w_ref, e_ref)
-        if e_prog > 2e-3 or e_ref > TOL:
-            out.append(f"specsweep's spectrum through tremo-rvt, {key}: {got[key]!r}, "
-                       f"peaksweep {row[g]!r} ({e_prog:.1e}), reference ({e_ref:.1e})")
-    print(f"specsweep's spectrum through tremo-rvt: worst {w_prog:.2e} from peaksweep, "
-          f"{w_ref:.2e} from the reference")
+    # the Liu-Pezeshk correction of the params file, then the WNA Trms4osc table (osc_crrctn 3)
+    for osc, extra in ((2, ["--osc-correction", "liu-pezeshk"]),
+                       (3, ["--osc-correction", "trms4osc", "--trms4osc",
+                            os.path.join(src, "examples", "trms4osc_wna.txt"),
+                            "--magnitude", repr(mag), "--distance", repr(rmod)])):
+        if osc == 3:
+            with open(os.path.join(folder, "case.params")) as fh:
+                text = fh.read()
+            with open(os.path.join(folder, "case.params"), "w") as fh:
+                fh.write(text.replace(f"  {model.amp_cutoff}  2\n", f"  {model.amp_cutoff}  3\n"))
+            shutil.copy(os.path.join(src, "examples", "trms4osc_wna.txt"), folder)
+        p = subprocess.run([os.path.join(build, "tremo-rvt"), fas, "--duration", repr(durex),
+                            "--periods", ",".join(map(repr, periods)), "--damping", repr(damp)]
+                           + extra, capture_output=True, text=True)
+        if p.returncode != 0:
+            return [f"tremo-rvt on specsweep's spectrum: exit {p.returncode} {p.stderr.strip()}"]
+        got = {(r["motion"], float(r["period_s"] or 0)): float(r["value"])
+               for r in csv.DictReader(io.StringIO(p.stdout))}
+        head, rows = run_peaksweep(build, folder)
+        g = column(head, "gmim", "(cgs)")
+        w_prog = w_ref = 0.0
+        for row in rows:
+            t = row[1]
+            if row[3] != mag or row[4] != rjb:
+                continue
+            key = ("PGV", 0.0) if t == -1 else ("PGA", 0.0) if t == 0 else ("PSA", t)
+            e_prog = abs(got[key] / row[g] - 1)
+            e_ref = abs(got[key] / model.gmim(mag, rjb, t, damp) - 1) if osc == 2 else 0.0
+            w_prog, w_ref = max(w_prog, e_prog), max(w_ref, e_ref)
+            if e_prog > 2e-3 or e_ref > TOL:
+                out.append(f"specsweep's spectrum through tremo-rvt, osc_crrctn {osc}, {key}: "
+                           f"{got[key]!r}, peaksweep {row[g]!r} ({e_prog:.1e}), reference "
+                           f"({e_ref:.1e})")
+        print(f"specsweep's spectrum through tremo-rvt, osc_crrctn {osc}: worst {w_prog:.2e} "
+              f"from peaksweep" + (f", {w_ref:.2e} from the reference" if osc == 2 else ""))
     return out
 
 
@@ -410,7 +427,7 @@ def main():
     with open(os.path.join(src, "examples", "peakpairs.ctl")) as fh:
         bad += peakpairs_accurate(build, work, fh.read())
     with open(os.path.join(src, "examples", "specsweep.ctl")) as fh:
-        bad += sampled_spectrum(build, work, fh.read())
+        bad += sampled_spectrum(build, work, src, fh.read())
     bad += python_accurate(build, work)
     for (mode, method), (err, where) in sorted(worst.items()):
         print(f"{mode:9s} {method:12s} against the reference: worst {err:.2e} at {where}")
