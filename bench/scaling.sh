@@ -15,15 +15,17 @@
 # it), of rv20k for the RV workloads and of td20 for the TD ones, timed in the same run as one
 # copy alone. K copies doing K times the work of one in the time t_K give the machine's own
 # throughput, Y = K t_1 / t_K times one core's: on an idle machine a little under K, on a shared
-# one much less. Each threaded speed-up is then printed as a fraction of Y, a figure that means
-# the same on a busy machine as on an idle one. A workload's yardstick is timed just before and
-# just after its threaded runs (the load of a shared machine moves), each the best of its runs.
+# one much less. Each threaded speed-up is then printed as a fraction of what the copies give, a
+# figure that means the same on a busy machine as on an idle one. The load of a shared machine
+# moves within seconds, so the copies run by turns with the threaded runs on K threads, and the
+# one copy alone by turns with the one-thread runs: at K threads the fraction is the median over
+# those pairs (see the notes under the table).
 #
-# Wall times are the best of REPEATS runs (2 by default); the machine's load is shown before and
+# Wall times are the best of REPEATS runs (3 by default); the machine's load is shown before and
 # after. Every threaded run's outputs are checked against those of the one-thread run (clock
 # lines aside).
 set -euo pipefail
-repeats=2
+repeats=3
 counts=""
 workloads="rv20k rv100k rv200k td1 td100 td20"
 k=""
@@ -132,44 +134,55 @@ echo "load before: $(uptime)"
 declare -A wall alone yard
 yardstick_of() { case $1 in rv*) echo rv20k ;; *) echo td20 ;; esac; }
 load1() { awk '{ print $1 }' /proc/loadavg; }
-# One round of workload w's yardstick: one copy alone and K at once, by turns, REPEATS times.
-declare -A ones manys load_at
-yardstick_round() {
-  local w=$1 y _
-  y=$(yardstick_of "$w")
-  for _ in $(seq "$repeats"); do
-    ones[$w]="${ones[$w]:-} $(run_once "$y" 1)"
-    manys[$w]="${manys[$w]:-} $(copies_once "$y")"
-  done
-}
-# Each workload between two rounds of its yardstick, since the load of a shared machine moves:
-# its Y is the best of the rounds just before and after it (the larger the yardstick, the smaller
-# the fractions).
+median_of() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+declare -A ones manys ratios load_at
+# Each workload with its yardstick: one copy of the yardstick alone by turns with the one-thread
+# runs, and the K copies at once by turns with the runs on K threads, so that each pair of the
+# two saw the same load (on a shared machine it moves within seconds). At K threads the
+# fraction is the median over the pairs of (K copies' time / threaded time), times t_1 / (K x
+# one copy alone): the threaded run's throughput over the copies'. The other rows divide their
+# speed-up by the Y of the median pair.
 for w in $workloads; do
+  y=$(yardstick_of "$w")
   load_at[$w]=$(load1)
-  yardstick_round "$w"
   for n in $counts; do
-    wall[$w.$n]=$(best_of "$w" "$n")
+    ts=()
+    for _ in $(seq "$repeats"); do
+      ts+=("$(run_once "$w" "$n")")
+      if [ "$n" = 1 ]; then
+        ones[$w]="${ones[$w]:-} $(run_once "$y" 1)"
+      elif [ "$n" = "$k" ]; then
+        m=$(copies_once "$y")
+        manys[$w]="${manys[$w]:-} $m"
+        ratios[$w]="${ratios[$w]:-} $(awk -v m="$m" -v t="${ts[-1]}" 'BEGIN { print m / t }')"
+      fi
+    done
+    wall[$w.$n]=$(min_of "${ts[@]}")
     [ "$n" = 1 ] || same_as_one_thread "$w" "$n"
   done
-  yardstick_round "$w"
+  # Without a one-thread or a K-thread row, the yardstick is timed on its own.
+  [ -n "${ones[$w]:-}" ] || for _ in $(seq "$repeats"); do ones[$w]="${ones[$w]:-} $(run_once "$y" 1)"; done
+  [ -n "${manys[$w]:-}" ] || for _ in $(seq "$repeats"); do manys[$w]="${manys[$w]:-} $(copies_once "$y")"; done
   # shellcheck disable=SC2086
   alone[$w]=$(min_of ${ones[$w]})
   # shellcheck disable=SC2086
-  yard[$w]=$(min_of ${manys[$w]})
+  yard[$w]=$(median_of ${manys[$w]})
 done
 echo "load after:  $(uptime)"
 echo
 printf '%-7s %7s | %9s %9s %9s | %6s %7s %7s %6s | %12s\n' workload threads "wall s" speed-up \
   "per thr" load "Y alone" "Y at K" Y "of yardstick"
 for w in $workloads; do
+  # shellcheck disable=SC2086
+  r=$( [ -n "${ratios[$w]:-}" ] && median_of ${ratios[$w]} || echo 0)
   for n in $counts; do
     awk -v w="$w" -v n="$n" -v t="${wall[$w.$n]}" -v t1="${wall[$w.1]:-0}" -v k="$k" \
-        -v a="${alone[$w]}" -v m="${yard[$w]}" -v l="${load_at[$w]}" 'BEGIN {
+        -v a="${alone[$w]}" -v m="${yard[$w]}" -v l="${load_at[$w]}" -v r="$r" 'BEGIN {
       y = k * a / m
       if (t1 > 0) {
         s = t1 / t
-        printf "%-7s %7d | %9.3f %9.2f %9.2f | %6.1f %7.3f %7.3f %6.2f | %12.2f\n", w, n, t, s, s / n, l, a, m, y, s / y
+        f = (n == k && r > 0) ? r * t1 / (k * a) : s / y
+        printf "%-7s %7d | %9.3f %9.2f %9.2f | %6.1f %7.3f %7.3f %6.2f | %12.2f\n", w, n, t, s, s / n, l, a, m, y, f
       } else {
         printf "%-7s %7d | %9.3f %9s %9s | %6.1f %7.3f %7.3f %6.2f | %12s\n", w, n, t, "-", "-", l, a, m, y, "-"
       }
@@ -179,8 +192,10 @@ done
 echo
 for w in $workloads; do echo "$w: $(describe "$w")"; done
 echo "Y alone, Y at K: the yardstick (rv20k for the RV workloads, td20 for the TD ones), one copy"
-echo "alone and $k one-thread copies at once, timed just before and after the workload; Y = $k x alone / at K"
+echo "alone (best of the runs by turns with the one-thread ones) and $k one-thread copies at once"
+echo "(median of the runs by turns with the $k-thread ones); Y = $k x alone / at K"
 echo "load: the 1-minute load average as the workload began"
-echo "of yardstick: the speed-up over one thread as a fraction of Y (1.00 at $k threads: the threads"
-echo "do as much as $k independent one-thread copies at once)"
+echo "of yardstick: at $k threads the median over the pairs of runs of the threaded run's throughput"
+echo "over the copies' (1.00: the threads do as much as $k independent one-thread copies at once);"
+echo "at other counts the speed-up over one thread divided by Y"
 echo "every run's outputs equal those of the one-thread run (clock lines aside)"

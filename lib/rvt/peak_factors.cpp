@@ -143,9 +143,11 @@ Counts counts(const Moments& m, double duration) {
   if (!(m.m0 > 0 && m.m2 > 0 && m.m4 > 0)) return c;
   c.n_zero = duration * std::sqrt(m.m2 / m.m0) / kPi;
   c.n_extrema = duration * std::sqrt(m.m4 / m.m2) / kPi;
-  const double a = 1.0 - m.m1 * m.m1 / (m.m0 * m.m2);
+  // Ratios before products: m0 m2 and m0 m4 leave the double range for spectra of amplitude
+  // below about 1e-80 or above 1e75, while the ratios are those of the shape alone.
+  const double a = 1.0 - (m.m1 / m.m0) * (m.m1 / m.m2);
   c.delta = a > 0 ? std::sqrt(a) : 0.0;
-  c.xi = std::min(1.0, m.m2 / std::sqrt(m.m0 * m.m4));
+  c.xi = std::min(1.0, m.m2 / (std::sqrt(m.m0) * std::sqrt(m.m4)));
   return c;
 }
 

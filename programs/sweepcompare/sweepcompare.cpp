@@ -173,45 +173,10 @@ SweepcompareControl read_sweepcompare_control(
   return c;
 }
 
-void run_sweepcompare(Console& con, const RunOptions& options) {
-  const std::string f_ctl = options.control_file.empty()
-                                ? prompt_control_file(con)
-                                : control_file_argument(options, kNameCapacity);
-  RecordReader ctl;
-  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+namespace {
 
-  // Both outputs keep their old content until the names of the input files are known.
-  OutputFile sum, out;
-  auto open_output = [&](SweepcompareOutput which, const std::string& name) -> std::ostream& {
-    const bool summary = which == SweepcompareOutput::summary;
-    OutputFile& file = summary ? sum : out;
-    const char* role = summary ? "summary file" : "output file";
-    if (!summary && same_file(name, sum.name())) {
-      stop_program(" The output file \"" + name + "\" is the summary file \"" + sum.name() +
-                   "\": two outputs may not share one file; QUITTING");
-    }
-    if (!file.open(name, role, OutputFile::Mode::hold)) {
-      stop_program(" Cannot create the " + std::string(role) + " \"" + name + "\"; QUITTING");
-    }
-    return file;
-  };
-  struct Held {
-    OutputFile& file;
-    const std::vector<std::string>& inputs;
-    ~Held() {
-      if (!file.held()) return;
-      for (const std::string& name : inputs) {
-        if (same_file(file.name(), name)) file.discard();
-      }
-    }
-  };
-  std::vector<std::string> inputs{f_ctl};
-  const Held held_sum{sum, inputs}, held_out{out, inputs};
-  SweepcompareControl c = read_sweepcompare_control(ctl, f_ctl, open_output);
-  inputs.push_back(c.f1.name);
-  inputs.push_back(c.f2.name);
-
-  // No output may replace an input, nor the two outputs share one file.
+// No output may replace an input (the two outputs sharing one file is refused when they open).
+void check_outputs_against_inputs(const std::string& f_ctl, const SweepcompareControl& c) {
   const struct {
     const char* role;
     const std::string& name;
@@ -231,9 +196,11 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
       }
     }
   }
-  sum.release();
-  out.release();
+}
 
+// The ratio head, then one ratio line a pair of cases, which must agree in period, magnitude
+// and distances; the shorter file ends the comparison.
+void compare_cases(Console& con, SweepcompareControl& c, std::ostream& sum, std::ostream& out) {
   const int which_program = c.which_program;
   const float per_epsilon = c.per_epsilon;
   InputColumns& f1 = c.f1;
@@ -282,6 +249,55 @@ void run_sweepcompare(Console& con, const RunOptions& options) {
     const CaseRatios r = case_ratios(c1.y, c2.y);
     write_ratio_line(out, c1, c2, r);
   }
+}
+
+}  // namespace
+
+void run_sweepcompare(Console& con, const RunOptions& options) {
+  const std::string f_ctl = options.control_file.empty()
+                                ? prompt_control_file(con)
+                                : control_file_argument(options, kNameCapacity);
+  RecordReader ctl;
+  if (!ctl.open(f_ctl)) stop_program(" Cannot open the control file \"" + f_ctl + "\"; QUITTING");
+
+  // Both outputs keep their old content until the names of the input files are known.
+  OutputFile sum, out;
+  auto open_output = [&](SweepcompareOutput which, const std::string& name) -> std::ostream& {
+    const bool summary = which == SweepcompareOutput::summary;
+    OutputFile& file = summary ? sum : out;
+    const char* role = summary ? "summary file" : "output file";
+    if (!summary && same_file(name, sum.name())) {
+      stop_program(" The output file \"" + name + "\" is the summary file \"" + sum.name() +
+                   "\": two outputs may not share one file; QUITTING");
+    }
+    if (!file.open(name, role, OutputFile::Mode::hold)) {
+      stop_program(" Cannot create the " + std::string(role) + " \"" + name + "\"; QUITTING");
+    }
+    return file;
+  };
+  struct Held {
+    OutputFile& file;
+    const std::vector<std::string>& inputs;
+    ~Held() {
+      if (!file.held()) return;
+      for (const std::string& name : inputs) {
+        if (same_file(file.name(), name)) file.discard();
+      }
+    }
+  };
+  std::vector<std::string> inputs{f_ctl};
+  const Held held_sum{sum, inputs}, held_out{out, inputs};
+  SweepcompareControl c = read_sweepcompare_control(ctl, f_ctl, open_output);
+  inputs.push_back(c.f1.name);
+  inputs.push_back(c.f2.name);
+
+  // No output may replace an input, nor the two outputs share one file.
+  check_outputs_against_inputs(f_ctl, c);
+  sum.release();
+  out.release();
+
+  compare_cases(con, c, sum, out);
+
   out.finish();
   sum.finish();
 }
