@@ -72,14 +72,14 @@ struct FrameRig {
 // The frame's lines at the head of a control file (date, summary name, title, params name,
 // column name), read as the frame reads them; a wrong date stops as it does there.
 inline void read_frame_head(Frame& frame, RecordReader& ctl, const std::string& date) {
-  const std::string date_in = frame.read_ctl_text(ctl, 30, "the date line of the control file");
+  const std::string date_in = read_ctl_text(ctl, 30, "the date line of the control file");
   if (date_in != date) stop_program(" The control file has the wrong date");
   const std::size_t cap = frame.config.name_capacity;
   FrameNames names;
-  names.sum = frame.read_ctl_name(ctl, cap, "the summary-file name");
-  names.title = frame.read_ctl_text(ctl, 80, "the run title");
-  names.params = frame.read_ctl_name(ctl, cap, "the params-file name");
-  names.col = frame.read_ctl_name(ctl, cap, "the column-file name");
+  names.sum = read_ctl_name(ctl, cap, "the summary-file name");
+  names.title = read_ctl_text(ctl, 80, "the run title");
+  names.params = read_ctl_name(ctl, cap, "the params-file name");
+  names.col = read_ctl_name(ctl, cap, "the column-file name");
   frame.set_names(std::move(names));
 }
 

@@ -74,13 +74,13 @@ constexpr double kAccurateLowestFrequency = 1e-4;
 // fit is cut at the first of them only).
 constexpr double kAccuratePanelWidth = 0.35;
 constexpr int kAccurateMaxBreaks = 400;
-// Ten-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
-constexpr std::array<double, 5> kGaussNodes = {
-    0.1488743389816312108848260, 0.4333953941292471907992659, 0.6794095682990244062343274,
-    0.8650633666889845107320967, 0.9739065285171717200779640};
-constexpr std::array<double, 5> kGaussWeights = {
-    0.2955242247147528701738930, 0.2692667193099963550912269, 0.2190863625159820439955349,
-    0.1494513491505805931457763, 0.0666713443086881375935688};
+// Six-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
+constexpr std::array<double, 3> kGaussNodes = {0.2386191860831969086305017,
+                                               0.6612093864662645136613996,
+                                               0.9324695142031520278123016};
+constexpr std::array<double, 3> kGaussWeights = {0.4679139345726910473898703,
+                                                 0.3607615730481386075698335,
+                                                 0.1713244923791703450402961};
 
 RvMoments stored(const rvt::Moments& m) {
   return RvMoments{static_cast<float>(m.m0), static_cast<float>(m.m1), static_cast<float>(m.m2),

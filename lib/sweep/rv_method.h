@@ -6,10 +6,11 @@
 //              params file's eps_int (the programs' own evaluation);
 //   accurate   the same spectrum (spect_amp as the programs evaluate it: ground motion, the
 //              ground acceleration under the oscillator's response, or the instrument's
-//              response) integrated over [0, fup] in double precision by the adaptive
-//              quadrature of the any-spectrum engine (lib/rvt) to a relative accuracy of
-//              kAccurateRelTol, the oscillator's resonance resolved; the peak factor then
-//              comes from the chosen method in double precision, converged.
+//              response) integrated over [0, fup] in double precision by Gauss-Legendre
+//              panels in ln f that resolve the oscillator's resonance and end at the
+//              spectrum's kinks (accurate_moments, sweep/rv_case.h: within 1e-6 of a fine
+//              independent quadrature); the peak factor then comes from the chosen method of
+//              the any-spectrum engine (lib/rvt) in double precision, converged.
 //
 // Durations, the oscillator correction (osc_crrctn of the params file) and the Trms4osc ratios
 // are the model's in both. Without a method and with the specified integration the evaluation
@@ -23,9 +24,6 @@
 namespace tremo {
 
 enum class RvIntegration { specified, accurate };
-
-// The relative accuracy of the accurate integration of the moments.
-inline constexpr double kAccurateRelTol = 1e-6;
 
 struct RvMethod {
   // The method of the estimate; null: the programs' own (Vanmarcke with the Der Kiureghian

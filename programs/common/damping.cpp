@@ -4,9 +4,9 @@
 
 namespace tremo {
 
-float read_damping(Frame& frame, RecordReader& ctl) {
+float read_damping(RecordReader& ctl) {
   const float damp =
-      frame.read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
+      read_ctl_value<float>(ctl, "damp (oscillator damping, fraction of critical)");
   // An undamped or overdamped oscillator has no response the programs can report.
   if (!(damp > 0.0f && damp < 1.0f)) {
     stop_input_error(ctl, ctl.line_number(),

@@ -9,14 +9,13 @@
 
 namespace tremo {
 
-DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines& lines) {
-  std::ostream& sum = frame.summary();
+DepthTerm read_depth_term(std::ostream& sum, RecordReader& ctl, const DepthTermLines& lines) {
   DepthTerm d;
-  d.case_h4rjb2rrup = frame.read_ctl_value<int>(ctl, lines.case_expected);
+  d.case_h4rjb2rrup = read_ctl_value<int>(ctl, lines.case_expected);
   sum << '\n';
   write_fmt(sum, "A,1X,I2", " case_h4rjb2rrup = ", d.case_h4rjb2rrup);
   sum << '\n';
-  d.fault_code = lines.fault_code_line ? frame.read_ctl_value<float>(ctl, "fault_code") : 1.0f;
+  d.fault_code = lines.fault_code_line ? read_ctl_value<float>(ctl, "fault_code") : 1.0f;
   skipcmnt(ctl);
   read_list(ctl, "7 numbers: m1, h1, c1, c2, c3, m2, h2",
             {d.m1, d.h1, d.c1, d.c2, d.c3, d.m2, d.h2});
@@ -45,10 +44,10 @@ void write_depth_term_line(std::ostream& col, const DepthTerm& d) {
   }
 }
 
-void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& d) {
+void set_depth_term(std::ostream& sum, MagDist& md, const DepthTerm& d) {
   set_rrup(md, d);
-  frame.summary() << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
-  write_free(frame.summary(), d.case_h4rjb2rrup, md.h4rjb2rrup);
+  sum << '\n' << " case_h4rjb2rrup, h4rjb2rrup = \n";
+  write_free(sum, d.case_h4rjb2rrup, md.h4rjb2rrup);
 }
 
 }  // namespace tremo

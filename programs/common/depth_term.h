@@ -23,13 +23,13 @@ struct DepthTermLines {
 
 // case_h4rjb2rrup, fault_code (when the file has that line) and m1, h1, c1, c2, c3, m2, h2, with
 // their summary echoes.
-DepthTerm read_depth_term(Frame& frame, RecordReader& ctl, const DepthTermLines& lines = {});
+DepthTerm read_depth_term(std::ostream& sum, RecordReader& ctl, const DepthTermLines& lines = {});
 
 // The column-file line that says which conversion the run uses. An invalid case_h4rjb2rrup
 // stops the program without writing a line.
 void write_depth_term_line(std::ostream& col, const DepthTerm& depth);
 
 // set_rrup, with the summary lines " case_h4rjb2rrup, h4rjb2rrup = " and the two values.
-void set_depth_term(Frame& frame, MagDist& md, const DepthTerm& depth);
+void set_depth_term(std::ostream& sum, MagDist& md, const DepthTerm& depth);
 
 }  // namespace tremo

@@ -76,11 +76,11 @@ std::string make_col_tag(const std::string& line) {
   return tag;
 }
 
-std::string Frame::read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
+std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what) {
   return read_labelled_line(ctl, capacity, what, false);
 }
 
-std::string Frame::read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
+std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what) {
   return read_labelled_line(ctl, capacity, what, true);
 }
 

@@ -142,21 +142,6 @@ class Frame {
   void note_input(std::string role, std::string name);
   void note_output(std::string role, std::string name);
 
-  // Reads one whole control-file line as text (after skipping comment lines), trimmed.
-  std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
-  // The same for a file name, which must end within the `capacity` characters read.
-  std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what);
-
-  // Reads one free-format value (after skipping comment lines); a failed read stops the program
-  // with a message naming `expected`.
-  template <class T>
-  T read_ctl_value(RecordReader& ctl, std::string_view expected) {
-    skipcmnt(ctl);
-    T v{};
-    read_list(ctl, expected, {v});
-    return v;
-  }
-
  private:
   FrameNames names_;
   OutputFile sum_;
@@ -192,6 +177,21 @@ class Frame {
   // The numerical routines' warnings of the run, counted after the first 20 of a kind.
   std::unique_ptr<WarningSink> warnings_ = std::make_unique<WarningSink>(con.err);
 };
+
+// Reads one whole control-file line as text (after skipping comment lines), trimmed.
+std::string read_ctl_text(RecordReader& ctl, std::size_t capacity, const char* what);
+// The same for a file name, which must end within the `capacity` characters read.
+std::string read_ctl_name(RecordReader& ctl, std::size_t capacity, const char* what);
+
+// Reads one free-format value (after skipping comment lines); a failed read stops the program
+// with a message naming `expected`.
+template <class T>
+T read_ctl_value(RecordReader& ctl, std::string_view expected) {
+  skipcmnt(ctl);
+  T v{};
+  read_list(ctl, expected, {v});
+  return v;
+}
 
 // Runs a whole program: its frame `config` around its `steps`.
 void run_frame_program(Console& con, const FrameConfig& config, FrameSteps& steps,

@@ -44,7 +44,7 @@ std::vector<float> read_periods(RecordReader& ctl, int iperflag, bool add_pga_pg
 KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
   std::ostream& sum = frame.summary();
   KappaList k;
-  k.ik0flag = frame.read_ctl_value<int>(
+  k.ik0flag = read_ctl_value<int>(
       ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced kappas, > 0 a list)");
   write_fmt(sum, "A,1X,I4", " ik0flag = ", k.ik0flag);
   sum << '\n';
@@ -74,7 +74,7 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
 StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
   std::ostream& sum = frame.summary();
   StressList s;
-  s.istressflag = frame.read_ctl_value<int>(
+  s.istressflag = read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
   skipcmnt(ctl);
   if (s.istressflag < 0) {
@@ -117,18 +117,18 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   std::ostream& sum = frame.summary();
   SweepControl c;
 
-  c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
-  c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  c.damp = read_damping(frame, ctl);
-  c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
+  c.short_col = yes_flag(read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
+  c.col_tag = make_col_tag(read_ctl_text(ctl, 10, "the column tag"));
+  c.damp = read_damping(ctl);
+  c.loop_order = read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 
-  c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
-  c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
+  c.iperflag = read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.add_pga_pgv = yes_flag(read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
   c.per_in = read_periods(ctl, c.iperflag, c.add_pga_pgv, c.nper);
 
   c.imagflag =
-      frame.read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
+      read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
   skipcmnt(ctl);
   if (c.imagflag == 1) {
     c.amag_in = read_counted_list(ctl, c.nmag, kMaxMagnitudes, "magnitudes",
@@ -145,7 +145,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
 
   c.kappas = read_kappas(frame, ctl);
 
-  c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
+  c.irflag = read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
   skipcmnt(ctl);
   if (c.irflag != 0) {
     c.r_in = read_counted_list(ctl, c.nr, kMaxDistances, "distances",
@@ -161,7 +161,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
     c.r_in = log_spaced(c.nr, r_start, r_stop);
   }
 
-  c.depth = read_depth_term(frame, ctl);
+  c.depth = read_depth_term(frame.summary(), ctl);
   c.stresses = read_stresses(frame, ctl, echoes);
   return c;
 }

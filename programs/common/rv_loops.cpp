@@ -142,7 +142,7 @@ void run_sweep_loops(Frame& frame, const SweepControl& c, RvSweep& sweep,
       default: at_k(i); break;
     }
     if (letter != distance_level) return;
-    set_depth_term(frame, md, c.depth);
+    set_depth_term(frame.summary(), md, c.depth);
     if (order == "SKTRM") {
       sum << "c1_log10_f_ff, c2_log10_f_ff, mh_f_ff, c3_log10_f_ff, c4_log10_f_ff\n";
       write_free(sum, ff.c1_f_ff, ff.c2_f_ff, ff.mh_f_ff, ff.c3_f_ff, ff.c4_f_ff);

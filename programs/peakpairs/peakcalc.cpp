@@ -53,23 +53,23 @@ struct PairsControl {
 PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   std::ostream& sum = frame.summary();
   PairsControl c;
-  c.short_col = yes_flag(frame.read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
-  c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  c.damp = read_damping(frame, ctl);
-  c.mr_file = frame.read_ctl_name(ctl, 200, "the MR-file name");
+  c.short_col = yes_flag(read_ctl_text(ctl, 200, "the short-column flag (Y or N)"));
+  c.col_tag = make_col_tag(read_ctl_text(ctl, 10, "the column tag"));
+  c.damp = read_damping(ctl);
+  c.mr_file = read_ctl_name(ctl, 200, "the MR-file name");
   sum << " MRfile: " << c.mr_file << '\n';
-  c.loop_order = frame.read_ctl_text(ctl, 10, "the loop order");
+  c.loop_order = read_ctl_text(ctl, 10, "the loop order");
   upstr(c.loop_order);
 
-  c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.iperflag = read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   write_fmt(sum, "A,1X,I4", " iperflag = ", c.iperflag);
-  c.add_pga_pgv = yes_flag(frame.read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
+  c.add_pga_pgv = yes_flag(read_ctl_text(ctl, 200, "the add-PGA-and-PGV flag (Y or N)"));
   c.per_in = read_periods(ctl, c.iperflag, c.add_pga_pgv, c.nper);
   write_fmt(sum, "A,1X,I4", " nper = ", c.nper);
   for (int i = 0; i < c.nper; ++i) write_free(sum, i + 1, c.per_in[static_cast<std::size_t>(i)]);
 
   c.kappas = read_kappas(frame, ctl);
-  c.depth = read_depth_term(frame, ctl);
+  c.depth = read_depth_term(frame.summary(), ctl);
   c.stresses = read_stresses(frame, ctl, RvEchoes::peakpairs);
   return c;
 }
@@ -113,7 +113,7 @@ class PairLoops {
         // The distance terms do not depend on the period; they are worked out (and logged)
         // again for each one.
         cs.perosc = c_.per_in[at];
-        set_depth_term(frame_, cs.magdist, c_.depth);
+        set_depth_term(frame_.summary(), cs.magdist, c_.depth);
         set_finite_fault(sweep_.model, cs);
         break;
     }

@@ -10,7 +10,7 @@
 namespace tremo {
 
 std::vector<QSample> read_q_samples(Frame& frame, RecordReader& ctl) {
-  const std::string f_samples = frame.read_ctl_name(ctl, 200, "the samples-file name");
+  const std::string f_samples = read_ctl_name(ctl, 200, "the samples-file name");
   frame.note_input("samples file", f_samples);
   RecordReader samples;
   if (!file_exists(f_samples) || !samples.open(f_samples)) {

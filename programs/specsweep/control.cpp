@@ -34,11 +34,11 @@ std::vector<float> freqs_from_list(const std::vector<float>& predvar_in, bool fr
   return freq;
 }
 
-void read_predictors(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  c.freqs_given = yes_flag(frame.read_ctl_text(ctl, 200, "the predictor kind (Y for frequencies)"));
+void read_predictors(RecordReader& ctl, SpecsweepControl& c) {
+  c.freqs_given = yes_flag(read_ctl_text(ctl, 200, "the predictor kind (Y for frequencies)"));
   const char* kind = c.freqs_given ? "frequencies" : "periods";
 
-  const int spacing = frame.read_ctl_value<int>(
+  const int spacing = read_ctl_value<int>(
       ctl, "the predictor spacing flag (an integer: 0 for a log-spaced range)");
 
   skipcmnt(ctl);
@@ -66,7 +66,7 @@ void read_predictors(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 
 void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   const int imagflag =
-      frame.read_ctl_value<int>(ctl, "imagflag (an integer: 1 for a list of magnitudes)");
+      read_ctl_value<int>(ctl, "imagflag (an integer: 1 for a list of magnitudes)");
 
   skipcmnt(ctl);
   int nmag = 0;
@@ -85,7 +85,7 @@ void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 
 void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   std::ostream& sum = frame.summary();
-  c.ik0flag = frame.read_ctl_value<int>(
+  c.ik0flag = read_ctl_value<int>(
       ctl, "ik0flag (an integer: < 0 kappa from the params file, 0 a log-spaced range, > 0 a "
            "list)");
   sum << '\n';
@@ -118,9 +118,9 @@ void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   }
 }
 
-void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
+void read_distances(RecordReader& ctl, SpecsweepControl& c) {
   const int irflag =
-      frame.read_ctl_value<int>(ctl, "irflag (an integer: 0 for a log-spaced range of distances)");
+      read_ctl_value<int>(ctl, "irflag (an integer: 0 for a log-spaced range of distances)");
 
   skipcmnt(ctl);
   int nr = 0;
@@ -141,7 +141,7 @@ void read_distances(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
 
 void read_stresses(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   std::ostream& sum = frame.summary();
-  c.istressflag = frame.read_ctl_value<int>(
+  c.istressflag = read_ctl_value<int>(
       ctl, "istressflag (an integer: < 0 stress from the params file, 0 a log-spaced range, > 0 "
            "a list)");
   sum << '\n';
@@ -184,12 +184,13 @@ SpecsweepControl read_specsweep_control(Frame& frame, RecordReader& ctl) {
   read_text_line(ctl, tag_line, 11, "the column tag line");
   c.col_tag = make_col_tag(tag_line.substr(1));
 
-  read_predictors(frame, ctl, c);
+  read_predictors(ctl, c);
   read_magnitudes(frame, ctl, c);
   read_kappas(frame, ctl, c);
-  read_distances(frame, ctl, c);
+  read_distances(ctl, c);
   c.depth = read_depth_term(
-      frame, ctl, {"case_h4rjb2rrup (an integer: 0 none, 1 cubic in M, 2 CY14 Ztor)", false});
+      frame.summary(), ctl,
+      {"case_h4rjb2rrup (an integer: 0 none, 1 cubic in M, 2 CY14 Ztor)", false});
   read_stresses(frame, ctl, c);
   return c;
 }

@@ -180,7 +180,7 @@ void run_fas_loops(Frame& frame, const SpecsweepControl& c, Case& cs, RunState& 
         break;
       case 'R':
         md.rjb = c.r_in[at];
-        set_depth_term(frame, md, c.depth);
+        set_depth_term(frame.summary(), md, c.depth);
         set_finite_fault(model, cs);
         // On several threads the frequencies of a distance are one item, evaluated by a worker.
         if (at_distance != nullptr) (*at_distance)();

@@ -80,7 +80,7 @@ std::vector<float> read_distances(RecordReader& ctl, int irflag) {
 StressList read_stresses(Frame& frame, RecordReader& ctl) {
   std::ostream& sum = frame.summary();
   StressList s;
-  s.istressflag = frame.read_ctl_value<int>(
+  s.istressflag = read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
   sum << '\n';
   write_fmt(sum, "A,1X,I4", " istressflag = ", s.istressflag);
@@ -117,25 +117,25 @@ StressList read_stresses(Frame& frame, RecordReader& ctl) {
 
 TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
   TracesweepControl c;
-  c.short_col = yes_flag(frame.read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
-  c.col_tag = make_col_tag(frame.read_ctl_text(ctl, 10, "the column tag"));
-  c.damp = read_damping(frame, ctl);
+  c.short_col = yes_flag(read_ctl_text(ctl, 80, "the column-form line (Y for short)"));
+  c.col_tag = make_col_tag(read_ctl_text(ctl, 10, "the column tag"));
+  c.damp = read_damping(ctl);
 
-  c.iperflag = frame.read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
+  c.iperflag = read_ctl_value<int>(ctl, "iperflag (0 log-spaced periods, otherwise a list)");
   c.per = read_periods(ctl, c.iperflag, c.nper);
 
   c.imagflag =
-      frame.read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
+      read_ctl_value<int>(ctl, "imagflag (1 a list of magnitudes, otherwise a range)");
   c.amag_in = read_magnitudes(ctl, c.imagflag);
 
   // The kappa echo of this program starts with an empty line; the rest is the shared reader's.
   frame.summary() << '\n';
   c.kappas = read_kappas(frame, ctl, kRoundExponent);
 
-  c.irflag = frame.read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
+  c.irflag = read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
   c.r_in = read_distances(ctl, c.irflag);
 
-  c.depth = read_depth_term(frame, ctl);
+  c.depth = read_depth_term(frame.summary(), ctl);
   c.stresses = read_stresses(frame, ctl);
   return c;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -83,11 +84,21 @@ std::string short_fmt(double v) {
 // Parses the command line; nullopt when the run is over (help or version written).
 std::optional<RvtOptions> parse(int argc, char** argv, std::ostream& out) {
   RvtOptions o;
+  // An option of one value given twice is refused, as in the other programs (--periods and
+  // --trms4osc add to what is given before).
+  std::map<std::string, std::string> given;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     auto value = [&]() -> std::string {
       if (a + 1 >= argc) throw BadUsage{arg + " needs a value"};
-      return argv[++a];
+      const std::string v = argv[++a];
+      if (arg != "--periods" && arg != "--trms4osc") {
+        const auto [at, first] = given.emplace(arg, v);
+        if (!first)
+          throw BadUsage{"option \"" + arg + "\" given twice (\"" + at->second + "\" and \"" + v +
+                         "\")"};
+      }
+      return v;
     };
     if (arg == "-h" || arg == "--help") {
       out << kUsage;

@@ -9,6 +9,7 @@
 
 #include "common/command_line.h"
 #include "peakpairs/peakcalc.h"
+#include "peaksweep_qdraw/peaksweep_qdraw.h"
 #include "peaksweep/peaksweep.h"
 #include "support/program_fixture.h"
 #include "support/column_file.h"
@@ -120,6 +121,49 @@ TEST_F(RvMethodOption, AccurateKeepsTheLayoutAndNamesItself) {
     }
   }
   EXPECT_EQ(acc.labels(), labels);
+}
+
+// The other two RV sweeps take the method too, and every thread count gives the same bytes: the
+// labels named, each line as long as the default's and some of them changed.
+TEST(RvMethodPrograms, PeakpairsAndQdrawAtEveryThreadCount) {
+  struct Program {
+    const char* name;
+    testing::ProgramFolder::ProgramBody body;
+    std::vector<std::string> files;
+    std::string col;
+    std::size_t head;  // the line of the labels
+  };
+  const Program programs[] = {
+      {"peakpairs", run_peakpairs, {"peakpairs.ctl", "peakpairs_mr.txt"}, "peakpairs.col", 2},
+      {"peaksweep_qdraw", run_peaksweep_qdraw,
+       {"peaksweep_qdraw.ctl", "peaksweep_qdraw_samples.txt"}, "peaksweep_qdraw.col", 2},
+  };
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    testing::ProgramFolder dir;
+    dir.copy_example_sweep(1);
+    for (const std::string& f : p.files) dir.copy_example(f);
+    auto run = [&](const char* peak_factor, int threads) {
+      RunOptions options;
+      options.rv_method = rv_method(peak_factor, "");
+      options.quiet = true;
+      options.threads = threads;
+      EXPECT_EQ(dir.run(p.body, "\n", options), 0);
+      return dir.lines(p.col);
+    };
+    const std::vector<std::string> base = run("", 1), clh = run("clh", 1);
+    EXPECT_EQ(run("clh", 3), clh);
+    ASSERT_EQ(base.size(), clh.size());
+    ASSERT_GT(base.size(), p.head + 1);
+    EXPECT_NE(clh[p.head].find("CLH56"), std::string::npos);
+    EXPECT_EQ(clh[p.head].find("V76(useDK80eq2)"), std::string::npos);
+    int changed = 0;
+    for (std::size_t i = p.head + 1; i < base.size(); ++i) {
+      EXPECT_EQ(base[i].size(), clh[i].size()) << "line " << i;
+      changed += base[i] != clh[i];
+    }
+    EXPECT_GT(changed, 0);
+  }
 }
 
 TEST(RvMethodCommandLine, NamesAreCheckedAndOnlyTheRvSweepsTakeThem) {

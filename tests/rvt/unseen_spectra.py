@@ -199,6 +199,12 @@ def main():
                     bad.append(f"python {method} {row['motion']} {row['period_s']}: "
                                f"{v!r}, program {row['value']}")
 
+    # --periods given twice adds to the list
+    p = run(exe, [os.path.join(work, "smooth-coarse.txt"), "--duration", "5", "--periods", "0.1",
+                  "--periods", "1"])
+    if [r["period_s"] for r in rows(p.stdout)] != ["", "", "0.1", "1"]:
+        bad.append(f"--periods twice: {p.stdout[:200]!r}")
+
     # bad command lines: a clear message and exit 2 (1 for a bad file), no output rows
     fas_file = os.path.join(work, "smooth-coarse.txt")
     nonincr = os.path.join(work, "nonincreasing.txt")
@@ -221,6 +227,9 @@ def main():
              "rayleigh"),
             ([fas_file, "--duration", "5", "--periods", "1", "--osc-correction", "quartic"], 2,
              "quartic"),
+            ([fas_file, "--duration", "5", "--periods", "1", "--damping", "0.05", "--damping",
+              "0.02"], 2, "given twice"),
+            ([fas_file, "--duration", "5", "--duration", "5", "--periods", "1"], 2, "given twice"),
             ([nonincr, "--duration", "5", "--periods", "1"], 1, "line 3"),
             ([negative, "--duration", "5", "--periods", "1"], 1, "line 2"),
             ([nan, "--duration", "5", "--periods", "1"], 1, "line 2")):

@@ -2,8 +2,9 @@
 // (spect_amp, one frequency at a time) integrated by composite Simpson's rule on 60,000 points in
 // ln f, and the peak factors integrated from their distributions by Simpson's rule on a fine
 // grid, all in double precision. The cases are of the second example model (ofr.params), with
-// filters, a three-segment Q and the oscillator corrections 0 to 2 added, at eps_int 2e-5 and
-// 5e-5, where the specified integration is furthest off on narrow-band rows.
+// filters, a three-segment Q and the oscillator corrections 0 to 2 added, at eps_int 2e-5 to
+// 1e-4 and 1 to 30 % damping; on the narrow-band rows among them the specified integration is
+// off by up to 26 % (a 1 % damped 0.576 s oscillator at M 6, Rjb 1 km, eps_int 5e-5).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -103,10 +104,11 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
       {"quadratic correction, 5 % damped, eps 5e-5, filters", 2, 5e-5f, 0.05f, true},
       {"cubic correction, 30 % damped, eps 1e-4", 1, 1e-4f, 0.3f, false},
       {"quadratic correction, 1 % damped, eps 1e-4, filters", 2, 1e-4f, 0.01f, true},
+      {"quadratic correction, 1 % damped, eps 5e-5", 2, 5e-5f, 0.01f, false},
   };
-  const float periods[] = {-1.0f, 0.0f, 0.012f, 0.07f, 0.33f, 1.7f, 6.0f, 19.0f};
-  const float mags[] = {3.3f, 7.8f};
-  const float dists[] = {2.0f, 280.0f};
+  const float periods[] = {-1.0f, 0.0f, 0.012f, 0.07f, 0.33f, 0.57617f, 1.7f, 6.0f, 19.0f};
+  const float mags[] = {3.3f, 6.0f, 7.8f};
+  const float dists[] = {1.0f, 280.0f};
   double worst = 0, worst_specified = 0;
   int rows = 0;
   for (const Variant& v : variants) {
@@ -166,9 +168,8 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
       }
     }
   }
-  // The rows include those where the specified integration is off by several times the
-  // columns' resolution.
-  EXPECT_GT(worst_specified, 1e-3);
+  // The rows include those where the specified integration is off by more than 1 %.
+  EXPECT_GT(worst_specified, 1e-2);
   std::cout << rows << " rows: accurate within " << worst << " of the reference, specified within "
             << worst_specified << "\n";
 }

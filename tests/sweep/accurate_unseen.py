@@ -12,14 +12,20 @@ the Der Kiureghian bandwidth exponent (tests/support/rv_reference.py). The cases
 the specified single-precision integration is furthest off: light damping, long periods, coarse
 eps_int. Every peak-factor method is run in accurate mode with the two oscillator corrections;
 and with the cubic correction, peaksweep --peak-factor clh must give the default estimate times
-R2PF:CL / R2PF:V76 (the same rms motion) within what the columns print.
+R2PF:CL / R2PF:V76 (the same rms motion) within what the columns print. Also: peakpairs in
+accurate mode with its kappas, stresses and depth term; specsweep's spectrum of a case through
+tremo-rvt (Liu-Pezeshk and a Trms4osc table) against peaksweep's estimate; Model.rv in accurate
+mode.
 
     accurate_unseen.py BUILD_DIR WORK_DIR
 
 Exit status 0 when every row agrees within 3e-4, 1 otherwise, 77 (skipped) without scipy.
 """
+import csv
+import io
 import math
 import os
+import shutil
 import subprocess
 import sys
 
@@ -74,11 +80,11 @@ class Model:
                       f"{self.osc}")
         return t
 
-    def case(self, mag, rjb):
+    def case(self, mag, rjb, depth=0.0):
         m0 = 10 ** (1.5 * mag + 16.05)
         fa = 4906000.0 * self.beta * (self.stress / m0) ** (1 / 3)
         h = 10 ** (self.ff[0] + self.ff[1] * mag)
-        r = math.hypot(rjb, h)
+        r = math.hypot(math.hypot(rjb, depth), h)
         # segmented spreading, r_ref = 1
         g = 1.0 / self.segs[0][0]
         j = 0
@@ -109,13 +115,13 @@ class Model:
         durex = 1.0 / fa + self.path_slope * r
         return displacement, durex, list(famp)
 
-    def moments(self, mag, rjb, period, damp):
+    def moments(self, mag, rjb, period, damp, depth=0.0):
         """(m0, m1, m2, m4) of the motion and the excitation duration."""
-        key = (mag, rjb, period, damp)
+        key = (mag, rjb, period, damp, depth, self.kappa, self.stress)
         cache = self.__dict__.setdefault("_cache", {})
         if key in cache:
             return cache[key]
-        disp, durex, knots = self.case(mag, rjb)
+        disp, durex, knots = self.case(mag, rjb, depth)
         fup = -math.log(self.amp_cutoff) / (math.pi * self.kappa)
         if period > 0:
             fn = 1.0 / period
@@ -141,10 +147,10 @@ class Model:
         cache[key] = (tuple(mom), durex)
         return cache[key]
 
-    def gmim(self, mag, rjb, period, damp, method="vanmarcke"):
+    def gmim(self, mag, rjb, period, damp, method="vanmarcke", depth=0.0):
         """The estimate as the column file reports it: PGV (cm/s), PGA (cm/s^2), or for an
         oscillator the pseudo-spectral acceleration (cm/s^2)."""
-        m, durex = self.moments(mag, rjb, period, damp)
+        m, durex = self.moments(mag, rjb, period, damp, depth)
         fn = 1.0 / period if period > 0 else None
         drms = ref.rms_duration(["none", "cubic", "liu-pezeshk"][self.osc], m, durex, fn, damp)
         peak = ref.peak_factor(method, m, durex, fn, damp) * math.sqrt(m[0] / drms)
@@ -165,11 +171,11 @@ def control_text(template, damp, params="case.params"):
     return t
 
 
-def read_col(path):
+def read_col(path, first="damp"):
     """The column file's rows as lists of numbers, and its labels."""
     with open(path) as fh:
         lines = fh.read().splitlines()
-    k = next(i for i, line in enumerate(lines) if line.lstrip().startswith("damp"))
+    k = next(i for i, line in enumerate(lines) if line.lstrip().startswith(first))
     head = lines[k].split()
     rows = [[float(x) for x in line.split()] for line in lines[k + 1:]
             if len(line.split()) == len(head)]
@@ -234,6 +240,114 @@ VARIANTS = [
 
 
 METHODS = ["vanmarcke", "clh", "davenport", "dk85", "toro-mcguire"]
+
+
+def peakpairs_accurate(build, work, control_template):
+    """peakpairs --rv-integration accurate --peak-factor dk85 on pairs, kappas, stresses and a
+    depth term of its own."""
+    name, model, damp = VARIANTS[0]
+    folder = os.path.join(work, name)
+    pairs = [(3.5, 0.5), (5.2, 12.0), (7.7, 140.0)]
+    with open(os.path.join(folder, "pairs.txt"), "w") as fh:
+        fh.write("  M  Rjb\n" + "".join(f" {m} {r}\n" for m, r in pairs))
+    t = control_template.replace("wna.params", "case.params").replace(
+        "peakpairs_mr.txt", "pairs.txt")
+    t = t.replace("!Oscillator damping (fraction of critical):\n0.05",
+                  f"!Oscillator damping (fraction of critical):\n{damp}")
+    t = t.replace("\n0\n!Put PGV", "\n1\n!Put PGV")
+    t = t.replace("11  0.01  10.0", f"{len(PERIODS)}  " + "  ".join(map(str, PERIODS)))
+    t = t.replace("2  0.02  0.04", "2  0.025  0.07").replace("2  50.0  100.0", "2  20.0  250.0")
+    with open(os.path.join(folder, "peakpairs.ctl"), "w") as fh:
+        fh.write(t)
+    p = subprocess.run([os.path.join(build, "peakpairs"), "-q", "-C", folder, "--rv-integration",
+                        "accurate", "--peak-factor", "dk85", "peakpairs.ctl"],
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        return [f"peakpairs: exit {p.returncode} {p.stderr.strip()}"]
+    head, rows = read_col(os.path.join(folder, "peakpairs.col"))
+    g = column(head, "gmim", "(cgs)")
+    k0, st = head.index("k0"), column(head, "S:")
+    out = []
+    worst = 0.0
+    for row in rows:
+        t, mag, rjb = row[1], row[3], row[4]
+        depth = 8.0 + 1.0 * min(max(mag - 5.0, 0.0), 3.0)   # the control file's depth term
+        m = Model(**{**{k: v for k, v in model.__dict__.items() if not k.startswith("_")},
+                     "kappa": row[k0], "stress": row[st]})
+        expect = m.gmim(mag, rjb, t, damp, "dk85", depth)
+        err = abs(row[g] / expect - 1)
+        worst = max(worst, err)
+        if err > TOL:
+            out.append(f"peakpairs T={t} M={mag} Rjb={rjb} k0={row[k0]} S={row[st]}: "
+                       f"{row[g]!r}, reference {expect!r}")
+    if len(rows) != len(pairs) * len(PERIODS) * 4:
+        out.append(f"peakpairs: {len(rows)} rows")
+    print(f"peakpairs accurate dk85 against the reference: worst {worst:.2e} over {len(rows)} rows")
+    return out
+
+
+def sampled_spectrum(build, work, src, control_template):
+    """specsweep's spectrum of one case on 3,000 frequencies up to fup, through tremo-rvt: the
+    programs' estimate within their integrator's error, the reference closer still."""
+    name, model, damp = VARIANTS[3]
+    folder = os.path.join(work, name)
+    mag, rjb = 6.0, 25.0
+    fup = -math.log(model.amp_cutoff) / (math.pi * model.kappa)
+    t = control_template.replace("wna.params", "case.params").replace(
+        " 50 0.1 50.0", f" 3000 0.001 {fup * 0.99999:.6f}").replace(
+        " 3  5.0 6.0 7.0", f" 1  {mag}").replace(" 3  5.0 20.0 80.0", f" 1  {rjb}").replace(
+        "!2: CY14 Ztor):\n1", "!2: CY14 Ztor):\n0")
+    with open(os.path.join(folder, "specsweep.ctl"), "w") as fh:
+        fh.write(t)
+    p = subprocess.run([os.path.join(build, "specsweep"), "-q", "-C", folder, "specsweep.ctl"],
+                       capture_output=True, text=True)
+    if p.returncode != 0:
+        return [f"specsweep: exit {p.returncode} {p.stderr.strip()}"]
+    head, rows = read_col(os.path.join(folder, "specsweep.col"), "f:")
+    fc, ac = column(head, "f:"), column(head, "fas(cm/s)")
+    fas = os.path.join(folder, "fas.txt")
+    with open(fas, "w") as fh:
+        fh.write("".join(f"{r[fc]!r} {r[ac]!r}\n" for r in rows))
+    _, durex, _ = model.case(mag, rjb)
+    rmod = math.hypot(rjb, 10 ** (model.ff[0] + model.ff[1] * mag))
+    periods = [t for t in PERIODS if t > 0]
+    out = []
+    # the Liu-Pezeshk correction of the params file, then the WNA Trms4osc table (osc_crrctn 3)
+    for osc, extra in ((2, ["--osc-correction", "liu-pezeshk"]),
+                       (3, ["--osc-correction", "trms4osc", "--trms4osc",
+                            os.path.join(src, "examples", "trms4osc_wna.txt"),
+                            "--magnitude", repr(mag), "--distance", repr(rmod)])):
+        if osc == 3:
+            with open(os.path.join(folder, "case.params")) as fh:
+                text = fh.read()
+            with open(os.path.join(folder, "case.params"), "w") as fh:
+                fh.write(text.replace(f"  {model.amp_cutoff}  2\n", f"  {model.amp_cutoff}  3\n"))
+            shutil.copy(os.path.join(src, "examples", "trms4osc_wna.txt"), folder)
+        p = subprocess.run([os.path.join(build, "tremo-rvt"), fas, "--duration", repr(durex),
+                            "--periods", ",".join(map(repr, periods)), "--damping", repr(damp)]
+                           + extra, capture_output=True, text=True)
+        if p.returncode != 0:
+            return [f"tremo-rvt on specsweep's spectrum: exit {p.returncode} {p.stderr.strip()}"]
+        got = {(r["motion"], float(r["period_s"] or 0)): float(r["value"])
+               for r in csv.DictReader(io.StringIO(p.stdout))}
+        head, rows = run_peaksweep(build, folder)
+        g = column(head, "gmim", "(cgs)")
+        w_prog = w_ref = 0.0
+        for row in rows:
+            t = row[1]
+            if row[3] != mag or row[4] != rjb:
+                continue
+            key = ("PGV", 0.0) if t == -1 else ("PGA", 0.0) if t == 0 else ("PSA", t)
+            e_prog = abs(got[key] / row[g] - 1)
+            e_ref = abs(got[key] / model.gmim(mag, rjb, t, damp) - 1) if osc == 2 else 0.0
+            w_prog, w_ref = max(w_prog, e_prog), max(w_ref, e_ref)
+            if e_prog > 2e-3 or e_ref > TOL:
+                out.append(f"specsweep's spectrum through tremo-rvt, osc_crrctn {osc}, {key}: "
+                           f"{got[key]!r}, peaksweep {row[g]!r} ({e_prog:.1e}), reference "
+                           f"({e_ref:.1e})")
+        print(f"specsweep's spectrum through tremo-rvt, osc_crrctn {osc}: worst {w_prog:.2e} "
+              f"from peaksweep" + (f", {w_ref:.2e} from the reference" if osc == 2 else ""))
+    return out
 
 
 def python_accurate(build, work):
@@ -310,6 +424,10 @@ def main():
                                f"({err:.2e})")
         if model.osc == 1:
             bad += clh_against_default(build, folder)
+    with open(os.path.join(src, "examples", "peakpairs.ctl")) as fh:
+        bad += peakpairs_accurate(build, work, fh.read())
+    with open(os.path.join(src, "examples", "specsweep.ctl")) as fh:
+        bad += sampled_spectrum(build, work, src, fh.read())
     bad += python_accurate(build, work)
     for (mode, method), (err, where) in sorted(worst.items()):
         print(f"{mode:9s} {method:12s} against the reference: worst {err:.2e} at {where}")
