@@ -176,6 +176,12 @@ def main():
         # the asymptote's next term is O(1/x^3): 2 % at N ~ 1e7 for the crossing forms
         if abs(pf / limit - 1) > 0.02:
             bad.append(f"large-N {method}: peak factor {pf}, asymptote {limit}")
+        # and the reference's factor on the analytic moments of the band (m1 too)
+        m1 = 2 * (2 * math.pi) * (20 ** 2 - 1) / 2
+        m4 = 2 * (2 * math.pi) ** 4 * (20 ** 5 - 1) / 5
+        expect = ref.peak_factor(method, (m0, m1, m2, m4), dur)   # the PGA row
+        if abs(pf / expect - 1) > TOL:
+            bad.append(f"large-N {method}: peak factor {pf}, reference {expect}")
         if abs(float(row["m0"]) / m0 - 1) > 1e-6 or abs(float(row["m2"]) / m2 - 1) > 1e-6:
             bad.append(f"white band moments: {row['m0']} {row['m2']} against {m0} {m2}")
 

@@ -53,7 +53,7 @@ class Model:
                  amps=((0.01, 1.0), (0.09, 1.1), (0.51, 1.42), (2.26, 2.06), (6.05, 2.58),
                        (16.6, 3.13), (61.2, 4.0)),
                  segs=((1.0, -1.0), (40.0, -0.5)), ff=(-0.405, 0.235), path_slope=0.05,
-                 eps_int=1e-5, amp_cutoff=1e-3):
+                 eps_int=1e-5, amp_cutoff=1e-3, fm=0.0, lowcut=(0.0, 8), highcut=(0, 20.0, 30.0, 1.0)):
         self.__dict__.update(locals())
         del self.__dict__["self"]
 
@@ -75,10 +75,16 @@ class Model:
         j = t.index("!High-frequency")
         t = t[:i] + f" {len(self.amps)}\n" + "".join(
             f"   {f}  {a}\n" for f, a in self.amps) + t[j:]
-        t = t.replace(" 0.0  0.04  0.0  6.0", f" 0.0  {self.kappa}  0.0  6.0")
+        t = t.replace(" 0.0  0.04  0.0  6.0", f" {self.fm}  {self.kappa}  0.0  6.0")
+        t = t.replace("\n 0.0  8\n", f"\n {self.lowcut[0]}  {self.lowcut[1]}\n")
+        t = t.replace("\n 0  20.0  30.0  1.0\n", "\n " + "  ".join(map(str, self.highcut)) + "\n")
         t = t.replace(" 10.0  1.0e-5  1.0e-3  2", f" 10.0  {self.eps_int}  {self.amp_cutoff}  "
                       f"{self.osc}")
         return t
+
+    def fup(self):
+        kappa = -math.log(self.amp_cutoff) / (math.pi * self.kappa)
+        return min(kappa, self.fm / self.amp_cutoff ** 0.25) if self.fm > 0 else kappa
 
     def case(self, mag, rjb, depth=0.0):
         m0 = 10 ** (1.5 * mag + 16.05)
@@ -110,10 +116,22 @@ class Model:
                                        / (famp[i + 1] - famp[i]))
             q = self.q0 * f ** self.eta
             dim = math.exp(-math.pi * f * (r / (q * 3.5) + self.kappa))
+            if self.fm > 0:
+                dim /= math.sqrt(1 + (f / self.fm) ** 8)
+            if self.lowcut[0] > 0:
+                dim /= 1 + (self.lowcut[0] / f) ** self.lowcut[1]
+            kind, f1, f2, eta = self.highcut
+            if kind and f >= f2:
+                dim = 0.0
+            elif kind and f > f1:
+                x = (f - f1) / (f2 - f1)
+                dim *= (0.5 * (1 + math.cos(math.pi * x)) if kind == 1
+                        else math.cos(math.pi / 2 * x)) ** eta
             return const / (1 + (f / fa) ** 2) * site * dim
 
         durex = 1.0 / fa + self.path_slope * r
-        return displacement, durex, list(famp)
+        knots = list(famp) + ([self.highcut[1], self.highcut[2]] if self.highcut[0] else [])
+        return displacement, durex, knots
 
     def moments(self, mag, rjb, period, damp, depth=0.0):
         """(m0, m1, m2, m4) of the motion and the excitation duration."""
@@ -122,7 +140,7 @@ class Model:
         if key in cache:
             return cache[key]
         disp, durex, knots = self.case(mag, rjb, depth)
-        fup = -math.log(self.amp_cutoff) / (math.pi * self.kappa)
+        fup = self.fup()
         if period > 0:
             fn = 1.0 / period
 
@@ -204,8 +222,14 @@ def clh_against_default(build, folder):
     (h0, r0), (h1, r1) = texts[()], texts[("--peak-factor", "clh")]
     g0, g1 = column(h0, "gmim", "(cgs)"), column(h1, "gmim", "(cgs)")
     v76, cl = column(h0, "R2PF:V76"), column(h0, "R2PF:CL_eq68")
+    m2, m4, dex = column(h0, "amom2"), column(h0, "amom4"), column(h0, "DurEx:")
     worst = 0.0
+    few = 0
     for a, b in zip(r0, r1):
+        # R2PF:CL takes at least 1.002 extrema, the method at least 2: compare where they agree
+        if float(a[dex]) * math.sqrt(float(a[m4]) / float(a[m2])) / math.pi < 2.0:
+            few += 1
+            continue
         expect = float(a[g0]) * float(a[cl]) / float(a[v76])
         tol = half_unit(a[g0]) + half_unit(a[cl]) + half_unit(a[v76]) + half_unit(b[g1])
         err = abs(float(b[g1]) / expect - 1)
@@ -214,7 +238,7 @@ def clh_against_default(build, folder):
             out.append(f"clh T={a[1]} M={a[3]} Rjb={a[4]}: {b[g1]}, default {a[g0]} x "
                        f"{a[cl]} / {a[v76]} = {expect:.7g} (off {err:.2e}, print {tol:.1e})")
     print(f"clh against default x R2PF:CL/R2PF:V76: worst {worst:.2f} of the print resolution"
-          f" over {len(r0)} rows")
+          f" over {len(r0) - few} rows ({few} with fewer than 2 extrema left out)")
     return out
 
 
@@ -236,6 +260,8 @@ VARIANTS = [
     ("osc0-eps1e-4-d30", Model(osc=0, eps_int=1e-4, stress=30.0, kappa=0.06), 0.3),
     ("osc2-3seg-d05", Model(osc=2, eps_int=1e-5, segs=((1.0, -1.1), (50.0, 0.0), (120.0, -0.5)),
                             path_slope=0.1, amps=((0.1, 1.0), (1.0, 1.8), (8.0, 2.9))), 0.05),
+    ("osc1-filters-d01", Model(osc=1, eps_int=2e-5, fm=8.0, lowcut=(0.2, 4),
+                               highcut=(2, 10.0, 25.0, 2.0)), 0.01),
 ]
 
 
