@@ -107,39 +107,50 @@ bool TdSweepRun::step(std::unique_lock<std::mutex>& lock, int w) {
   return draw_next(lock);
 }
 
+// The oldest case's simulations that are done, as many in a row as there are, in one turn of
+// the writer; then, after its last, the case's end.
 bool TdSweepRun::emit_next(std::unique_lock<std::mutex>& lock) {
   if (writing_ || ended_ || cases_.empty()) return false;
   OpenCase& c = *cases_.front();
   const int nsims = c.run->nsims();
   std::exception_ptr error;
   if (c.emitted < nsims) {
-    Slot& s = slot(next_emit_);
-    if (s.state != State::done && s.state != State::failed) return false;
-    if (s.state == State::failed) {
-      error = s.error;
-    } else {
+    // The run of done slots from the oldest (only the writer touches a done slot).
+    int n = 0;
+    while (c.emitted + n < nsims && slot(next_emit_ + static_cast<std::uint64_t>(n)).state == State::done) {
+      ++n;
+    }
+    const bool failed_next =
+        c.emitted + n < nsims && slot(next_emit_ + static_cast<std::uint64_t>(n)).state == State::failed;
+    if (n == 0 && !failed_next) return false;
+    int shown = 0;
+    if (n > 0) {
       writing_ = true;
       lock.unlock();
       try {
         if (!c.begun) hooks_.begin(c.number, *c.run);
         c.begun = true;
-        c.run->take(s.result);
-        hooks_.simulation(c.number, *c.run, s.result,
-                          keep_series_ ? std::span<const float>(s.acc) : std::span<const float>());
+        for (; shown < n; ++shown) {
+          Slot& s = slot(next_emit_ + static_cast<std::uint64_t>(shown));
+          c.run->take(s.result);
+          hooks_.simulation(c.number, *c.run, s.result,
+                            keep_series_ ? std::span<const float>(s.acc)
+                                         : std::span<const float>(),
+                            s.rendered);
+        }
       } catch (...) {
         error = std::current_exception();
       }
       lock.lock();
       writing_ = false;
     }
-    if (!error) {
-      s.state = State::free;
-      ++next_emit_;
-      ++c.emitted;
-      if (c.emitted < nsims) {
-        wake_.notify_one();  // room in the window: more may be drawn
-        return true;
-      }
+    for (int k = 0; k < shown; ++k) slot(next_emit_ + static_cast<std::uint64_t>(k)).state = State::free;
+    next_emit_ += static_cast<std::uint64_t>(shown);
+    c.emitted += shown;
+    if (!error && shown == n && failed_next) error = slot(next_emit_).error;
+    if (!error && c.emitted < nsims) {
+      wake_.notify_all();  // room in the window: more may be drawn
+      return true;
     }
   }
   if (!error) {
@@ -221,7 +232,9 @@ bool TdSweepRun::simulate_next(std::unique_lock<std::mutex>& lock, int w) {
   try {
     TdWork& work = work_[static_cast<std::size_t>(w)];
     s.c->run->simulate(s.isim, *s.noise, work, s.result);
+    s.rendered.clear();
     if (keep_series_) s.acc.assign(work.acc.begin(), work.acc.end());
+    hooks_.render(s.c->number, *s.c->run, s.result, work.acc, s.rendered);
   } catch (...) {
     error = std::current_exception();
   }

@@ -28,6 +28,8 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -44,10 +46,16 @@ class TdSweepHooks {
   virtual ~TdSweepHooks() = default;
   // Case `number` (from 1, in the order of submit) is about to show its first simulation.
   virtual void begin(int number, const TdCaseRun& run) = 0;
+  // What the caller will write of simulation s (its lines, its record), made on the thread
+  // that simulated it, several simulations at once and before their turn, from its
+  // acceleration `acc`: `text` (empty when called) is handed back to simulation(). Nothing by
+  // default.
+  virtual void render(int /*number*/, const TdCaseRun& /*run*/, const TdSimulation& /*s*/,
+                      std::span<const float> /*acc*/, std::string& /*text*/) {}
   // Simulation s of the case, its ground acceleration (npts samples at dt, cm/s^2; empty unless
-  // the sweep keeps the series) and its oscillators' displacement s.sd (cm).
+  // the sweep keeps the series), its oscillators' displacement s.sd (cm) and what render made.
   virtual void simulation(int number, const TdCaseRun& run, const TdSimulation& s,
-                          std::span<const float> acc) = 0;
+                          std::span<const float> acc, std::string_view rendered) = 0;
   // The case's means, after its last simulation.
   virtual void end(int number, const TdResults& results) = 0;
 };
@@ -88,6 +96,7 @@ class TdSweepRun {
     TdSimulation result;
     std::exception_ptr error;
     std::vector<float> acc;  // kept for the hooks when the series are kept
+    std::string rendered;    // what the hooks' render made of it
   };
 
   void work(int w);

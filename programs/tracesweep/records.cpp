@@ -44,7 +44,7 @@ bool parse_record_name(const std::string& name, int& number, int& isim, RecordFo
 
 // The whole text into a new file at `path`, made afresh (an old file or link of that name is
 // removed first, never written through).
-void write_new_file(const std::string& path, const std::string& text) {
+void write_new_file(const std::string& path, std::string_view text) {
   ::unlink(path.c_str());
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   if (fd < 0) cannot_write(path, errno);
@@ -106,13 +106,19 @@ void RecordWriter::warn_of_others(std::int64_t cases, int nsims, std::ostream& w
            << ") are records this run does not write; they are left as they are\n";
 }
 
-void RecordWriter::simulation(int isim, std::span<const float> acc, float dt) {
-  if (isim > kept(case_.nsims)) return;
+std::string RecordWriter::text(const RecordCase& c, int isim, std::span<const float> acc,
+                               float dt) const {
+  if (isim > kept(c.nsims)) return {};
+  return format_ == RecordFormat::at2 ? record_at2_text(c, isim, acc, dt)
+                                      : record_text(c, isim, acc, dt);
+}
+
+void RecordWriter::write(const RecordCase& c, int isim, std::string_view text) const {
+  if (isim > kept(c.nsims)) return;
   const std::string path =
-      (std::filesystem::path(dir_) / record_file_name(case_.number, isim, format_)).string();
+      (std::filesystem::path(dir_) / record_file_name(c.number, isim, format_)).string();
   const std::string partial = path + kPartial;
-  write_new_file(partial, format_ == RecordFormat::at2 ? record_at2_text(case_, isim, acc, dt)
-                                                       : record_text(case_, isim, acc, dt));
+  write_new_file(partial, text);
   if (std::rename(partial.c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(partial.c_str());

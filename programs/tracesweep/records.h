@@ -13,6 +13,7 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "sweep/td_records.h"
 
@@ -26,11 +27,11 @@ class RecordWriter {
   // The records already in the folder that a run of `cases` cases of `nsims` simulations does
   // not write: one warning on `warnings` naming their number and the first of them.
   void warn_of_others(std::int64_t cases, int nsims, std::ostream& warnings) const;
-  // The case whose simulations follow.
-  void start_case(const RecordCase& c) { case_ = c; }
-  // Writes the record of simulation isim of the case (when within the limit). A file that
-  // cannot be written stops the program: " Cannot write PATH (REASON); QUITTING".
-  void simulation(int isim, std::span<const float> acc, float dt);
+  // The text of the record of simulation isim of case c (empty beyond the limit); any thread.
+  std::string text(const RecordCase& c, int isim, std::span<const float> acc, float dt) const;
+  // Writes that text as the record of simulation isim of case c (nothing beyond the limit). A
+  // file that cannot be written stops the program: " Cannot write PATH (REASON); QUITTING".
+  void write(const RecordCase& c, int isim, std::string_view text) const;
   // Simulations kept of each case.
   int kept(int nsims) const { return limit_ > 0 && limit_ < nsims ? limit_ : nsims; }
 
@@ -38,7 +39,6 @@ class RecordWriter {
   std::string dir_;
   RecordFormat format_;
   int limit_;
-  RecordCase case_;
 };
 
 }  // namespace tremo

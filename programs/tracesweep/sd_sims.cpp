@@ -36,7 +36,6 @@ SdSimsWriter::SdSimsWriter(std::string path, std::span<const float> periods)
   std::vector<FmtValue> head{std::string_view("isim")};
   for (const std::string& label : labels) head.emplace_back(std::string_view(label));
   head_ = format_fmt(sd_sims_layout("1X,A4", "4X,A9", periods.size()), head);
-  row_.reserve(periods.size() + 1);
 }
 
 void SdSimsWriter::begin_case() {
@@ -46,11 +45,12 @@ void SdSimsWriter::begin_case() {
   file_ << head_;
 }
 
-void SdSimsWriter::simulation(int isim, std::span<const float> sd) {
-  row_.clear();
-  row_.emplace_back(isim);
-  for (float v : sd) row_.emplace_back(v);
-  file_ << format_fmt(row_layout_, row_);
+std::string SdSimsWriter::row(int isim, std::span<const float> sd) const {
+  std::vector<FmtValue> values;
+  values.reserve(sd.size() + 1);
+  values.emplace_back(isim);
+  for (float v : sd) values.emplace_back(v);
+  return format_fmt(row_layout_, values);
 }
 
 void SdSimsWriter::end_case() { file_.finish(); }

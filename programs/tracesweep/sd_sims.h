@@ -5,6 +5,7 @@
 // the displacement (cm) at each period. Every period of a simulation stays on its one line.
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "textio/fortran_format.h"
@@ -23,7 +24,11 @@ class SdSimsWriter {
   // Empties the file and writes the head. A file that cannot be made stops the program:
   // " Cannot open PATH for writing; QUITTING".
   void begin_case();
-  void simulation(int isim, std::span<const float> sd);
+  void simulation(int isim, std::span<const float> sd) { file_ << row(isim, sd); }
+  // The line of simulation isim (the same length for every simulation); any thread.
+  std::string row(int isim, std::span<const float> sd) const;
+  // Writes a line made by row().
+  void write_row(std::string_view line) { file_ << line; }
   void end_case();
 
  private:
@@ -31,7 +36,6 @@ class SdSimsWriter {
   std::string head_;        // the head line
   std::string row_layout_;  // the edit descriptors of a row
   OutputFile file_;
-  std::vector<FmtValue> row_;
 };
 
 }  // namespace tremo

@@ -3,6 +3,7 @@
 #include "tracesweep/tracesweep.h"
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -100,8 +101,12 @@ struct TdCaseLines {
 class TracesweepLines : public TdSweepHooks {
  public:
   TracesweepLines(Frame& frame, const TracesweepControl& c, std::span<const float> per)
-      : frame_(frame), c_(c), per_(per) {
-    if (!per.empty()) sd_sims_.emplace(frame.shard().file(kSdSimsName), per);
+      : frame_(frame), c_(c), per_(per),
+        progress_length_(progress_line(1, frame.model().tdsim_params.nsims, c.nper).size()) {
+    if (!per.empty()) {
+      sd_sims_.emplace(frame.shard().file(kSdSimsName), per);
+      sd_row_length_ = sd_sims_->row(1, std::vector<float>(per.size(), 0.0f)).size();
+    }
     const RunOptions& o = frame.options;
     if (!o.records_dir.empty()) records_.emplace(o.records_dir, o.records_format, o.records_limit);
   }
@@ -127,22 +132,43 @@ class TracesweepLines : public TdSweepHooks {
     con << l.console;
     if (sd_sims_) sd_sims_->begin_case();
     con << l.notices << '\n';
-    if (records_) records_->start_case(l.record);
   }
-  void simulation(int, const TdCaseRun& run, const TdSimulation& s,
-                  std::span<const float> acc) override {
-    frame_.progress() << progress_line(s.isim, run.nsims(), c_.nper) << std::flush;
-    if (sd_sims_) sd_sims_->simulation(s.isim, s.sd);
-    if (records_) records_->simulation(s.isim, acc, run.dt());
+  // The lines of a simulation, made on the thread that simulated it: its progress line, its
+  // row of "SD_sims.out" and its record, one after the other (the first two of fixed lengths).
+  void render(int number, const TdCaseRun& run, const TdSimulation& s,
+              std::span<const float> acc, std::string& text) override {
+    text = progress_line(s.isim, run.nsims(), c_.nper);
+    if (sd_sims_) text += sd_sims_->row(s.isim, s.sd);
+    if (records_) text += records_->text(lines_of(number).record, s.isim, acc, run.dt());
+  }
+  void simulation(int number, const TdCaseRun&, const TdSimulation& s,
+                  std::span<const float>, std::string_view rendered) override {
+    const std::size_t progress = progress_length_;
+    std::ostream& con = frame_.progress();
+    con << rendered.substr(0, progress);
+    // The console sees the progress lines as they come, a few times a second at most.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - flushed_ >= std::chrono::milliseconds(50)) {
+      con << std::flush;
+      flushed_ = now;
+    }
+    rendered.remove_prefix(progress);
+    if (sd_sims_) {
+      const std::size_t row = sd_row_length_;
+      sd_sims_->write_row(rendered.substr(0, row));
+      rendered.remove_prefix(row);
+    }
+    if (records_) records_->write(lines_of(number).record, s.isim, rendered);
   }
   void end(int, const TdResults& results) override {
-    frame_.progress() << '\n';
+    frame_.progress() << '\n' << std::flush;
     if (sd_sims_) sd_sims_->end_case();
     std::unique_ptr<TdCaseLines> l;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       l = std::move(cases_.front());
       cases_.pop_front();
+      ++front_number_;
     }
     const Model& model = frame_.model();
     write_td_case_lines(frame_.columns(), model, l->p, results, per_, c_.short_col);
@@ -160,14 +186,23 @@ class TracesweepLines : public TdSweepHooks {
     std::lock_guard<std::mutex> lock(mutex_);
     return *cases_.front();
   }
+  // The lines of case `number` of the sweep (handed on and not yet ended).
+  const TdCaseLines& lines_of(int number) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return *cases_.at(static_cast<std::size_t>(number - front_number_));
+  }
 
   Frame& frame_;
   const TracesweepControl& c_;
   std::span<const float> per_;
+  // The lengths of a progress line and of a row of "SD_sims.out" (fields of fixed widths).
+  std::size_t progress_length_ = 0, sd_row_length_ = 0;
+  std::chrono::steady_clock::time_point flushed_{};  // the console's last flush
   std::optional<SdSimsWriter> sd_sims_;
   std::optional<RecordWriter> records_;
   std::mutex mutex_;
   std::deque<std::unique_ptr<TdCaseLines>> cases_;
+  int front_number_ = 1;  // the sweep's number of cases_.front()
 };
 
 // The loop levels of a sweep: kappa outermost, then stress, magnitude and distance; every

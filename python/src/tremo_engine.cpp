@@ -501,8 +501,8 @@ struct Collect : TdSweepHooks {
     npts.push_back(static_cast<std::size_t>(run.npts()));
     if (records) acc.emplace_back();
   }
-  void simulation(int, const TdCaseRun&, const TdSimulation& s,
-                  std::span<const float> a) override {
+  void simulation(int, const TdCaseRun&, const TdSimulation& s, std::span<const float> a,
+                  std::string_view) override {
     control->poll();
     control->add_done();
     sd.insert(sd.end(), s.sd.begin(), s.sd.end());

@@ -34,12 +34,21 @@ struct Log : TdSweepHooks {
   void begin(int number, const TdCaseRun& run) override {
     calls.push_back("begin " + std::to_string(number) + " " + std::to_string(run.npts()));
   }
+  // The rendered text: the simulation's number and the bits of its series, made on the thread
+  // that simulated it.
+  void render(int number, const TdCaseRun&, const TdSimulation& s, std::span<const float> acc,
+              std::string& text) override {
+    text = std::to_string(number);
+    text += '.';
+    text += std::to_string(s.isim);
+    text += bits(acc);
+  }
   void simulation(int number, const TdCaseRun&, const TdSimulation& s,
-                  std::span<const float> acc) override {
+                  std::span<const float> acc, std::string_view rendered) override {
     if (number == throw_at_case && s.isim == throw_at_sim) stop_program(" hook failed");
     const float m[] = {s.pga, s.pgv, s.asqint, s.dur75, s.dur95};
     calls.push_back("sim " + std::to_string(number) + " " + std::to_string(s.isim) + bits(m) +
-                    " |" + bits(s.sd) + " |" + bits(acc));
+                    " |" + bits(s.sd) + " |" + bits(acc) + " |" + std::string(rendered));
   }
   void end(int number, const TdResults& r) override {
     const float m[] = {r.pga_am, r.pga_gm, r.pgv_am, r.arias_gm, r.dur_95_05_am};
@@ -91,8 +100,11 @@ struct Sweep {
         sims.draw(noise);
         sims.simulate(isim, noise, work, s);
         sims.take(s);
+        std::string rendered;
+        log.render(number, sims, s, work.acc, rendered);
         log.simulation(number, sims, s,
-                       keep_series ? std::span<const float>(work.acc) : std::span<const float>());
+                       keep_series ? std::span<const float>(work.acc) : std::span<const float>(),
+                       rendered);
       }
       log.end(number, sims.results());
       // gm_td gives the same means.
