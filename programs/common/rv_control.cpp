@@ -41,8 +41,7 @@ std::vector<float> read_periods(RecordReader& ctl, int iperflag, bool add_pga_pg
   return per;
 }
 
-KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
-  std::ostream& sum = frame.summary();
+KappaList read_kappas(std::ostream& sum, RecordReader& ctl, bool round_exponent) {
   KappaList k;
   k.ik0flag = read_ctl_value<int>(
       ctl, "ik0flag (< 0 kappa from the params file, 0 log-spaced kappas, > 0 a list)");
@@ -71,8 +70,7 @@ KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent) {
   return k;
 }
 
-StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes) {
-  std::ostream& sum = frame.summary();
+StressList read_stresses(std::ostream& sum, RecordReader& ctl, RvEchoes echoes) {
   StressList s;
   s.istressflag = read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
@@ -143,7 +141,7 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   sum << " nmag, amag_in(1:nmag) = \n";
   write_count_and_values(sum, c.nmag, c.amag_in);
 
-  c.kappas = read_kappas(frame, ctl);
+  c.kappas = read_kappas(frame.summary(), ctl);
 
   c.irflag = read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
   skipcmnt(ctl);
@@ -162,14 +160,12 @@ SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes
   }
 
   c.depth = read_depth_term(frame.summary(), ctl);
-  c.stresses = read_stresses(frame, ctl, echoes);
+  c.stresses = read_stresses(frame.summary(), ctl, echoes);
   return c;
 }
 
-void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
-                     RvEchoes echoes) {
-  const Model& model = frame.model();
-  std::ostream& sum = frame.summary();
+void rv_after_params(const Model& model, std::ostream& sum, std::ostream& console,
+                     KappaList& kappas, const StressList& stresses, RvEchoes echoes) {
   if (kappas.from_params()) {
     kappas.nk0 = 1;
     kappas.k0_in.assign(1, model.site_dimin_params.akappa);
@@ -180,7 +176,7 @@ void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses
 
   const int numsource = model.source_shape_params.numsource;
   const float stressc = model.stress_specification_params.stressc;
-  write_free(frame.con.out, " After call get_params: numsource, stressc = ", numsource, stressc);
+  write_free(console, " After call get_params: numsource, stressc = ", numsource, stressc);
   sum << '\n' << " DEBUG: After call get_params: numsource, stressc = \n";
   write_free(sum, numsource, stressc);
 

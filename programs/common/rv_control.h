@@ -70,17 +70,17 @@ std::vector<float> read_periods(RecordReader& ctl, int iperflag, bool add_pga_pg
 // ik0flag and the kappa values, with their summary echoes. For ik0flag < 0 the value line is
 // skipped unread and the kappa is taken from the params file later (rv_after_params).
 // round_exponent: how log-spaced kappas are formed (log_spaced, common/sweep_lists.h).
-KappaList read_kappas(Frame& frame, RecordReader& ctl, bool round_exponent = false);
+KappaList read_kappas(std::ostream& sum, RecordReader& ctl, bool round_exponent = false);
 
 // istressflag and the stress values, with the summary echoes of the program `echoes`.
-StressList read_stresses(Frame& frame, RecordReader& ctl, RvEchoes echoes);
+StressList read_stresses(std::ostream& sum, RecordReader& ctl, RvEchoes echoes);
 
 // The control values of peaksweep (and of peaksweep_qdraw after its samples lines), in file order.
 SweepControl read_sweep_control(Frame& frame, RecordReader& ctl, RvEchoes echoes);
 
 // Steps after the params file was read: the params-file kappa, the numsource/stressc lines, the
 // stress table and the check that the source model takes a stress from the control file.
-void rv_after_params(Frame& frame, KappaList& kappas, const StressList& stresses,
-                     RvEchoes echoes);
+void rv_after_params(const Model& model, std::ostream& sum, std::ostream& console,
+                     KappaList& kappas, const StressList& stresses, RvEchoes echoes);
 
 }  // namespace tremo

@@ -20,7 +20,8 @@ class RvSteps : public FrameSteps {
   RvSteps(RvEchoes echoes, Labels labels) : echoes_(echoes), labels_(labels) {}
 
   void after_params(Frame& frame) override {
-    rv_after_params(frame, c_.kappas, c_.stresses, echoes_);
+    rv_after_params(frame.model(), frame.summary(), frame.con.out, c_.kappas, c_.stresses,
+                    echoes_);
   }
 
   void write_column_head(Frame& frame) override {

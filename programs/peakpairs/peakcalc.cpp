@@ -68,9 +68,9 @@ PairsControl read_pairs_control(Frame& frame, RecordReader& ctl) {
   write_fmt(sum, "A,1X,I4", " nper = ", c.nper);
   for (int i = 0; i < c.nper; ++i) write_free(sum, i + 1, c.per_in[static_cast<std::size_t>(i)]);
 
-  c.kappas = read_kappas(frame, ctl);
+  c.kappas = read_kappas(frame.summary(), ctl);
   c.depth = read_depth_term(frame.summary(), ctl);
-  c.stresses = read_stresses(frame, ctl, RvEchoes::peakpairs);
+  c.stresses = read_stresses(frame.summary(), ctl, RvEchoes::peakpairs);
   return c;
 }
 

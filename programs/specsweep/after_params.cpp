@@ -11,9 +11,8 @@
 
 namespace tremo {
 
-void specsweep_after_params(Frame& frame, SpecsweepControl& c) {
-  std::ostream& sum = frame.summary();
-  const Model& ps = frame.model();
+void specsweep_after_params(const Model& ps, std::ostream& sum, std::ostream& console,
+                            SpecsweepControl& c) {
   const int numsource = ps.source_shape_params.numsource;
   const float stressc = ps.stress_specification_params.stressc;
 
@@ -22,7 +21,7 @@ void specsweep_after_params(Frame& frame, SpecsweepControl& c) {
     write_fmt(sum, "1X,A,1X,I3,1X,F6.4", " Obtain k0 from params file; nk0, k0 = ", 1, c.k0_in[0]);
   }
 
-  write_free(frame.con.out, " After call get_params: numsource, stressc = ", numsource, stressc);
+  write_free(console, " After call get_params: numsource, stressc = ", numsource, stressc);
   sum << '\n' << " DEBUG: After call get_params: numsource, stressc = \n";
   write_free(sum, numsource, stressc);
   if (!c.use_stress_from_params_file) {

@@ -83,8 +83,7 @@ void read_magnitudes(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
   write_fmt(frame.summary(), "A,1X,I2,30(1X,F5.2)", " nmag, amag_in = ", nmag, c.amag_in);
 }
 
-void read_kappas(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  std::ostream& sum = frame.summary();
+void read_kappas(std::ostream& sum, RecordReader& ctl, SpecsweepControl& c) {
   c.ik0flag = read_ctl_value<int>(
       ctl, "ik0flag (an integer: < 0 kappa from the params file, 0 a log-spaced range, > 0 a "
            "list)");
@@ -139,8 +138,7 @@ void read_distances(RecordReader& ctl, SpecsweepControl& c) {
   }
 }
 
-void read_stresses(Frame& frame, RecordReader& ctl, SpecsweepControl& c) {
-  std::ostream& sum = frame.summary();
+void read_stresses(std::ostream& sum, RecordReader& ctl, SpecsweepControl& c) {
   c.istressflag = read_ctl_value<int>(
       ctl, "istressflag (an integer: < 0 stress from the params file, 0 a log-spaced range, > 0 "
            "a list)");
@@ -186,12 +184,12 @@ SpecsweepControl read_specsweep_control(Frame& frame, RecordReader& ctl) {
 
   read_predictors(ctl, c);
   read_magnitudes(frame, ctl, c);
-  read_kappas(frame, ctl, c);
+  read_kappas(frame.summary(), ctl, c);
   read_distances(ctl, c);
   c.depth = read_depth_term(
       frame.summary(), ctl,
       {"case_h4rjb2rrup (an integer: 0 none, 1 cubic in M, 2 CY14 Ztor)", false});
-  read_stresses(frame, ctl, c);
+  read_stresses(frame.summary(), ctl, c);
   return c;
 }
 

@@ -37,7 +37,9 @@ class SpecsweepSteps : public FrameSteps {
   void read_control(Frame& frame, RecordReader& ctl) override {
     control_ = read_specsweep_control(frame, ctl);
   }
-  void after_params(Frame& frame) override { specsweep_after_params(frame, control_); }
+  void after_params(Frame& frame) override {
+    specsweep_after_params(frame.model(), frame.summary(), frame.con.out, control_);
+  }
   void write_column_head(Frame& frame) override {
     write_fas_column_head(frame.columns(), frame.names().params, control_);
   }

@@ -48,7 +48,8 @@ SpecsweepControl read_specsweep_control(Frame& frame, RecordReader& ctl);
 
 // Steps after the params file was read: kappa from the params file when asked for, the
 // diagnostics lines, the stress check against the source model and the stress table.
-void specsweep_after_params(Frame& frame, SpecsweepControl& c);
+void specsweep_after_params(const Model& ps, std::ostream& sum, std::ostream& console,
+                            SpecsweepControl& c);
 
 // The column-file head: params name, the Rjb-to-Rrup conversion line and the 17 headings.
 void write_fas_column_head(std::ostream& col, const std::string& f_params,

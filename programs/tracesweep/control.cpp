@@ -77,8 +77,7 @@ std::vector<float> read_distances(RecordReader& ctl, int irflag) {
 
 // istressflag and the stresses: none read when the stress comes from the params file (one
 // pass of the stress loop), a log-spaced range for 0, a list otherwise.
-StressList read_stresses(Frame& frame, RecordReader& ctl) {
-  std::ostream& sum = frame.summary();
+StressList read_stresses(std::ostream& sum, RecordReader& ctl) {
   StressList s;
   s.istressflag = read_ctl_value<int>(
       ctl, "istressflag (< 0 stress from the params file, 0 log-spaced, > 0 a list)");
@@ -130,19 +129,17 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl) {
 
   // The kappa echo of this program starts with an empty line; the rest is the shared reader's.
   frame.summary() << '\n';
-  c.kappas = read_kappas(frame, ctl, kRoundExponent);
+  c.kappas = read_kappas(frame.summary(), ctl, kRoundExponent);
 
   c.irflag = read_ctl_value<int>(ctl, "irflag (0 log-spaced distances, otherwise a list)");
   c.r_in = read_distances(ctl, c.irflag);
 
   c.depth = read_depth_term(frame.summary(), ctl);
-  c.stresses = read_stresses(frame, ctl);
+  c.stresses = read_stresses(frame.summary(), ctl);
   return c;
 }
 
-void tracesweep_after_params(Frame& frame, TracesweepControl& c) {
-  const Model& ps = frame.model();
-  std::ostream& sum = frame.summary();
+void tracesweep_after_params(const Model& ps, std::ostream& sum, TracesweepControl& c) {
   if (c.kappas.from_params()) {
     c.kappas.nk0 = 1;
     c.kappas.k0_in.assign(1, ps.site_dimin_params.akappa);

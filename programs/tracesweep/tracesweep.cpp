@@ -52,7 +52,9 @@ class TracesweepSteps : public FrameSteps {
     c_ = read_tracesweep_control(frame, ctl);
     if (c_.nper > 0) frame.note_output("spectral-displacement file", "SD_sims.out");
   }
-  void after_params(Frame& frame) override { tracesweep_after_params(frame, c_); }
+  void after_params(Frame& frame) override {
+    tracesweep_after_params(frame.model(), frame.summary(), c_);
+  }
   void write_column_head(Frame& frame) override {
     write_rv_column_preamble(frame.columns(), frame.names().params, c_.depth);
     frame.columns() << td_column_labels(c_.short_col, c_.col_tag) << '\n';

@@ -45,7 +45,7 @@ TracesweepControl read_tracesweep_control(Frame& frame, RecordReader& ctl);
 
 // Steps after the params file was read: the params-file kappa when asked for, the stress-source
 // line, the check that the source model takes a stress from the control file, the stress table.
-void tracesweep_after_params(Frame& frame, TracesweepControl& c);
+void tracesweep_after_params(const Model& ps, std::ostream& sum, TracesweepControl& c);
 
 // The head labels of the column file, each preceded by its blanks; no line end.
 std::string td_column_labels(bool short_col, std::string_view col_tag);
