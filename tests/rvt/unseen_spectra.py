@@ -189,6 +189,7 @@ def main():
     try:
         sys.path.insert(0, os.path.join(build, "python"))
         import tremo
+        from tremo import _core  # noqa: F401  (not built in a sanitized build)
     except ImportError as e:
         print(f"the Python module was not imported ({e}); its comparison skipped")
     else:

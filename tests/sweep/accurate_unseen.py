@@ -384,8 +384,8 @@ def python_accurate(build, work):
     sys.path.insert(0, os.path.join(build, "python"))
     try:
         import tremo
-        tremo.Model
-    except (ImportError, AttributeError) as e:
+        from tremo import _core  # noqa: F401  (not built in a sanitized build)
+    except ImportError as e:
         print(f"the Python module was not imported ({e}); Model.rv not checked")
         return []
     name, model, damp = VARIANTS[1]
