@@ -12,7 +12,7 @@
 #include "rvt/inverse.h"
 #include "rvt/rvt.h"
 #include "tremo_rvt/columns_file.h"
-#include "tremo_rvt/trms4osc_table.h"
+#include "sweep/trms4osc_table.h"
 
 #ifndef TREMO_VERSION
 #define TREMO_VERSION "unknown"
@@ -274,19 +274,14 @@ void warn_rows(std::ostream& err, const std::vector<rvt::RvValue>& values, rvt::
 // The peak-factor method and correction of the command line (the Trms4osc tables read and
 // adapted here, kept alive by the object).
 struct Settings {
-  std::vector<Kw12OscPars> tables;
-  std::unique_ptr<Trms4oscTable> table;
+  std::unique_ptr<Trms4oscTables> table;
   rvt::RvSettings rv;
 
-  explicit Settings(const RvtOptions& o) : tables(o.trms4osc_files.size()) {
-    for (std::size_t i = 0; i < tables.size(); ++i)
-      read_trms4osc_file("Trms4osc", o.trms4osc_files[i], tables[i]);
+  explicit Settings(const RvtOptions& o) {
     rv.peak_factor = &rvt::peak_factor_method(o.peak_factor);
     if (o.osc_correction == "trms4osc") {
-      std::vector<const Kw12OscPars*> t;
-      for (const Kw12OscPars& p : tables) t.push_back(&p);
-      table = std::make_unique<Trms4oscTable>(t, *o.magnitude, *o.distance_km);
-      rv.correction = rvt::oscillator_correction("table", table.get());
+      table = std::make_unique<Trms4oscTables>(o.trms4osc_files, *o.magnitude, *o.distance_km);
+      rv.correction = rvt::oscillator_correction("table", &table->table());
     } else {
       rv.correction = rvt::oscillator_correction(o.osc_correction);
     }

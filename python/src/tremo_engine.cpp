@@ -192,19 +192,36 @@ py::list columns_of(const std::vector<std::array<FmtValue, N>>& rows) {
   return out;
 }
 
+// The positions [begin, end) of a chunk of n lines or cases (span None: all of them).
+std::pair<std::size_t, std::size_t> span_of(const py::object& span, std::size_t n) {
+  if (span.is_none()) return {0, n};
+  const auto be = span.cast<std::pair<std::size_t, std::size_t>>();
+  if (be.first > be.second || be.second > n) throw py::value_error("span outside the grid");
+  return be;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Fourier spectrum: specsweep's loops (magnitude, distance, frequency) with one kappa and stress.
+//
+// The lines pass one run state on in loop order (the stress settings after the source scaling,
+// the Q transition values, the reference distance). span: None, or the positions [begin, end)
+// of the loop order (a chunk, for a cluster): the state is replayed by evaluating the first
+// line of the run and the line before the chunk, as the loop would have left it; the columns
+// are then those lines of the whole run.
 
 py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
              const py::object& r, const py::object& kappa, const py::object& stress,
-             const py::object& depth, const py::object& progress) {
+             const py::object& depth, const py::object& progress, const py::object& span) {
   const Model& model = *self.ps;
   const std::vector<float> fs = values_of(freq, "freq"), ms = values_of(m, "m"),
                            rs = values_of(r, "r");
   const CaseSettings s = settings_of(model, kappa, stress, depth);
+  const std::size_t nf = fs.size(), nr = rs.size(), n = nf * ms.size() * nr;
+  const std::pair<std::size_t, std::size_t> be = span_of(span, n);
+  const std::size_t begin = be.first, end = be.second;
   std::vector<std::array<FmtValue, 17>> rows;
-  rows.reserve(fs.size() * ms.size() * rs.size());
-  CallControl control(progress, fs.size() * ms.size() * rs.size());
+  rows.reserve(end - begin);
+  CallControl control(progress, end - begin);
   {
     py::gil_scoped_release release;
     for (float amag : ms) {
@@ -213,19 +230,26 @@ py::list fas(const PyModel& self, const py::object& freq, const py::object& m,
     control.run(1, [&](unsigned) {
     Start st = start_of(model, s);
     const int numsource = model.source_shape_params.numsource;
-    for (float amag : ms) {
-      for (float rjb : rs) {
-        set_magnitude_distance(model, s, st.cs, amag, rjb);
-        const MagDist& md = st.cs.magdist;
-        for (float f : fs) {
-          control.poll();
-          const FasLine l = evaluate_fas(model, st.cs, st.run, f);
-          rows.push_back({l.f, l.period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff,
-                          md.rmod, st.cs.akappa, numsource, l.stress_shown, l.fds, l.fas,
-                          l.fas_g, l.gsprd, l.q, l.gsprd_qop});
-          control.add_done();
-        }
+    // Line k of the loop order, from the state st; the magnitude and distance are set at the
+    // first frequency of a pair (or when the line follows none of its pair).
+    auto line = [&](std::size_t k, bool follows) {
+      if (!follows || k % nf == 0) {
+        set_magnitude_distance(model, s, st.cs, ms[k / (nf * nr)], rs[(k / nf) % nr]);
       }
+      return evaluate_fas(model, st.cs, st.run, fs[k % nf]);
+    };
+    if (begin > 0) {
+      line(0, false);
+      if (begin > 1) line(begin - 1, false);
+    }
+    for (std::size_t k = begin; k < end; ++k) {
+      control.poll();
+      const FasLine l = line(k, k > begin);
+      const MagDist& md = st.cs.magdist;
+      rows.push_back({l.f, l.period, md.amag, md.rjb, md.h4rjb2rrup, md.rrup, md.f_ff, md.rmod,
+                      st.cs.akappa, numsource, l.stress_shown, l.fds, l.fas, l.fas_g, l.gsprd,
+                      l.q, l.gsprd_qop});
+      control.add_done();
     }
     });
     control.finish();
@@ -346,13 +370,8 @@ py::dict rv(const PyModel& self, const py::object& periods, const py::object& m,
   for (float t : ts) check_rv_period(t);
   const std::size_t nt = ts.size(), nm = ms.size(), nr = rs.size(), n = nt * nm * nr;
   const std::vector<std::size_t> seq = loop_sequence(loop_order, nt, nm, nr);
-  std::size_t begin = 0, end = n;
-  if (!span.is_none()) {
-    const auto be = span.cast<std::pair<std::size_t, std::size_t>>();
-    if (be.first > be.second || be.second > n) throw py::value_error("span outside the grid");
-    begin = be.first;
-    end = be.second;
-  }
+  const std::pair<std::size_t, std::size_t> be = span_of(span, n);
+  const std::size_t begin = be.first, end = be.second;
   std::optional<RvResult> given_before;
   if (!before.is_none()) given_before = rv_result_of(before);
 
@@ -684,7 +703,8 @@ std::string record_file_text(int number, float amag, float rjb, float rrup, floa
 
 void add_engine_methods(py::module_& m, py::class_<PyModel>& model) {
   model.def("_fas", &fas, py::arg("freq"), py::arg("m"), py::arg("r"), py::arg("kappa"),
-            py::arg("stress"), py::arg("depth"), py::arg("progress") = py::none());
+            py::arg("stress"), py::arg("depth"), py::arg("progress") = py::none(),
+            py::arg("span") = py::none());
   model.def("_rv", &rv, py::arg("periods"), py::arg("m"), py::arg("r"), py::arg("damping"),
             py::arg("kappa"), py::arg("stress"), py::arg("depth"), py::arg("duration_rms"),
             py::arg("loop_order"), py::arg("threads"), py::arg("span") = py::none(),

@@ -1,7 +1,8 @@
 // tremo._core._rvt and _inverse_rvt, over the any-spectrum engine of lib/rvt: random-vibration
 // estimates from any acceleration Fourier amplitude spectrum (one spectrum or several on one
 // frequency grid, over many oscillator periods, on threads with the GIL released), and a
-// spectrum whose RV response spectrum matches a target.
+// spectrum whose RV response spectrum matches a target; the oscillator correction by name, the
+// Trms4osc tables through the sweep layer's adaptor.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -9,6 +10,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <limits>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -21,6 +24,7 @@
 #include "py_model.h"
 #include "rvt/rvt.h"
 #include "rvt/inverse.h"
+#include "sweep/trms4osc_table.h"
 
 namespace py = pybind11;
 
@@ -35,12 +39,56 @@ constexpr const char* kRvtFields[] = {
     "zero_crossings", "extrema", "bandwidth", "peak_factor", "status"};
 constexpr std::size_t kRvtFieldCount = std::size(kRvtFields);
 
+// An estimate without a Trms4osc table value keeps its moments; the rest is NaN.
 void store(const rvt::RvValue& v, double* out, std::size_t stride) {
   const double values[kRvtFieldCount] = {
       v.value, v.psa_g, v.psv, v.sd, v.moments.m0, v.moments.m1, v.moments.m2, v.moments.m4,
       v.rms_duration, v.rms, v.n_zero, v.n_extrema, v.bandwidth, v.peak_factor,
       static_cast<double>(v.status)};
-  for (std::size_t j = 0; j < kRvtFieldCount; ++j) out[j * stride] = values[j];
+  const bool none = v.status == rvt::Status::no_table_value;
+  for (std::size_t j = 0; j < kRvtFieldCount; ++j) {
+    const bool moment = j >= 4 && j < 8, status = j + 1 == kRvtFieldCount;
+    out[j * stride] = none && !moment && !status ? std::numeric_limits<double>::quiet_NaN()
+                                                 : values[j];
+  }
+}
+
+std::string number_text(double v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.6g", v);
+  return b;
+}
+
+// The oscillator correction of a name of tremo.osc_correction_names(). "trms4osc" reads the
+// Trms4osc files (one or two: their mean) into `tables`, which the correction points into, at
+// the magnitude and distance (km); a magnitude or distance at which a table gives PGA and PGV
+// no value (outside its grid) is a ValueError naming the table and its range.
+rvt::OscillatorCorrection correction_of(const std::string& name, const py::object& trms4osc,
+                                        const py::object& magnitude, const py::object& distance,
+                                        std::unique_ptr<Trms4oscTables>& tables) {
+  if (name == "table") {
+    throw py::value_error("osc_correction 'table' is named 'trms4osc' here (with trms4osc=, "
+                          "magnitude= and distance=)");
+  }
+  if (name != "trms4osc") return rvt::oscillator_correction(name);
+  std::vector<std::string> files;
+  for (const py::handle f : trms4osc) files.push_back(py::str(f).cast<std::string>());
+  const double m = magnitude.cast<double>(), r = distance.cast<double>();
+  tables = std::make_unique<Trms4oscTables>(files, m, r);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Kw12OscPars& t = tables->pars()[i];
+    const Trms4oscTable one({&t}, m, r);
+    if (one.ground_motion_ratio(rvt::Motion::pga) || one.ground_motion_ratio(rvt::Motion::pgv))
+      continue;
+    const int nm = t.nm4kw12osc, nr = t.nr4kw12osc;
+    throw py::value_error(
+        "no Trms4osc table value at magnitude " + number_text(m) + " and distance " +
+        number_text(r) + " km: the table \"" + files[i] + "\" covers magnitudes " +
+        number_text(t.m4kw12osc[0]) + " to " + number_text(t.m4kw12osc[nm - 1]) +
+        " and distances " + number_text(std::pow(10.0, t.logr4kw12osc[0])) + " to " +
+        number_text(std::pow(10.0, t.logr4kw12osc[nr - 1])) + " km");
+  }
+  return rvt::oscillator_correction("table", &tables->table());
 }
 
 // freqs (n), fas (n, or k x n), periods (p > 0 s): a dict of float64 arrays of shape
@@ -48,7 +96,8 @@ void store(const rvt::RvValue& v, double* out, std::size_t stride) {
 py::dict rvt_values(const py::object& freqs, const py::object& fas, double duration,
                     const py::object& periods, double damping, const std::string& peak_factor,
                     const std::string& osc_correction, double rel_tol, const py::object& threads,
-                    const py::object& progress) {
+                    const py::object& progress, const py::object& trms4osc,
+                    const py::object& magnitude, const py::object& distance) {
   DoubleArray f = DoubleArray::ensure(freqs);
   DoubleArray a = DoubleArray::ensure(fas);
   DoubleArray t = DoubleArray::ensure(periods);
@@ -70,15 +119,12 @@ py::dict rvt_values(const py::object& freqs, const py::object& fas, double durat
 
   rvt::RvSettings settings;
   settings.peak_factor = &rvt::peak_factor_method(peak_factor);
-  if (osc_correction == "table") {
-    throw py::value_error("osc_correction 'table' (the Trms4osc tables) is not offered here; "
-                          "use 'none', 'cubic' or 'liu-pezeshk'");
-  }
-  settings.correction = rvt::oscillator_correction(osc_correction);
   settings.rel_tol = rel_tol;
   if (!(duration > 0.0) || !std::isfinite(duration)) {
     throw py::value_error("duration must be a finite ground-motion duration > 0 s");
   }
+  std::unique_ptr<Trms4oscTables> tables;
+  settings.correction = correction_of(osc_correction, trms4osc, magnitude, distance, tables);
   std::vector<rvt::Response> responses = {rvt::Response::pga(), rvt::Response::pgv()};
   for (double p : ps) responses.push_back(rvt::Response::oscillator(p, damping));
   const std::size_t nr = responses.size();
@@ -133,18 +179,16 @@ py::dict rvt_values(const py::object& freqs, const py::object& fas, double durat
 py::dict inverse_values(const py::object& periods, const py::object& psa, double duration,
                         double damping, const std::string& peak_factor,
                         const std::string& osc_correction, const py::object& freqs,
-                        double tolerance, int max_iterations) {
+                        double tolerance, int max_iterations, const py::object& trms4osc,
+                        const py::object& magnitude, const py::object& distance) {
   DoubleArray t = DoubleArray::ensure(periods), a = DoubleArray::ensure(psa);
   if (!t || t.ndim() != 1) throw py::value_error("periods must be a one-dimensional array (s)");
   if (!a || a.ndim() != 1) throw py::value_error("psa must be a one-dimensional array");
   rvt::InverseSettings settings;
   settings.damping = damping;
   settings.peak_factor = &rvt::peak_factor_method(peak_factor);
-  if (osc_correction == "table") {
-    throw py::value_error("osc_correction 'table' (the Trms4osc tables) is not offered here; "
-                          "use 'none', 'cubic' or 'liu-pezeshk'");
-  }
-  settings.correction = rvt::oscillator_correction(osc_correction);
+  std::unique_ptr<Trms4oscTables> tables;
+  settings.correction = correction_of(osc_correction, trms4osc, magnitude, distance, tables);
   settings.tolerance = tolerance;
   settings.max_iterations = max_iterations;
   DoubleArray f;
@@ -187,7 +231,7 @@ py::tuple rvt_names() {
   py::list pf, oc;
   for (std::string_view s : rvt::peak_factor_names()) pf.append(py::str(s.data(), s.size()));
   for (std::string_view s : rvt::oscillator_correction_names()) {
-    oc.append(py::str(s.data(), s.size()));
+    oc.append(s == "table" ? py::str("trms4osc") : py::str(s.data(), s.size()));
   }
   return py::make_tuple(py::tuple(pf), py::tuple(oc));
 }
@@ -198,12 +242,14 @@ void add_rvt_functions(py::module_& m) {
   m.def("_rvt", &rvt_values, py::arg("freqs"), py::arg("fas"), py::arg("duration"),
         py::arg("periods"), py::arg("damping"), py::arg("peak_factor"),
         py::arg("osc_correction"), py::arg("rel_tol"), py::arg("threads"),
-        py::arg("progress") = py::none());
+        py::arg("progress") = py::none(), py::arg("trms4osc") = py::none(),
+        py::arg("magnitude") = py::none(), py::arg("distance") = py::none());
   m.def("_rvt_names", &rvt_names);
   m.def("_inverse_rvt", &inverse_values, py::arg("periods"), py::arg("psa"),
         py::arg("duration"), py::arg("damping"), py::arg("peak_factor"),
         py::arg("osc_correction"), py::arg("freqs"), py::arg("tolerance"),
-        py::arg("max_iterations"));
+        py::arg("max_iterations"), py::arg("trms4osc") = py::none(),
+        py::arg("magnitude") = py::none(), py::arg("distance") = py::none());
 }
 
 }  // namespace tremo::python

@@ -55,9 +55,11 @@ class Model:
         names)."""
     def fas(self, *, magnitudes: Numbers, distances: Numbers, freqs: Numbers,
             kappa: Optional[Numbers] = None, stress: Optional[Numbers] = None,
-            depth: Optional[DepthTerm] = None, progress: bool = False,
+            depth: Optional[DepthTerm] = None, progress: bool = False, client: Any = None,
+            chunks: Optional[int] = None,
             layout: Layout = "tidy") -> Union[pandas.DataFrame, Table]:
-        """The Fourier spectrum of the grid frequencies (Hz) x magnitudes x distances (km)."""
+        """The Fourier spectrum of the grid frequencies (Hz) x magnitudes x distances (km)
+        (client: a dask.distributed Client, the lines in chunks on its workers)."""
     def td(self, *, magnitudes: Numbers, distances: Numbers, periods: Optional[Periods] = None,
            nsims: Optional[int] = None, seed: Optional[Number] = None, damping: float = 0.05,
            kappa: Optional[Number] = None, stress: Optional[Number] = None,

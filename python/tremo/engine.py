@@ -528,15 +528,12 @@ def _seq_periods(periods, nm, nr, order):
     return np.asarray(periods, np.float64)[seq // (nm * nr)]
 
 
-def _rv_on_cluster(model, args, method, n, client, chunks, report):
+def _chunk_results(client, spans, n, report, task, *args, **kwargs):
+    """task(*args, span, **kwargs) of every span on the cluster, the results in span order;
+    report(done, n) counts the positions done."""
     from distributed import as_completed
 
-    periods, order = args[0], args[8]
-    seq_periods = _seq_periods(periods, len(args[1]), len(args[2]), order)
-    count = chunks or max(1, 4 * sum(client.nthreads().values()))
-    spans = _chunk_spans(periods, seq_periods, n, min(count, n))
-    futures = [client.submit(_rv_chunk, model, args, method, span, None, pure=False)
-               for span in spans]
+    futures = [client.submit(task, *args, span=span, pure=False, **kwargs) for span in spans]
     index = {f.key: i for i, f in enumerate(futures)}
     results = [None] * len(spans)
     done = 0
@@ -546,6 +543,16 @@ def _rv_on_cluster(model, args, method, n, client, chunks, report):
         done += spans[i][1] - spans[i][0]
         if report:
             report(done, n)
+    return results
+
+
+def _rv_on_cluster(model, args, method, n, client, chunks, report):
+    periods, order = args[0], args[8]
+    seq_periods = _seq_periods(periods, len(args[1]), len(args[2]), order)
+    count = chunks or max(1, 4 * sum(client.nthreads().values()))
+    spans = _chunk_spans(periods, seq_periods, n, min(count, n))
+    results = _chunk_results(client, spans, n, report, _rv_chunk, model, args, method,
+                             before=None)
     # The cases at the start of a chunk that take values from the case before it (a case
     # without a Trms4osc value) are evaluated again from the last case of the chunk before.
     before = results[0]["last"]
@@ -694,14 +701,34 @@ def _table(kind, names, columns, program, **meta):
     return Table(data, info)
 
 
+def _fas_chunk(model, args, span):
+    """One chunk of a Fourier-spectrum grid (positions span of its loop order): what a cluster
+    worker runs."""
+    return [np.asarray(c) for c in model._fas(*args, span=span)]
+
+
+def _fas_on_cluster(model, args, n, client, chunks, report):
+    """The columns of the n lines of one level, in loop order, in chunks on the cluster's
+    workers; each chunk replays the run state the lines before it leave."""
+    count = max(1, min(n, chunks or 4 * sum(client.nthreads().values())))
+    starts = [n * i // count for i in range(count)] + [n]
+    spans = [(b, e) for b, e in zip(starts, starts[1:]) if e > b]
+    results = _chunk_results(client, spans, n, report, _fas_chunk, model, args)
+    if not results:
+        return [np.asarray(c) for c in model._fas(*args)]
+    return [np.concatenate(cs) for cs in zip(*results)]
+
+
 def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress=None,
-        depth=None, progress=False, layout="tidy"):
+        depth=None, progress=False, client=None, chunks=None, layout="tidy"):
     """The Fourier spectrum of every case of the grid frequencies x magnitudes x distances
     (x stress x kappa), as specsweep computes it.
 
     magnitudes (above 0, at most 10), distances (Rjb, km, >= 0), freqs (Hz, >= 0): numbers or
     sequences. kappa (s, >= 0), stress (bars, > 0): None for the params file's, or one or more
-    levels; depth: the depth term (see Model.rv); progress=True shows a progress bar. Returns a
+    levels; depth: the depth term (see Model.rv); progress=True shows a progress bar. client: a
+    dask.distributed Client to run the lines in chunks on its workers (the same values as
+    without it); chunks: the number of chunks (None: four a worker thread). Returns a
     pandas DataFrame, one row a case
     (frequency outer), with frequency_hz, magnitude, distance_km, ..., fds_cm_s (displacement
     spectrum, cm-s), fas_cm_s (acceleration spectrum, cm/s), fas_g_s, gsprd, q, gsprd_qop;
@@ -712,6 +739,9 @@ def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress
     if freqs is None:
         raise TypeError("freqs= is required (frequencies in Hz)")
     fs = _numbers(freqs, "freqs", 0.0, True, unit=" Hz")
+    chunks = _integer(chunks, "chunks")
+    if chunks is not None and chunks < 1:
+        raise ValueError("chunks must be None or an integer >= 1; got %d" % chunks)
     kappas = _levels(kappa, "kappa", True, " s")
     stresses = _levels(stress, "stress", False, " bars")
     if layout == "programs" and (len(kappas) > 1 or len(stresses) > 1):
@@ -727,8 +757,12 @@ def fas(self, *, magnitudes=None, distances=None, freqs=None, kappa=None, stress
         for s in stresses:
             for k in kappas:
                 offset = _Offset(report, len(blocks) * nf * nm * nr, total) if report else None
-                columns = [np.asarray(c) for c in self._fas(fs, mags, dists, k, s, depth,
-                                                            progress=offset)]
+                if client is None:
+                    columns = [np.asarray(c) for c in self._fas(fs, mags, dists, k, s, depth,
+                                                                progress=offset)]
+                else:
+                    columns = _fas_on_cluster(self, (fs, mags, dists, k, s, depth),
+                                              nf * nm * nr, client, chunks, offset)
                 if layout == "programs":
                     return _table("fas", KINDS["fas"].names, columns, "specsweep")
                 blocks.append(_table("fas", KINDS["fas"].names, [c[order] for c in columns],
@@ -920,10 +954,51 @@ def peak_factor_methods():
 
 
 def osc_correction_names():
-    """The names of the oscillator-duration corrections of tremo.rvt."""
+    """The names of the oscillator-duration corrections of tremo.rvt ("trms4osc": the Trms4osc
+    tables, with trms4osc=, magnitude= and distance=)."""
     from . import _core
 
-    return tuple(n for n in _core._rvt_names()[1] if n != "table")
+    return _core._rvt_names()[1]
+
+
+_STATUS_NAMES = np.array(["ok", "zero spectrum", "no table value"], dtype=object)
+
+
+def _table_args(osc_correction, trms4osc, magnitude, distance):
+    """The checked Trms4osc arguments of tremo.rvt and tremo.inverse_rvt: (files, magnitude,
+    distance), or Nones without osc_correction="trms4osc"."""
+    if not isinstance(osc_correction, str):
+        raise TypeError("osc_correction must be a name, one of %s" % (
+            ", ".join(osc_correction_names())))
+    given = [name for name, v in (("trms4osc", trms4osc), ("magnitude", magnitude),
+                                  ("distance", distance)) if v is not None]
+    if osc_correction != "trms4osc":
+        if given:
+            raise ValueError("%s= go%s with osc_correction='trms4osc'" % (
+                "=, ".join(given), "" if len(given) > 1 else "es"))
+        return None, None, None
+    if len(given) < 3:
+        raise ValueError("osc_correction='trms4osc' needs trms4osc= (a Trms4osc coefficient "
+                         "file, or two for their mean), magnitude= and distance= (km)")
+    files = [trms4osc] if isinstance(trms4osc, (str, os.PathLike)) else list(trms4osc)
+    if not 1 <= len(files) <= 2:
+        raise ValueError("trms4osc must be one Trms4osc coefficient file or two (their mean); "
+                         "got %d" % len(files))
+    paths = []
+    for f in files:
+        if not isinstance(f, (str, os.PathLike)):
+            raise TypeError("trms4osc must be file names; got %r" % (f,))
+        path = os.fspath(f)
+        if not os.path.isfile(path):
+            raise ValueError("trms4osc: the Trms4osc coefficient file %r does not exist" % path)
+        paths.append(path)
+    magnitude = _number(magnitude, "magnitude")
+    if not np.isfinite(magnitude):
+        raise ValueError("magnitude must be a finite moment magnitude; got %r" % magnitude)
+    distance = _number(distance, "distance")
+    if not (distance > 0 and np.isfinite(distance)):
+        raise ValueError("distance must be a distance > 0 km; got %r" % distance)
+    return paths, magnitude, distance
 
 
 class RvtResult:
@@ -934,15 +1009,19 @@ class RvtResult:
     periods (s), damping, duration (s), peak_factor, osc_correction: the inputs. details: per
     motion (PGA, PGV, then the periods, the last axis) the moments m0, m1, m2, m4 (cgs), the rms
     duration (s), the rms motion, the numbers of zero crossings and extrema, the bandwidth and
-    the peak factor, as the method used them; status: "ok" or "zero spectrum" (every moment 0,
-    values 0). frame(): the same as a tidy pandas DataFrame, one row a motion (and spectrum)."""
+    the peak factor, as the method used them; status: "ok", "zero spectrum" (every moment 0,
+    values 0) or "no table value" (the Trms4osc tables have no value there: NaN but the
+    moments). magnitude, distance (km), trms4osc (the files): those of the Trms4osc tables, or
+    None. frame(): the same as a tidy pandas DataFrame, one row a motion (and spectrum)."""
 
-    def __init__(self, d, periods, damping, duration, peak_factor, osc_correction, single):
+    def __init__(self, d, periods, damping, duration, peak_factor, osc_correction, single,
+                 table=(None, None, None)):
         self.periods = periods
         self.damping = damping
         self.duration = duration
         self.peak_factor = peak_factor
         self.osc_correction = osc_correction
+        self.trms4osc, self.magnitude, self.distance = table
         pick = (lambda a: a[0]) if single else (lambda a: a)
         value, psa_g = d["value"], d["psa_g"]
         self.pga_cm_s2 = pick(value[:, 0])
@@ -955,8 +1034,7 @@ class RvtResult:
         self.details = {name: pick(d[name]) for name in (
             "m0", "m1", "m2", "m4", "rms_duration_s", "rms", "zero_crossings", "extrema",
             "bandwidth", "peak_factor")}
-        status = np.where(d["status"] == 0, "ok", "zero spectrum").astype(object)
-        self.status = pick(status)
+        self.status = pick(_STATUS_NAMES[d["status"].astype(np.int64)])
         self._d = d
 
     def frame(self):
@@ -983,13 +1061,15 @@ class RvtResult:
             cols[name] = v
         for name in self.details:
             cols[name] = self._d[name].ravel()
-        cols["status"] = np.where(self._d["status"].ravel() == 0, "ok", "zero spectrum")
+        cols["status"] = _STATUS_NAMES[self._d["status"].ravel().astype(np.int64)]
         frame = pandas.DataFrame(cols)
         from . import __version__
 
         frame.attrs.update({"kind": "rvt", "duration_s": self.duration,
                             "peak_factor": self.peak_factor,
                             "osc_correction": self.osc_correction, "version": __version__,
+                            "trms4osc": self.trms4osc, "magnitude": self.magnitude,
+                            "distance_km": self.distance,
                             "units": {"value": "cm/s^2 (PGA, PSA), cm/s (PGV)", "psa_g": "g",
                                       "psv_cm_s": "cm/s", "sd_cm": "cm", "period_s": "s",
                                       "rms_duration_s": "s"}})
@@ -1001,7 +1081,8 @@ class RvtResult:
 
 
 def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
-        osc_correction="none", *, rel_tol=1e-6, threads=None, progress=False):
+        osc_correction="none", *, trms4osc=None, magnitude=None, distance=None, rel_tol=1e-6,
+        threads=None, progress=False):
     """Random-vibration PGA, PGV and response spectrum of an acceleration Fourier amplitude
     spectrum, by the peak-factor method and oscillator-duration correction of your choice.
 
@@ -1011,7 +1092,12 @@ def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
     the ground-motion duration (s, > 0). periods: oscillator periods (s, > 0; "PGA" and "PGV"
     are always given and may be named too). damping: fraction of critical, 0 < damping < 1.
     peak_factor: one of tremo.peak_factor_methods() ("vanmarcke", "clh", "davenport", "dk85",
-    "toro-mcguire"); osc_correction: "none", "cubic" or "liu-pezeshk". rel_tol: the relative
+    "toro-mcguire"); osc_correction: "none", "cubic", "liu-pezeshk" or "trms4osc" (the rms
+    duration of the Trms4osc tables, as tremo-rvt --osc-correction trms4osc): then trms4osc is
+    a Trms4osc coefficient file (or two: the mean of their ratios), magnitude the moment
+    magnitude and distance the distance (km) at which the tables are read; PGA and PGV take the
+    tables' time-domain/RV ratio. A magnitude or distance outside a table is a ValueError; a
+    period outside it has the status "no table value" (NaN values). rel_tol: the relative
     accuracy of the spectral moments. threads: None (every core) or 1 to 1024. Returns an
     RvtResult (numpy arrays; .frame() for a DataFrame). See docs/rvt.md."""
     from . import _core
@@ -1029,9 +1115,7 @@ def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
     if not isinstance(peak_factor, str):
         raise TypeError("peak_factor must be a method name, one of %s" % (
             ", ".join(peak_factor_methods())))
-    if not isinstance(osc_correction, str):
-        raise TypeError("osc_correction must be a name, one of %s" % (
-            ", ".join(osc_correction_names())))
+    table = _table_args(osc_correction, trms4osc, magnitude, distance)
     rel_tol = _number(rel_tol, "rel_tol")
     if not 0 < rel_tol < 1:
         raise ValueError("rel_tol must be a relative accuracy between 0 and 1; got %r" % rel_tol)
@@ -1045,10 +1129,10 @@ def rvt(freqs, fas, duration, periods, damping=0.05, peak_factor="vanmarcke",
     report, close = _progress_bar(progress, work, "values")
     try:
         d = _core._rvt(f, a, duration, per, damping, peak_factor, osc_correction, rel_tol,
-                       threads, report)
+                       threads, report, *table)
     finally:
         close()
-    return RvtResult(d, per, damping, duration, peak_factor, osc_correction, single)
+    return RvtResult(d, per, damping, duration, peak_factor, osc_correction, single, table)
 
 
 class InverseRvtResult:
@@ -1082,13 +1166,13 @@ class InverseRvtResult:
 
 
 def inverse_rvt(periods, psa, duration, damping=0.05, peak_factor="vanmarcke",
-                osc_correction="none", freqs=None, *, units="cm/s^2", tolerance=1e-3,
-                max_iterations=40):
+                osc_correction="none", freqs=None, *, trms4osc=None, magnitude=None,
+                distance=None, units="cm/s^2", tolerance=1e-3, max_iterations=40):
     """A Fourier amplitude spectrum whose random-vibration response spectrum matches a target.
 
     periods: the target periods (s, > 0, distinct, at least two); psa: the target PSA at them,
     in cm/s^2 (units="g" for g); duration: the ground-motion duration (s, > 0); damping,
-    peak_factor, osc_correction: as tremo.rvt. freqs: None for the engine's grid (50 points a
+    peak_factor, osc_correction (with trms4osc, magnitude, distance): as tremo.rvt. freqs: None for the engine's grid (50 points a
     decade from a tenth of the lowest to ten times the highest target frequency, with power-law
     extrapolation beyond the targets: docs/rvt.md), or frequencies (Hz) to sample the spectrum
     on. tolerance: the largest relative misfit sought. Returns an InverseRvtResult; a target no
@@ -1110,6 +1194,7 @@ def inverse_rvt(periods, psa, duration, damping=0.05, peak_factor="vanmarcke",
     if not duration > 0:
         raise ValueError("duration must be a ground-motion duration > 0 s; got %r" % duration)
     damping = _damping(damping)
+    table = _table_args(osc_correction, trms4osc, magnitude, distance)
     tolerance = _number(tolerance, "tolerance")
     if not 0 < tolerance < 1:
         raise ValueError("tolerance must be a relative misfit between 0 and 1; got %r" %
@@ -1119,7 +1204,7 @@ def inverse_rvt(periods, psa, duration, damping=0.05, peak_factor="vanmarcke",
         raise ValueError("max_iterations must be an integer >= 1")
     f = None if freqs is None else np.asarray(freqs, dtype=np.float64)
     d = _core._inverse_rvt(per, target, duration, damping, peak_factor, osc_correction, f,
-                           tolerance, max_iterations)
+                           tolerance, max_iterations, *table)
     result = InverseRvtResult(d, units == "g")
     if not result.converged:
         worst = int(np.argmax(np.abs(result.misfit)))

@@ -73,3 +73,18 @@ def test_another_method_on_a_cluster(core, client):
     grid = dict(magnitudes=[5.0, 7.0], distances=[10.0, 80.0], periods=["PGA", 0.1, "PGV", 2.0],
                 peak_factor="toro-mcguire", integration="accurate", layout="programs")
     same_rows(model.rv(client=client, chunks=3, **grid), model.rv(**grid))
+
+
+def test_fas_chunks_give_the_serial_values(core, client):
+    """Spreading option 2 sets the reference distance to 1 km after the first line of a run, so
+    a chunk started from the params file's state (r_ref 2 km) would differ in its first line."""
+    model = tremo.Model.read(WNA).replace(i_gsprd_option=2, r_ref=2.0)
+    grid = dict(magnitudes=[5.0, 7.0], distances=[10.0, 80.0], freqs=[0.0, 0.5, 5.0],
+                layout="programs")
+    serial = model.fas(**grid)
+    fresh = model.fas(**dict(grid, magnitudes=[7.0]))
+    assert fresh["fds(cm-s)"][0] != serial["fds(cm-s)"][6]  # the state a chunk must replay
+    for chunks in (None, 5, 12):
+        same_rows(model.fas(client=client, chunks=chunks, **grid), serial)
+    tidy = dict(grid, layout="tidy", stress=[50.0, 100.0])
+    assert model.fas(client=client, chunks=3, **tidy).equals(model.fas(**tidy))

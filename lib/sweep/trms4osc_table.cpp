@@ -1,7 +1,8 @@
-#include "tremo_rvt/trms4osc_table.h"
+#include "sweep/trms4osc_table.h"
 
 #include <ostream>
 
+#include "model/params_reader.h"
 #include "rv/osc_tables.h"
 
 namespace tremo {
@@ -39,6 +40,17 @@ std::optional<double> Trms4oscTable::ground_motion_ratio(rvt::Motion m) const {
     sum += r;
   }
   return sum / static_cast<double>(tables_.size());
+}
+
+Trms4oscTables::Trms4oscTables(const std::vector<std::string>& files, double magnitude,
+                               double distance_km)
+    : pars_(files.size()) {
+  std::vector<const Kw12OscPars*> t;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    read_trms4osc_file("Trms4osc", files[i], pars_[i]);
+    t.push_back(&pars_[i]);
+  }
+  table_ = std::make_unique<Trms4oscTable>(std::move(t), magnitude, distance_km);
 }
 
 }  // namespace tremo
