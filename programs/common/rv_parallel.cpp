@@ -140,31 +140,44 @@ RvCaseCore peaksweep_case_core(bool short_col) {
   return core;
 }
 
-void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
-                  const RvCaseCore& core,
-                  const std::function<void(const std::function<void()>& core)>& loops) {
-  const Model& model = sweep.model;
-  std::streambuf& sum_file = *frame.summary().rdbuf();
-  std::streambuf& col_file = *frame.columns().rdbuf();
-  std::streambuf& con_out = *frame.con.out.rdbuf();
-  std::streambuf& con_err = *frame.con.err.rdbuf();
-  // The warnings of each case pass through the run's counting sink in loop order, as in the
-  // one-thread run; what the sink shows goes to the console's own error buffer, since the loop
-  // redirects the console's streams while the writer works.
-  std::ostream warnings_out(&con_err);
+namespace {
+
+using Loops = std::function<void(const std::function<void()>& core)>;
+
+// One threaded run of a sweep's cases: the loop (on the calling thread) hands the cases on in
+// items of parts, the workers evaluate them, and the writer takes the items in loop order.
+class RvCasesRun {
+ public:
+  RvCasesRun(Frame& frame, RvSweep& sweep, int threads, bool short_col, const RvCaseCore& core)
+      : frame_(frame), sweep_(sweep), model_(sweep.model), threads_(threads),
+        short_col_(short_col), core_(core), sum_file_(*frame.summary().rdbuf()),
+        col_file_(*frame.columns().rdbuf()), con_out_(*frame.con.out.rdbuf()),
+        con_err_(*frame.con.err.rdbuf()), warnings_out_(&con_err_),
+        retarget_{frame.warnings(), frame.warnings().retarget(warnings_out_)},
+        warnings_in_(*frame.warnings().stream().rdbuf()),
+        scratch_(static_cast<std::size_t>(threads)), frame_sink_(frame.sink()),
+        before_(sweep.run.rv) {}
+
+  void run(const Loops& loops) {
+    feed_in_order<CaseSlot>(
+        threads_,
+        std::min(kCasesInFlightPerThread * static_cast<std::size_t>(threads_), kMaxCasesInFlight) /
+            static_cast<std::size_t>(kEvaluationsPerItem),
+        [&](Feed<CaseSlot>& feed) { loop(feed, loops); },
+        [this](CaseSlot& s, int w) { evaluate(s, w); }, [this](CaseSlot& s) { emit(s); });
+    sweep_.run.rv = before_;
+  }
+
+ private:
+  // Puts the run's warning sink back on the stream it wrote to before the run.
   struct Retarget {
     WarningSink& sink;
     std::ostream& before;
     ~Retarget() { sink.retarget(before); }
-  } retarget{frame.warnings(), frame.warnings().retarget(warnings_out)};
-  std::streambuf& warnings_in = *frame.warnings().stream().rdbuf();
+  };
 
-  // The scratch space of each thread, built at its first case (a short run on many threads
-  // builds the few it uses); its sink is pointed at the case in hand.
-  std::vector<std::unique_ptr<RvScratch>> scratch(static_cast<std::size_t>(threads));
-  const MessageSink frame_sink = frame.sink();
-
-  auto evaluate_part = [&](CasePart& s, RvScratch& sc) {
+  // On a worker: the evaluations of a part, from the run state before its first one.
+  void evaluate_part(CasePart& s, RvScratch& sc) const {
     sc.sink = MessageSink(s.con, s.err);
     RvRunState& run = s.run;
     run.rv = marked_results();
@@ -175,26 +188,28 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
       const int i = s.first + k;
       LineRecord& r = s.lines[static_cast<std::size_t>(k)];
       r.c = s.cs;
-      if (core.vary) core.vary(r.c, i);
-      r.e = evaluate_rv_case(model, r.c, run, sc, core.shown, sweep.method);
+      if (core_.vary) core_.vary(r.c, i);
+      r.e = evaluate_rv_case(model_, r.c, run, sc, core_.shown, sweep_.method);
       s.nlines = k + 1;
       r.text.clear_text();
-      r.deferred = !short_col && any_unreached(r.e.rv);
+      r.deferred = !short_col_ && any_unreached(r.e.rv);
       if (!r.deferred) {
         line.clear();
-        core.line(line, model, r.e, r.c, i);
+        core_.line(line, model_, r.e, r.c, i);
         line.write(r.text);
       }
     }
     if (s.last) write_rv_core_lines(s.sum, s.cs, run);
-  };
-  auto evaluate = [&](CaseSlot& s, int w) {
+  }
+
+  // On worker w: the parts of an item.
+  void evaluate(CaseSlot& s, int w) {
     s.stopped_in = s.nparts;
-    std::unique_ptr<RvScratch>& own = scratch[static_cast<std::size_t>(w)];
+    std::unique_ptr<RvScratch>& own = scratch_[static_cast<std::size_t>(w)];
     for (std::size_t k = 0; k < s.nparts; ++k) {
       CasePart& part = s.parts[k];
       if (!part.has_case) continue;
-      if (!own) own = std::make_unique<RvScratch>(frame_sink);
+      if (!own) own = std::make_unique<RvScratch>(frame_sink_);
       try {
         evaluate_part(part, *own);
       } catch (...) {
@@ -202,40 +217,41 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
         throw;
       }
     }
-  };
+  }
 
-  // The results of the evaluation before, in loop order.
-  RvResult before = sweep.run.rv;
-  ColumnLine line;
-  auto emit_part = [&](CasePart& s) {
-    s.sum_before.copy_to(sum_file);
-    s.con_before.copy_to(con_out);
-    s.err_before.copy_to(con_err);
+  // In loop order: a part's lines, with the results its evaluations did not reach taken from
+  // the evaluation before.
+  void emit_part(CasePart& s) {
+    s.sum_before.copy_to(sum_file_);
+    s.con_before.copy_to(con_out_);
+    s.err_before.copy_to(con_err_);
     if (!s.has_case) return;
-    s.con.copy_to(con_out);
-    s.err.copy_to(warnings_in);
+    s.con.copy_to(con_out_);
+    s.err.copy_to(warnings_in_);
     for (int k = 0; k < s.nlines; ++k) {
       LineRecord& r = s.lines[static_cast<std::size_t>(k)];
-      take_unreached(r.e.rv, before);
-      before = r.e.rv;
+      take_unreached(r.e.rv, before_);
+      before_ = r.e.rv;
       if (r.deferred) {
-        line.clear();
-        core.line(line, model, r.e, r.c, s.first + k);
-        line.write(r.text);
+        line_.clear();
+        core_.line(line_, model_, r.e, r.c, s.first + k);
+        line_.write(r.text);
       }
-      r.text.copy_to(col_file);
+      r.text.copy_to(col_file_);
     }
-    s.sum.copy_to(sum_file);
-  };
-  auto emit = [&](CaseSlot& s) {
+    s.sum.copy_to(sum_file_);
+  }
+
+  void emit(CaseSlot& s) {
     // An item never evaluated (the loop's lines after the last case, or of the case it
     // failed in) has no stop of its own.
     const std::size_t end = s.stopped_in < s.nparts ? s.stopped_in + 1 : s.nparts;
     for (std::size_t k = 0; k < end; ++k) emit_part(s.parts[k]);
-  };
+  }
 
-  auto loop = [&](Feed<CaseSlot>& feed) {
-    FrameRedirect redirect(frame);
+  // On the calling thread: the program's loops, a case at a time handed on in its parts.
+  void loop(Feed<CaseSlot>& feed, const Loops& loops) {
+    FrameRedirect redirect(frame_);
     // The part the loop writes its lines into: a new one after each case, in the same item
     // until the item holds kEvaluationsPerItem evaluations.
     auto open_part = [&] {
@@ -253,26 +269,16 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
         CasePart& s = item.open();
         s.has_case = true;
         s.first = first;
-        s.count = std::min(kEvaluationsPerPart, core.evaluations - first);
-        s.last = first + s.count == core.evaluations;
-        s.cs = sweep.cs;
-        s.run = sweep.run;
-        // The run state as the part's evaluations leave it. An evaluation that stops the run
-        // stops it in its worker too, in its turn; nothing after it is handed on.
-        try {
-          for (int i = first; i < first + s.count; ++i) {
-            Case c = sweep.cs;
-            if (core.vary) core.vary(c, i);
-            carry_rv_state(model, c, sweep.run);
-          }
-        } catch (const ProgramStop&) {
-          stopped = true;
-        }
+        s.count = std::min(kEvaluationsPerPart, core_.evaluations - first);
+        s.last = first + s.count == core_.evaluations;
+        s.cs = sweep_.cs;
+        s.run = sweep_.run;
+        stopped = !carry_part(s);
         first += s.count;
         item.evaluations += std::max(s.count, 1);  // a case of no samples writes lines too
         if (item.evaluations >= kEvaluationsPerItem || stopped) feed.submit();
         open_part();
-      } while (first < core.evaluations && !stopped);
+      } while (first < core_.evaluations && !stopped);
     };
     // The cases of an item not yet full are evaluated at the end, or when the loop stops: the
     // item is handed on with the lines written after its last case.
@@ -292,14 +298,53 @@ void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
       throw;
     }
     hand_on_open_cases();
-  };
+  }
 
-  feed_in_order<CaseSlot>(
-      threads,
-      std::min(kCasesInFlightPerThread * static_cast<std::size_t>(threads), kMaxCasesInFlight) /
-          static_cast<std::size_t>(kEvaluationsPerItem),
-      loop, evaluate, emit);
-  sweep.run.rv = before;
+  // The run state as the part's evaluations leave it; false when one of them stops the run
+  // (it stops it in its worker too, in its turn; nothing after it is handed on).
+  bool carry_part(const CasePart& s) {
+    try {
+      for (int i = s.first; i < s.first + s.count; ++i) {
+        Case c = sweep_.cs;
+        if (core_.vary) core_.vary(c, i);
+        carry_rv_state(model_, c, sweep_.run);
+      }
+    } catch (const ProgramStop&) {
+      return false;
+    }
+    return true;
+  }
+
+  Frame& frame_;
+  RvSweep& sweep_;
+  const Model& model_;
+  const int threads_;
+  const bool short_col_;
+  const RvCaseCore& core_;
+  std::streambuf& sum_file_;
+  std::streambuf& col_file_;
+  std::streambuf& con_out_;
+  std::streambuf& con_err_;
+  // The warnings of each case pass through the run's counting sink in loop order, as in the
+  // one-thread run; what the sink shows goes to the console's own error buffer, since the loop
+  // redirects the console's streams while the writer works.
+  std::ostream warnings_out_;
+  Retarget retarget_;
+  std::streambuf& warnings_in_;
+  // The scratch space of each thread, built at its first case (a short run on many threads
+  // builds the few it uses); its sink is pointed at the case in hand.
+  std::vector<std::unique_ptr<RvScratch>> scratch_;
+  const MessageSink frame_sink_;
+  // The results of the evaluation before, in loop order (the writer's).
+  RvResult before_;
+  ColumnLine line_;  // the writer's line of a deferred evaluation
+};
+
+}  // namespace
+
+void run_rv_cases(Frame& frame, RvSweep& sweep, int threads, bool short_col,
+                  const RvCaseCore& core, const Loops& loops) {
+  RvCasesRun(frame, sweep, threads, short_col, core).run(loops);
 }
 
 }  // namespace tremo
