@@ -71,8 +71,14 @@ constexpr double kTwoPiDouble = 6.283185307179586476925286766559;
 // less than 1e-9 of a moment.
 constexpr double kAccurateLowestFrequency = 1e-4;
 // The widest panel in ln f, and the most panel ends (an amplification table of more points than
-// fit is cut at the first of them only).
+// fit is cut at the first of them only). Above kAccurateSteepFraction of the upper frequency the
+// diminution makes the spectrum fall steeply (by the amplitude cutoff at the upper frequency)
+// and the panels are at most kAccuratePanelWidth wide; below it, where the integrand is a smooth
+// power law between the cuts, kAccurateLowPanelWidth: the moments stay within 1e-6 of converged
+// ones.
 constexpr double kAccuratePanelWidth = 0.35;
+constexpr double kAccurateLowPanelWidth = 0.7;
+constexpr double kAccurateSteepFraction = 0.125;
 constexpr int kAccurateMaxBreaks = 400;
 // Six-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
 constexpr std::array<double, 3> kGaussNodes = {0.2386191860831969086305017,
@@ -106,7 +112,8 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
   const double ua = std::log(kAccurateLowestFrequency), ub = std::log(static_cast<double>(fup));
   if (!(ub > ua)) return {};
 
-  // The panels: ua .. ub cut at most kAccuratePanelWidth apart, at the breaks of the resonance
+  // The panels: ua .. ub cut at most kAccurateLowPanelWidth apart below the steep part and
+  // kAccuratePanelWidth apart in it, at the breaks of the resonance
   // (where the weight changes by orders of magnitude over a few damping widths) and where the
   // model's spectrum has a kink: the frequencies of the amplification table, the Q transitions,
   // the ends of the high-cut taper and the transitions of the frequency-dependent spreading.
@@ -117,8 +124,11 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     const double u = std::log(f_hz);
     if (u > ua && u < ub) breaks[nb++] = u;
   };
-  const int uniform = static_cast<int>(std::ceil((ub - ua) / kAccuratePanelWidth));
-  for (int i = 0; i <= uniform; ++i) breaks[nb++] = ua + (ub - ua) * i / uniform;
+  const double um = std::max(ua, ub + std::log(kAccurateSteepFraction));
+  const int lower = static_cast<int>(std::ceil((um - ua) / kAccurateLowPanelWidth));
+  for (int i = 0; i < lower; ++i) breaks[nb++] = ua + (um - ua) * i / lower;
+  const int uniform = static_cast<int>(std::ceil((ub - um) / kAccuratePanelWidth));
+  for (int i = 0; i <= uniform; ++i) breaks[nb++] = um + (ub - um) * i / uniform;
   if (response.is_oscillator()) {
     const double un = std::log(response.frequency_hz), th = std::asin(response.damping);
     for (double k : {-16.0, -8.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 8.0, 16.0}) {
@@ -143,7 +153,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
   std::size_t n = 0;
   // e^(-+h x) of the nodes of a panel of half-width h; the uniform panels share theirs.
   std::array<double, 2 * kGaussNodes.size()> shift{}, uniform_shift{};
-  const double uniform_h = 0.5 * (ub - ua) / uniform;
+  const double uniform_h = 0.5 * (ub - um) / uniform;
   auto shifts = [](double h, std::array<double, 2 * kGaussNodes.size()>& out) {
     for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
       out[2 * k] = std::exp(-h * kGaussNodes[k]);

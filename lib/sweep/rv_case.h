@@ -65,7 +65,8 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RvRunState& ru
 
 // The moments of the prepared case's spectrum over [0, fup] by the accurate integration
 // (sweep/rv_method.h), in the programs' units: for an oscillator those of its pseudo-spectral
-// velocity. Six-point Gauss-Legendre panels in ln f from 1e-4 Hz to fup, at most 0.35 wide, cut
+// velocity. Six-point Gauss-Legendre panels in ln f from 1e-4 Hz to fup, at most 0.7 wide below
+// fup/8 and 0.35 wide above it (where the diminution makes the spectrum fall steeply), cut
 // at the oscillator's resonance (at fn e^(k asin zeta), k = 0, +-1, 2, 4, 8, 16) and at the
 // kinks of the model's spectrum (amplification-table frequencies, Q transitions, high-cut
 // taper ends, spreading transitions), over the spectrum evaluated at all nodes as one batch (the
