@@ -79,152 +79,210 @@ std::string wrapped(const std::string& text, std::size_t width) {
   return out;
 }
 
-}  // namespace
+// The arguments of a command line read one at a time: the current one, and the value of an
+// option attached to it ("-CDIR", "--threads=4") or given as the next argument.
+class ArgumentCursor {
+ public:
+  explicit ArgumentCursor(std::span<const std::string> args) : args_(args) {}
+  bool next() { return ++i_ < args_.size(); }
+  const std::string& arg() const { return args_[i_]; }
+  // The current argument is the option `name`: alone, "name=VALUE", or for a one-letter option
+  // followed by its value.
+  bool is(std::string_view name) const {
+    const std::string& a = arg();
+    if (a.rfind(name, 0) != 0) return false;
+    if (a.size() == name.size() || name.size() == 2) return true;  // -C takes "-CDIR" too
+    return a[name.size()] == '=';
+  }
+  // The value of the option `name` the current argument is; takes the next argument when the
+  // value is not attached. False when there is none.
+  bool value(std::string_view name, std::string& v) {
+    const std::string& a = arg();
+    if (a.size() > name.size()) {
+      v = a.substr(name.size() + (name.size() > 2 ? 1 : 0));
+      return true;
+    }
+    if (i_ + 1 >= args_.size()) return false;
+    v = args_[++i_];
+    return true;
+  }
+  // The value the option `name` would take, without moving on (empty when there is none).
+  std::string peek_value(std::string_view name) const {
+    const std::string& a = arg();
+    if (a.size() > name.size()) return a.substr(name.size() + 1);
+    return i_ + 1 < args_.size() ? args_[i_ + 1] : std::string();
+  }
 
-CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads,
-                               const ProgramInfo& info) {
+ private:
+  std::span<const std::string> args_;
+  std::size_t i_ = static_cast<std::size_t>(-1);
+};
+
+// What the reading of a command line has gathered so far.
+struct Parse {
   CommandLine cl;
-  auto fail = [&cl](std::string error) {
-    cl.action = CommandLine::Action::error;
-    cl.error = std::move(error);
-    return cl;
-  };
-  bool threads_given = false, records_format_given = false;
-  bool options_ended = false;
+  bool threads_given = false, records_format_given = false, options_ended = false;
   // The options that take a value, with the value first given: a second one is refused (-C,
   // which goes on from the one before, and the flags may come again).
   std::map<std::string, std::string, std::less<>> given;
   std::string peak_factor, integration;  // --peak-factor, --rv-integration as given
-  namespace fs = std::filesystem;
+};
 
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    // The value of an option named `name`: attached ("-CDIR", "--threads=4") or the next argument.
-    auto value_of = [&](std::string_view name, std::string& value) {
-      if (a.size() > name.size()) {
-        value = a.substr(name.size() + (name.size() > 2 ? 1 : 0));
-        return true;
-      }
-      if (i + 1 >= args.size()) return false;
-      value = args[++i];
-      return true;
-    };
-    auto is_option = [&a](std::string_view name) {
-      if (a.rfind(name, 0) != 0) return false;
-      if (a.size() == name.size() || name.size() == 2) return true;  // -C takes "-CDIR" too
-      return a[name.size()] == '=';
-    };
+// An error of the command line, or nothing.
+using Refusal = std::optional<std::string>;
 
-    if (options_ended || a.size() < 2 || a[0] != '-') {
-      if (!cl.options.control_file.empty()) {
-        return fail("more than one control file given (" + in_quotes(cl.options.control_file) +
-                    " and " + in_quotes(a) + ")");
-      }
-      if (a.empty()) return fail("an empty control-file name");
-      cl.options.control_file = a;
+Refusal take_control_file(Parse& p, const std::string& a) {
+  if (!p.cl.options.control_file.empty()) {
+    return "more than one control file given (" + in_quotes(p.cl.options.control_file) +
+           " and " + in_quotes(a) + ")";
+  }
+  if (a.empty()) return "an empty control-file name";
+  p.cl.options.control_file = a;
+  return std::nullopt;
+}
+
+// An option that takes a value, given a second time.
+Refusal refuse_repeated(Parse& p, const ArgumentCursor& c) {
+  for (const char* name : {"--shard", "--threads", "--peak-factor", "--rv-integration",
+                           "--records", "--records-format", "--records-limit"}) {
+    if (!c.is(name)) continue;
+    const std::string value = c.peek_value(name);
+    const auto [at, first] = p.given.emplace(name, value);
+    if (!first) {
+      return "option " + in_quotes(name) + " given twice (" + in_quotes(at->second) + " and " +
+             in_quotes(value) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
+Refusal take_directory(Parse& p, ArgumentCursor& c) {
+  const std::string_view name = c.arg()[1] == 'C' ? "-C" : "--directory";
+  std::string dir;
+  if (!c.value(name, dir) || dir.empty()) return "option " + in_quotes(name) + " needs a directory";
+  // Like make and tar: a relative DIR is taken from the previous -C.
+  std::string& d = p.cl.options.directory;
+  d = d.empty() ? dir : (std::filesystem::path(d) / dir).string();
+  return std::nullopt;
+}
+
+Refusal take_threads(Parse& p, ArgumentCursor& c) {
+  std::string n;
+  if (!c.value("--threads", n)) return "option '--threads' needs a number";
+  if (!parse_threads(n, p.cl.options.threads))
+    return "option '--threads' needs " + kThreadsRule + " (found " + in_quotes(n) + ")";
+  p.threads_given = true;
+  return std::nullopt;
+}
+
+Refusal take_rv_method(Parse& p, ArgumentCursor& c) {
+  const bool pf = c.is("--peak-factor");
+  const std::string_view name = pf ? "--peak-factor" : "--rv-integration";
+  std::string value;
+  if (!c.value(name, value) || value.empty())
+    return "option " + in_quotes(name) + (pf ? " needs a method name" : " needs a mode");
+  (pf ? p.peak_factor : p.integration) = value;
+  try {
+    p.cl.options.rv_method = rv_method(p.peak_factor, p.integration);
+  } catch (const std::invalid_argument& e) {
+    return "option " + in_quotes(name) + ": " + e.what();
+  }
+  return std::nullopt;
+}
+
+Refusal take_records_option(Parse& p, ArgumentCursor& c) {
+  RunOptions& o = p.cl.options;
+  std::string v;
+  if (c.is("--records")) {
+    if (!c.value("--records", v) || v.empty()) return "option '--records' needs a directory";
+    o.records_dir = v;
+  } else if (c.is("--records-format")) {
+    if (!c.value("--records-format", v)) return "option '--records-format' needs text or at2";
+    if (v == "text") {
+      o.records_format = RecordFormat::text;
+    } else if (v == "at2") {
+      o.records_format = RecordFormat::at2;
+    } else {
+      return "option '--records-format' needs text or at2 (found " + in_quotes(v) + ")";
+    }
+    p.records_format_given = true;
+  } else {
+    if (!c.value("--records-limit", v)) return "option '--records-limit' needs a number";
+    if (!parse_count(v, o.records_limit))
+      return "option '--records-limit' needs a whole number of 1 or more (found " +
+             in_quotes(v) + ")";
+  }
+  return std::nullopt;
+}
+
+// One option (the current argument, which starts with '-'); help and version end the reading.
+Refusal take_option(Parse& p, ArgumentCursor& c, const ProgramInfo& info) {
+  const std::string& a = c.arg();
+  if (a == "--") {
+    p.options_ended = true;
+  } else if (a == "-h" || a == "--help") {
+    p.cl.action = CommandLine::Action::help;
+  } else if (a == "--version") {
+    p.cl.action = CommandLine::Action::version;
+  } else if (a == "-q" || a == "--quiet") {
+    p.cl.options.quiet = true;
+  } else if (c.is("-C") || c.is("--directory")) {
+    return take_directory(p, c);
+  } else if (c.is("--shard")) {
+    std::string choice, error;
+    if (!c.value("--shard", choice)) return "option '--shard' needs K/N";
+    if (!parse_shard_choice(choice, p.cl.options.shard, error)) return error;
+  } else if (c.is("--threads")) {
+    return take_threads(p, c);
+  } else if (info.takes_rv_method && (c.is("--peak-factor") || c.is("--rv-integration"))) {
+    return take_rv_method(p, c);
+  } else if (info.takes_records &&
+             (c.is("--records") || c.is("--records-format") || c.is("--records-limit"))) {
+    return take_records_option(p, c);
+  } else {
+    return "unknown option " + in_quotes(a);
+  }
+  return std::nullopt;
+}
+
+// What the options ask of each other, and the thread count of the environment.
+Refusal finish(Parse& p, const char* env_threads) {
+  const RunOptions& o = p.cl.options;
+  if (o.records_dir.empty() && (p.records_format_given || o.records_limit > 0)) {
+    return std::string("option ") +
+           (p.records_format_given ? "'--records-format'" : "'--records-limit'") +
+           " needs --records DIR";
+  }
+  if (!p.threads_given && env_threads != nullptr && *env_threads != '\0' &&
+      !parse_threads(env_threads, p.cl.options.threads)) {
+    return "TREMO_THREADS must be " + kThreadsRule + " (found " + in_quotes(env_threads) + ")";
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(std::span<const std::string> args, const char* env_threads,
+                               const ProgramInfo& info) {
+  Parse p;
+  ArgumentCursor c(args);
+  auto failed = [&p](std::string error) {
+    p.cl.action = CommandLine::Action::error;
+    p.cl.error = std::move(error);
+    return p.cl;
+  };
+  while (c.next()) {
+    const std::string& a = c.arg();
+    if (p.options_ended || a.size() < 2 || a[0] != '-') {
+      if (Refusal r = take_control_file(p, a)) return failed(*r);
       continue;
     }
-    // An option that takes a value, given a second time.
-    for (const char* name : {"--shard", "--threads", "--peak-factor", "--rv-integration",
-                             "--records", "--records-format", "--records-limit"}) {
-      if (!is_option(name)) continue;
-      const std::string value =
-          a.size() > std::strlen(name) ? a.substr(std::strlen(name) + 1)
-                                       : (i + 1 < args.size() ? args[i + 1] : std::string());
-      const auto [at, first] = given.emplace(name, value);
-      if (!first) {
-        return fail("option " + in_quotes(name) + " given twice (" + in_quotes(at->second) +
-                    " and " + in_quotes(value) + ")");
-      }
-    }
-    if (a == "--") {
-      options_ended = true;
-    } else if (a == "-h" || a == "--help") {
-      cl.action = CommandLine::Action::help;
-      return cl;
-    } else if (a == "--version") {
-      cl.action = CommandLine::Action::version;
-      return cl;
-    } else if (a == "-q" || a == "--quiet") {
-      cl.options.quiet = true;
-    } else if (is_option("-C") || is_option("--directory")) {
-      const std::string_view name = a[1] == 'C' ? "-C" : "--directory";
-      std::string dir;
-      if (!value_of(name, dir) || dir.empty()) {
-        return fail("option " + in_quotes(name) + " needs a directory");
-      }
-      // Like make and tar: a relative DIR is taken from the previous -C.
-      cl.options.directory =
-          cl.options.directory.empty() ? dir : (fs::path(cl.options.directory) / dir).string();
-    } else if (is_option("--shard")) {
-      std::string choice, error;
-      if (!value_of("--shard", choice)) return fail("option '--shard' needs K/N");
-      if (!parse_shard_choice(choice, cl.options.shard, error)) return fail(error);
-    } else if (is_option("--threads")) {
-      std::string n;
-      if (!value_of("--threads", n)) return fail("option '--threads' needs a number");
-      if (!parse_threads(n, cl.options.threads)) {
-        return fail("option '--threads' needs " + kThreadsRule + " (found " + in_quotes(n) + ")");
-      }
-      threads_given = true;
-    } else if (info.takes_rv_method &&
-               (is_option("--peak-factor") || is_option("--rv-integration"))) {
-      const bool pf = is_option("--peak-factor");
-      const std::string_view name = pf ? "--peak-factor" : "--rv-integration";
-      std::string value;
-      if (!value_of(name, value) || value.empty()) {
-        return fail("option " + in_quotes(name) + (pf ? " needs a method name" : " needs a mode"));
-      }
-      (pf ? peak_factor : integration) = value;
-      try {
-        cl.options.rv_method = rv_method(peak_factor, integration);
-      } catch (const std::invalid_argument& e) {
-        return fail("option " + in_quotes(name) + ": " + e.what());
-      }
-    } else if (info.takes_records && is_option("--records")) {
-      std::string dir;
-      if (!value_of("--records", dir) || dir.empty()) {
-        return fail("option '--records' needs a directory");
-      }
-      cl.options.records_dir = dir;
-    } else if (info.takes_records && is_option("--records-format")) {
-      std::string format;
-      if (!value_of("--records-format", format)) {
-        return fail("option '--records-format' needs text or at2");
-      }
-      if (format == "text") {
-        cl.options.records_format = RecordFormat::text;
-      } else if (format == "at2") {
-        cl.options.records_format = RecordFormat::at2;
-      } else {
-        return fail("option '--records-format' needs text or at2 (found " + in_quotes(format) +
-                    ")");
-      }
-      records_format_given = true;
-    } else if (info.takes_records && is_option("--records-limit")) {
-      std::string n;
-      if (!value_of("--records-limit", n)) return fail("option '--records-limit' needs a number");
-      if (!parse_count(n, cl.options.records_limit)) {
-        return fail("option '--records-limit' needs a whole number of 1 or more (found " +
-                    in_quotes(n) + ")");
-      }
-    } else {
-      return fail("unknown option " + in_quotes(a));
-    }
+    if (Refusal r = refuse_repeated(p, c)) return failed(*r);
+    if (Refusal r = take_option(p, c, info)) return failed(*r);
+    if (p.cl.action != CommandLine::Action::run) return p.cl;  // help or version
   }
-
-  if (cl.options.records_dir.empty() && (records_format_given || cl.options.records_limit > 0)) {
-    return fail(std::string("option ") +
-                (records_format_given ? "'--records-format'" : "'--records-limit'") +
-                " needs --records DIR");
-  }
-  if (!threads_given && env_threads != nullptr && *env_threads != '\0') {
-    if (!parse_threads(env_threads, cl.options.threads)) {
-      return fail("TREMO_THREADS must be " + kThreadsRule + " (found " + in_quotes(env_threads) +
-                  ")");
-    }
-  }
-  return cl;
+  if (Refusal r = finish(p, env_threads)) return failed(*r);
+  return p.cl;
 }
 
 std::string usage_text(const ProgramInfo& info) {

@@ -3,7 +3,7 @@
 // the loops have built (its evaluation and derived quantities: sweep/rv_case.h).
 //
 // Column file: a preamble (params-file name, depth-term line), a head of labels and one line per
-// case, both from one table of columns (common/column_table.h). The long layout has 46 columns,
+// case, both from one table of columns (sweep/column_table.h). The long layout has 46 columns,
 // the short one columns 1-12, 17 and 18. Programs that add columns of their own (a sample index
 // in front, Q parameters behind) build their lines with the same pieces (add_rv_columns,
 // rv_column_labels).
@@ -13,28 +13,15 @@
 #include <string_view>
 #include <vector>
 
-#include "common/column_table.h"
 #include "common/rv_control.h"
 #include "common/rv_loops.h"
 #include "model/case.h"
 #include "rv/rv_scratch.h"
 #include "sweep/rv_case.h"
+#include "sweep/rv_columns.h"
 #include "textio/fortran_format.h"
 
 namespace tremo {
-
-// The values of the 46 columns of the long layout, in column order (numsource and
-// na_V76(useDK80eq2) are integers, every other value a float), from the getters of the table.
-inline constexpr int kRvColumnCount = 46;
-std::array<FmtValue, kRvColumnCount> rv_column_values(const Model& model, const RvEvaluation& e);
-
-// Appends the RV columns of the case (long: 46, short: 14) to `line`.
-void add_rv_columns(ColumnLine& line, const Model& model, const RvEvaluation& e,
-                    bool short_col);
-
-// The head labels of the RV columns, each preceded by its blanks; the labels ending in a colon
-// carry the four characters of col_tag. No line end.
-std::string rv_column_labels(bool short_col, std::string_view col_tag);
 
 // The first two lines of the column file: the params-file name and the depth-term line. An
 // invalid case_h4rjb2rrup stops the program after the first line.

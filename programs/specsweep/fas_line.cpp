@@ -2,7 +2,7 @@
 // of one frequency (sweep/fas_case.h) with the path terms behind it.
 #include <span>
 
-#include "common/column_table.h"
+#include "sweep/column_table.h"
 #include "specsweep/specsweep.h"
 #include "textio/fortran_format.h"
 #include "textio/list_directed.h"

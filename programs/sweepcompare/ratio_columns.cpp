@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "common/column_table.h"
+#include "sweep/column_table.h"
 
 namespace tremo {
 namespace {

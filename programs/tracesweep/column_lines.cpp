@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "common/column_table.h"
+#include "sweep/column_table.h"
 #include "sweep/td_case.h"
 #include "tracesweep/tracesweep.h"
 #include "textio/fortran_format.h"

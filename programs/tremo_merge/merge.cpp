@@ -348,14 +348,8 @@ class Outputs {
   std::vector<Temp> temps_;
 };
 
-}  // namespace
-
-MergeReport merge_shards(const MergeOptions& options) {
-  if (options.manifests.empty()) stop_program(" No shard manifests given; QUITTING");
-  std::vector<Shard> shards;
-  for (const std::string& m : options.manifests) shards.push_back(read_manifest(m));
-
-  // One run: every shard agrees with the first on the run's keys.
+// One run: every shard agrees with the first on the run's keys.
+void check_one_run(const std::vector<Shard>& shards) {
   const Shard& one = shards.front();
   for (const Shard& s : shards) {
     for (const char* key : kRunKeys) {
@@ -366,9 +360,10 @@ MergeReport merge_shards(const MergeOptions& options) {
       }
     }
   }
-  const long long n = one.number("shards"), total = one.number("total_cases");
+}
 
-  // Every K once.
+// The shards by K (index 1 to n): every K once, none missing.
+std::vector<const Shard*> shards_by_k(const std::vector<Shard>& shards, long long n) {
   std::vector<const Shard*> by_k(static_cast<std::size_t>(std::max(n, 0LL)) + 1, nullptr);
   for (const Shard& s : shards) {
     if (s.k < 1 || s.k > n) {
@@ -395,7 +390,12 @@ MergeReport merge_shards(const MergeOptions& options) {
                  std::to_string(n) + (n_missing == 1 ? " is" : " are") +
                  " missing (given: " + list_of(shards) + "); QUITTING");
   }
-  // Slices that follow one another and cover the run.
+  return by_k;
+}
+
+// Slices that follow one another and cover the run's `total` cases.
+void check_slices(const std::vector<const Shard*>& by_k, const Shard& one, long long n,
+                  long long total) {
   long long next = 1;
   for (long long k = 1; k <= n; ++k) {
     const Shard& s = *by_k[static_cast<std::size_t>(k)];
@@ -411,7 +411,10 @@ MergeReport merge_shards(const MergeOptions& options) {
                  " of " + std::to_string(total) + "; QUITTING");
   }
 
-  // The shard files, checked before anything is written.
+}
+
+// The shard files, read and checked before anything is written; the shards in the order of K.
+std::vector<Shard*> read_shard_files(const std::vector<const Shard*>& by_k, long long n) {
   std::vector<Shard*> ordered;
   for (long long k = 1; k <= n; ++k) {
     Shard& s = const_cast<Shard&>(*by_k[static_cast<std::size_t>(k)]);
@@ -426,13 +429,14 @@ MergeReport merge_shards(const MergeOptions& options) {
     check_lines(s, cb, ce, s.col_bytes, "column_cases_lines", "column");
     ordered.push_back(&s);
   }
-  const Shard& last = *ordered.back();
-  const long long elapsed_at = last.number("summary_elapsed_at");
-  check_offsets(last, last.number("summary_cases_end"), elapsed_at, last.sum_bytes, "summary");
+  return ordered;
+}
 
-  // The clock: the head of the shard that started first; the sum of processor times, or the
-  // span of wall-clock times.
-  const Shard* earliest = ordered.front();
+// The elapsed time of the merged run: the sum of processor times, or the span of wall-clock
+// times from the head of the shard that started first (`earliest`).
+double merged_elapsed(const std::vector<Shard*>& ordered, const Shard& one,
+                      const Shard*& earliest) {
+  earliest = ordered.front();
   for (const Shard* s : ordered) {
     if (start_seconds(*s) < start_seconds(*earliest)) earliest = s;
   }
@@ -444,12 +448,20 @@ MergeReport merge_shards(const MergeOptions& options) {
   } else {
     for (const Shard* s : ordered) elapsed += elapsed_of(*s);
   }
+  return elapsed;
+}
 
+// The merged summary and column texts: the head of the earliest shard, every shard's cases in
+// order, the tail of the last with the run's elapsed time.
+std::pair<std::string, std::string> merged_texts(const std::vector<Shard*>& ordered,
+                                                 const Shard& earliest, double elapsed) {
+  const Shard& last = *ordered.back();
+  const long long elapsed_at = last.number("summary_elapsed_at");
   auto piece = [](const std::string& bytes, long long b, long long e) {
     return bytes.substr(static_cast<std::size_t>(b), static_cast<std::size_t>(e - b));
   };
-  std::string sum = piece(earliest->sum_bytes, 0, earliest->number("summary_cases_begin"));
-  std::string col = piece(earliest->col_bytes, 0, earliest->number("column_cases_begin"));
+  std::string sum = piece(earliest.sum_bytes, 0, earliest.number("summary_cases_begin"));
+  std::string col = piece(earliest.col_bytes, 0, earliest.number("column_cases_begin"));
   for (const Shard* s : ordered) {
     sum += piece(s->sum_bytes, s->number("summary_cases_begin"), s->number("summary_cases_end"));
     col += piece(s->col_bytes, s->number("column_cases_begin"), s->number("column_cases_end"));
@@ -460,6 +472,59 @@ MergeReport merge_shards(const MergeOptions& options) {
   if (line_end != std::string::npos) sum += last.sum_bytes.substr(line_end + 1);
   col += piece(last.col_bytes, last.number("column_cases_end"),
                static_cast<long long>(last.col_bytes.size()));
+  return {std::move(sum), std::move(col)};
+}
+
+// A file the merge writes.
+struct MergedOutput {
+  std::string role;
+  fs::path path;
+  std::string bytes;
+};
+using MergeInputs = std::vector<std::pair<std::string, fs::path>>;
+
+// No output may be an input or another output.
+void check_outputs(const std::vector<MergedOutput>& outputs, const MergeInputs& inputs) {
+  for (std::size_t k = 0; k < outputs.size(); ++k) {
+    const std::string out = outputs[k].path.string();
+    for (const auto& [role, path] : inputs) {
+      if (same_file(out, path.string())) {
+        stop_program(" The merged " + outputs[k].role + " \"" + out + "\" is the " + role +
+                     " \"" + path.string() + "\": an output may not replace an input; QUITTING");
+      }
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+      if (same_file(out, outputs[j].path.string())) {
+        stop_program(" The merged " + outputs[k].role + " \"" + out + "\" is the merged " +
+                     outputs[j].role + " \"" + outputs[j].path.string() +
+                     "\": two outputs may not share one file; QUITTING");
+      }
+    }
+  }
+
+}
+
+}  // namespace
+
+MergeReport merge_shards(const MergeOptions& options) {
+  if (options.manifests.empty()) stop_program(" No shard manifests given; QUITTING");
+  std::vector<Shard> shards;
+  for (const std::string& m : options.manifests) shards.push_back(read_manifest(m));
+
+  check_one_run(shards);
+  const Shard& one = shards.front();
+  const long long n = one.number("shards"), total = one.number("total_cases");
+
+  const std::vector<const Shard*> by_k = shards_by_k(shards, n);
+  check_slices(by_k, one, n, total);
+  std::vector<Shard*> ordered = read_shard_files(by_k, n);
+  const Shard& last = *ordered.back();
+  check_offsets(last, last.number("summary_cases_end"), last.number("summary_elapsed_at"),
+                last.sum_bytes, "summary");
+
+  const Shard* earliest = nullptr;
+  const double elapsed = merged_elapsed(ordered, one, earliest);
+  auto [sum, col] = merged_texts(ordered, *earliest, elapsed);
 
   // Where the outputs go.
   auto output = [&](const std::string& option, const std::string& run_name) {
@@ -467,18 +532,13 @@ MergeReport merge_shards(const MergeOptions& options) {
     if (!options.output_dir.empty()) return fs::path(options.output_dir) / name.filename();
     return option.empty() ? one.resolve(run_name) : name;
   };
-  struct Output {
-    std::string role;
-    fs::path path;
-    std::string bytes;
-  };
-  std::vector<Output> outputs;
+  std::vector<MergedOutput> outputs;
   outputs.push_back({"summary file", output(options.summary_name, one.at("summary")),
                      std::move(sum)});
   outputs.push_back({"column file", output(options.column_name, one.at("column")),
                      std::move(col)});
   // What the merge reads: no output may replace one of them.
-  std::vector<std::pair<std::string, fs::path>> inputs;
+  MergeInputs inputs;
   for (const Shard* s : ordered) {
     inputs.emplace_back("shard manifest", fs::path(s->given));
     inputs.emplace_back("shard file", s->resolve(s->at("summary_file")));
@@ -516,29 +576,12 @@ MergeReport merge_shards(const MergeOptions& options) {
       outputs.push_back({"file", output("", name), *bytes});
     }
   }
-  // No output may be an input or another output.
-  for (std::size_t k = 0; k < outputs.size(); ++k) {
-    const std::string out = outputs[k].path.string();
-    for (const auto& [role, path] : inputs) {
-      if (same_file(out, path.string())) {
-        stop_program(" The merged " + outputs[k].role + " \"" + out + "\" is the " + role +
-                     " \"" + path.string() + "\": an output may not replace an input; QUITTING");
-      }
-    }
-    for (std::size_t j = 0; j < k; ++j) {
-      if (same_file(out, outputs[j].path.string())) {
-        stop_program(" The merged " + outputs[k].role + " \"" + out + "\" is the merged " +
-                     outputs[j].role + " \"" + outputs[j].path.string() +
-                     "\": two outputs may not share one file; QUITTING");
-      }
-    }
-  }
-
+  check_outputs(outputs, inputs);
   MergeReport report;
   Outputs files;
-  for (const Output& o : outputs) files.write(o.path, o.bytes);
+  for (const MergedOutput& o : outputs) files.write(o.path, o.bytes);
   files.commit();
-  for (const Output& o : outputs) report.written.push_back(o.path.string());
+  for (const MergedOutput& o : outputs) report.written.push_back(o.path.string());
   report.cases = total;
   report.shards = static_cast<int>(n);
   return report;

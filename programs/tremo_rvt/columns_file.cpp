@@ -30,7 +30,9 @@ bool parse_number(const std::string& field, double& value) {
   errno = 0;
   char* end = nullptr;
   value = std::strtod(field.c_str(), &end);
-  return end == field.c_str() + field.size() && errno != ERANGE && std::isfinite(value);
+  // A value too small for a normal double (strtod reports the underflow) is still the number
+  // written, to the precision a double holds; one too large is infinite and refused.
+  return end == field.c_str() + field.size() && std::isfinite(value);
 }
 
 std::vector<ColumnRow> read_columns_file(const std::string& file_name, const std::string& role,

@@ -62,6 +62,15 @@ double number_option(const std::string& option, const std::string& text, const c
 }
 
 std::vector<double> number_list(const std::string& option, const std::string& text) {
+  // Every item between two commas is a number: "1,,2" is a slip, not the list 1,2.
+  for (std::size_t begin = 0;; ) {
+    const std::size_t comma = text.find(',', begin);
+    const std::string item = text.substr(begin, comma == std::string::npos ? comma : comma - begin);
+    if (item.find_first_not_of(" \t") == std::string::npos && text.find(',') != std::string::npos)
+      throw BadUsage{option + " has an empty item in \"" + text + "\""};
+    if (comma == std::string::npos) break;
+    begin = comma + 1;
+  }
   std::vector<double> out;
   for (const std::string& f : split_fields(text)) out.push_back(number_option(option, f, "numbers"));
   if (out.empty()) throw BadUsage{option + " needs a list of numbers, as 0.1,0.2,1"};

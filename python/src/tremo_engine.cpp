@@ -26,7 +26,7 @@
 #include <variant>
 #include <vector>
 
-#include "common/rv_core.h"
+#include "sweep/rv_columns.h"
 #include "model/case.h"
 #include "model/model_math.h"
 #include "py_model.h"
@@ -43,6 +43,7 @@
 #include "td/oscillator.h"
 #include "td/series.h"
 #include "textio/fortran_format.h"
+#include "textio/list_directed.h"
 #include "run/stop.h"
 #include "parallel/thread_count.h"
 #include "call_control.h"

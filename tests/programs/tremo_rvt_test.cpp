@@ -111,6 +111,8 @@ TEST(TremoRvt, BadCommandLinesExitTwo) {
       {"fas.txt --duration 0 --periods 1", "--duration needs a duration > 0 s"},
       {"fas.txt --duration 5", "give the periods"},
       {"fas.txt --duration 5 --periods 1,x", "--periods needs numbers"},
+      {"fas.txt --duration 5 --periods 1,,2", "--periods has an empty item in \"1,,2\""},
+      {"fas.txt --duration 5 --periods 1,2,", "--periods has an empty item"},
       {"fas.txt --duration 5 --periods 1 --damping 1", "--damping needs a ratio"},
       {"fas.txt --duration 5 --periods 1 --peak-factor V76", "--peak-factor must be"},
       {"fas.txt --duration 5 --periods 1 --osc-correction trms4osc", "needs --trms4osc FILE"},
@@ -148,6 +150,11 @@ TEST(TremoRvt, OutputFilePeriodsFileAndZeroSpectrum) {
   EXPECT_NE(z.err.find("moments vanish"), std::string::npos) << z.err;
   EXPECT_NE(z.out.find("PSA,1,0.05,0,"), std::string::npos) << z.out;
   EXPECT_EQ(z.out.find("nan"), std::string::npos) << z.out;
+  // An amplitude below the smallest normal double is a number like any other.
+  dir.write("tiny.txt", "0.1 1\n1 4e-320\n");
+  const BinaryRun t = run_binary(dir, "tremo-rvt", "tiny.txt --duration 10 --periods 1");
+  EXPECT_EQ(t.exit_code, 0) << t.err;
+  EXPECT_NE(t.out.find(",ok\n"), std::string::npos) << t.out;
 }
 
 }  // namespace

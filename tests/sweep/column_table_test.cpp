@@ -1,4 +1,4 @@
-#include "common/column_table.h"
+#include "sweep/column_table.h"
 
 #include <gtest/gtest.h>
 
