@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <tuple>
@@ -71,9 +73,15 @@ constexpr double kTwoPiDouble = 6.283185307179586476925286766559;
 // less than 1e-9 of a moment.
 constexpr double kAccurateLowestFrequency = 1e-4;
 // The widest panel in ln f, and the most panel ends (an amplification table of more points than
-// fit is cut at the first of them only).
+// fit is cut at the first of them only). Above kAccurateSteepFraction of the upper frequency the
+// diminution makes the spectrum fall steeply (by the amplitude cutoff at the upper frequency)
+// and the panels are at most kAccuratePanelWidth wide; below it, where the integrand is a smooth
+// power law between the cuts, kAccurateLowPanelWidth: the moments stay within 1e-6 of converged
+// ones.
 constexpr double kAccuratePanelWidth = 0.35;
-constexpr int kAccurateMaxBreaks = 400;
+constexpr double kAccurateLowPanelWidth = 0.7;
+constexpr double kAccurateSteepFraction = 0.125;
+constexpr int kAccurateMaxBreaks = SpectrumNodesMemo::kMaxBreaks;
 // Six-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
 constexpr std::array<double, 3> kGaussNodes = {0.2386191860831969086305017,
                                                0.6612093864662645136613996,
@@ -85,6 +93,66 @@ constexpr std::array<double, 3> kGaussWeights = {0.4679139345726910473898703,
 RvMoments stored(const rvt::Moments& m) {
   return RvMoments{static_cast<float>(m.m0), static_cast<float>(m.m1), static_cast<float>(m.m2),
                    static_cast<float>(m.m4)};
+}
+
+// The six Gauss-Legendre nodes of the panel [lo, hi] in ln f, as frequencies (Hz), in pairs
+// e^c e^(-+h x) from the centre c outwards.
+void panel_nodes(double lo, double hi, float* out) {
+  const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo), ec = std::exp(c);
+  for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+    const double e = std::exp(-h * kGaussNodes[k]);
+    out[2 * k] = static_cast<float>(ec * e);
+    out[2 * k + 1] = static_cast<float>(ec * (1.0 / e));
+  }
+}
+
+// The spectrum of the prepared case at the n frequencies f: the instruments one frequency at a
+// time, everything else as one batch.
+void spectrum_at(const Model& model, const PreparedCase& ground, const float* f, float* a,
+                 std::size_t n, RvScratch& scratch) {
+  if (ground.c.iaorins == Response::two_pole_instrument ||
+      ground.c.iaorins == Response::five_pole_instrument) {
+    SpectrumScratch one;
+    for (std::size_t j = 0; j < n; ++j) a[j] = spect_amp(model, ground, f[j], one);
+  } else {
+    const BatchSpectrum batch(model, ground, scratch.spectrum);
+    batch(f, a, n);
+  }
+}
+
+// Everything the spectrum of a prepared case (its response not an oscillator) depends on
+// besides the model's parameters: the case's fields but the oscillator's period, damping and
+// frequency, the model (by its address: one model for a scratch's life) and the upper
+// frequency, as bit patterns.
+std::array<std::uint32_t, 56> spectrum_key(const Model& model, const PreparedCase& p, float fup) {
+  // A field added to a case must join the key.
+  static_assert(sizeof(PreparedCase) == 200, "a new field of PreparedCase must join the key");
+  std::array<std::uint32_t, 56> k{};
+  std::size_t n = 0;
+  auto put = [&](float v) { k[n++] = std::bit_cast<std::uint32_t>(v); };
+  auto put_int = [&](int v) { k[n++] = static_cast<std::uint32_t>(v); };
+  auto put_double = [&](double v) {
+    const auto b = std::bit_cast<std::uint64_t>(v);
+    k[n++] = static_cast<std::uint32_t>(b), k[n++] = static_cast<std::uint32_t>(b >> 32);
+  };
+  const MagDist& md = p.c.magdist;
+  for (float v : {md.rjb, md.h4rjb2rrup, md.rrup, md.r, md.f_ff, md.rmod, md.amag}) put(v);
+  put_int(static_cast<int>(p.c.iaorins)), put_int(static_cast<int>(p.c.idva));
+  for (float v : {p.c.akappa, p.c.dkappadmag, p.c.amagkref}) put(v);
+  const QParams& q = p.c.q;
+  for (float v : {q.fr1, q.Qr1, q.s1, q.ft1, q.ft2, q.fr2, q.qr2, q.s2, q.c_q}) put(v);
+  const SourceFactors& sf = p.source;
+  for (float v : {sf.am0, sf.fa, sf.fb, sf.eps_b, sf.pf_a, sf.pd_a, sf.pf_b, sf.pd_b}) put(v);
+  put_int(sf.stress.istress_model);
+  for (float v : {sf.stress.stressc, sf.stress.stress_slope, sf.stress.stress}) put(v);
+  for (float v : {p.r_ref, p.amp_const, p.gsprd, p.gsprd_exponent, p.amp_const_gsprd, p.kappa}) {
+    put(v);
+  }
+  put_double(p.tstar_r), put_double(p.q_exponent);
+  put_int(p.q_first_call.done ? 1 : 0);
+  for (float v : {p.q_first_call.qt1, p.q_first_call.qt2, p.q_first_call.st, fup}) put(v);
+  put_double(static_cast<double>(reinterpret_cast<std::uintptr_t>(&model)));
+  return k;
 }
 
 }  // namespace
@@ -106,75 +174,90 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
   const double ua = std::log(kAccurateLowestFrequency), ub = std::log(static_cast<double>(fup));
   if (!(ub > ua)) return {};
 
-  // The panels: ua .. ub cut at most kAccuratePanelWidth apart, at the breaks of the resonance
-  // (where the weight changes by orders of magnitude over a few damping widths) and where the
-  // model's spectrum has a kink: the frequencies of the amplification table, the Q transitions,
-  // the ends of the high-cut taper and the transitions of the frequency-dependent spreading.
-  std::array<double, kAccurateMaxBreaks> breaks{};
-  int nb = 0;
-  auto add = [&](double f_hz) {
-    if (!(f_hz > 0.0) || nb == kAccurateMaxBreaks) return;
-    const double u = std::log(f_hz);
-    if (u > ua && u < ub) breaks[nb++] = u;
-  };
-  const int uniform = static_cast<int>(std::ceil((ub - ua) / kAccuratePanelWidth));
-  for (int i = 0; i <= uniform; ++i) breaks[nb++] = ua + (ub - ua) * i / uniform;
+  // The panels of the spectrum: ua .. ub cut at most kAccurateLowPanelWidth apart below the
+  // steep part and kAccuratePanelWidth apart in it, and where the model's spectrum has a kink:
+  // the frequencies of the amplification table, the Q transitions, the ends of the high-cut
+  // taper and the transitions of the frequency-dependent spreading. The spectrum at their nodes
+  // is the same for every period of a case: it is evaluated once and kept in the scratch's memo.
+  SpectrumNodesMemo& memo = scratch.spectrum_memo;
+  const std::array<std::uint32_t, 56> key = spectrum_key(model, ground, fup);
+  if (!memo.valid || memo.key != key) {
+    memo.valid = false;
+    std::array<double, kAccurateMaxBreaks>& breaks = memo.breaks;
+    int nb = 0;
+    auto add = [&](double f_hz) {
+      if (!(f_hz > 0.0) || nb == kAccurateMaxBreaks) return;
+      const double u = std::log(f_hz);
+      if (u > ua && u < ub) breaks[nb++] = u;
+    };
+    const double um = std::max(ua, ub + std::log(kAccurateSteepFraction));
+    const int lower = static_cast<int>(std::ceil((um - ua) / kAccurateLowPanelWidth));
+    for (int i = 0; i < lower; ++i) breaks[nb++] = ua + (um - ua) * i / lower;
+    const int uniform = static_cast<int>(std::ceil((ub - um) / kAccuratePanelWidth));
+    for (int i = 0; i <= uniform; ++i) breaks[nb++] = um + (ub - um) * i / uniform;
+    if (p.c.q.fr1 >= 0.0f) add(p.c.q.ft1), add(p.c.q.ft2);
+    const auto& hc = model.highcut_filter__params;
+    if (hc.itype_hcfilt != 0) add(hc.fhc1), add(hc.fhc2);
+    if (model.gsprd_params.i_gsprd_option >= 1) {
+      add(model.kzt_gsprd_params.ft1_kzt_gsprd), add(model.kzt_gsprd_params.ft2_kzt_gsprd);
+    }
+    const auto& site = model.site_amp_params;
+    for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
+    std::sort(breaks.begin(), breaks.begin() + nb);
+    std::size_t n = 0;
+    for (int i = 0; i + 1 < nb; ++i, n += 6) panel_nodes(breaks[i], breaks[i + 1], &memo.f[n]);
+    spectrum_at(model, ground, memo.f.data(), memo.a.data(), n, scratch);
+    memo.nb = nb;
+    memo.key = key;
+    memo.valid = true;
+  }
+
+  // An oscillator's resonance, where the weight changes by orders of magnitude over a few
+  // damping widths: the panels it falls in are cut at fn e^(k asin zeta), k = 0, +-1, 2, 4, 8,
+  // 16, and the spectrum is evaluated anew at the nodes of their pieces.
+  std::array<double, 11> res{};
+  int nr = 0;
   if (response.is_oscillator()) {
     const double un = std::log(response.frequency_hz), th = std::asin(response.damping);
     for (double k : {-16.0, -8.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 8.0, 16.0}) {
-      add(std::exp(un + k * th));
+      const double u = std::log(std::exp(un + k * th));
+      if (u > ua && u < ub) res[nr++] = u;
     }
   }
-  if (p.c.q.fr1 >= 0.0f) add(p.c.q.ft1), add(p.c.q.ft2);
-  const auto& hc = model.highcut_filter__params;
-  if (hc.itype_hcfilt != 0) add(hc.fhc1), add(hc.fhc2);
-  if (model.gsprd_params.i_gsprd_option >= 1) {
-    add(model.kzt_gsprd_params.ft1_kzt_gsprd), add(model.kzt_gsprd_params.ft2_kzt_gsprd);
-  }
-  const auto& site = model.site_amp_params;
-  for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
-  std::sort(breaks.begin(), breaks.begin() + nb);
-
-  // The nodes of every panel, then the spectrum at all of them as one batch.
   static_assert(kAccurateMaxBreaks * 2 * kGaussNodes.size() <=
                 std::tuple_size_v<decltype(scratch.pf_abscissae)>);
   float* f = scratch.pf_abscissae.data();
   float* a = scratch.pf_densities.data();
-  std::size_t n = 0;
-  // e^(-+h x) of the nodes of a panel of half-width h; the uniform panels share theirs.
-  std::array<double, 2 * kGaussNodes.size()> shift{}, uniform_shift{};
-  const double uniform_h = 0.5 * (ub - ua) / uniform;
-  auto shifts = [](double h, std::array<double, 2 * kGaussNodes.size()>& out) {
-    for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
-      out[2 * k] = std::exp(-h * kGaussNodes[k]);
-      out[2 * k + 1] = 1.0 / out[2 * k];
+  // The pieces of a panel [lo, hi] between the resonance's cuts: calls piece(lo', hi') in order.
+  auto pieces = [&](double lo, double hi, auto&& piece) {
+    double from = lo;
+    for (int k = 0; k < nr; ++k) {
+      if (res[k] > lo && res[k] < hi) piece(from, res[k]), from = res[k];
     }
+    piece(from, hi);
   };
-  shifts(uniform_h, uniform_shift);
-  for (int i = 0; i + 1 < nb; ++i) {
-    const double c = 0.5 * (breaks[i] + breaks[i + 1]), h = 0.5 * (breaks[i + 1] - breaks[i]);
-    const bool is_uniform = h == uniform_h;
-    if (!is_uniform) shifts(h, shift);
-    const double ec = std::exp(c);
-    for (double x : is_uniform ? uniform_shift : shift) f[n++] = static_cast<float>(ec * x);
+  auto is_cut = [&](double lo, double hi) {
+    for (int k = 0; k < nr; ++k) {
+      if (res[k] > lo && res[k] < hi) return true;
+    }
+    return false;
+  };
+  std::size_t n = 0;
+  for (int i = 0; i + 1 < memo.nb; ++i) {
+    const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
+    if (!is_cut(lo, hi)) continue;
+    pieces(lo, hi, [&](double l, double h) { panel_nodes(l, h, f + n), n += 6; });
   }
-  if (p.c.iaorins == Response::two_pole_instrument ||
-      p.c.iaorins == Response::five_pole_instrument) {
-    SpectrumScratch one;
-    for (std::size_t j = 0; j < n; ++j) a[j] = spect_amp(model, ground, f[j], one);
-  } else {
-    const BatchSpectrum batch(model, ground, scratch.spectrum);
-    batch(f, a, n);
-  }
+  if (n > 0) spectrum_at(model, ground, f, a, n, scratch);
 
   // 2 sum over the panels of the weights times W A^2 (2 pi f)^k f (the integral in ln f).
   std::array<double, 4> sum{};
-  std::size_t j = 0;
-  for (int i = 0; i + 1 < nb; ++i) {
-    const double h = 0.5 * (breaks[i + 1] - breaks[i]);
+  auto add_panel = [&](double lo, double hi, const float* pf, const float* pa) {
+    const double h = 0.5 * (hi - lo);
+    std::size_t j = 0;
     for (double w : kGaussWeights) {
       for (int side = 0; side < 2; ++side, ++j) {
-        const double fj = f[j], aj = a[j];
+        const double fj = pf[j], aj = pa[j];
         const double base = w * h * aj * aj * rvt::response_weight(response, fj) * fj;
         const double om = kTwoPiDouble * fj;
         sum[0] += base;
@@ -183,6 +266,15 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
         sum[3] += base * om * om * om * om;
       }
     }
+  };
+  std::size_t fresh = 0;
+  for (int i = 0; i + 1 < memo.nb; ++i) {
+    const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
+    if (!is_cut(lo, hi)) {
+      add_panel(lo, hi, memo.f.data() + 6 * i, memo.a.data() + 6 * i);
+      continue;
+    }
+    pieces(lo, hi, [&](double l, double h) { add_panel(l, h, f + fresh, a + fresh), fresh += 6; });
   }
   const double s = 2.0 * scale;
   return rvt::Moments{s * sum[0], s * sum[1], s * sum[2], s * sum[3]};

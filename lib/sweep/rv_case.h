@@ -65,11 +65,16 @@ RvEvaluation evaluate_rv_case(const Model& model, const Case& cs, RvRunState& ru
 
 // The moments of the prepared case's spectrum over [0, fup] by the accurate integration
 // (sweep/rv_method.h), in the programs' units: for an oscillator those of its pseudo-spectral
-// velocity. Six-point Gauss-Legendre panels in ln f from 1e-4 Hz to fup, at most 0.35 wide, cut
+// velocity. Six-point Gauss-Legendre panels in ln f from 1e-4 Hz to fup, at most 0.7 wide below
+// fup/8 and 0.35 wide above it (where the diminution makes the spectrum fall steeply), cut
 // at the oscillator's resonance (at fn e^(k asin zeta), k = 0, +-1, 2, 4, 8, 16) and at the
 // kinks of the model's spectrum (amplification-table frequencies, Q transitions, high-cut
-// taper ends, spreading transitions), over the spectrum evaluated at all nodes as one batch (the
-// scratch's buffers hold the nodes).
+// taper ends, spreading transitions), over the spectrum evaluated at the nodes as one batch. The
+// spectrum at the nodes of the panels without a resonance cut is the same for every period of a
+// case: the scratch keeps that of the last case (its memo, keyed by the case's fields, the
+// model's address and fup), so that a sweep through the periods of a case evaluates it once and
+// afterwards only at the nodes of the resonance's panels; the moments are the same bits as
+// with a fresh scratch. One model for a scratch's life.
 rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float fup,
                               RvScratch& scratch);
 

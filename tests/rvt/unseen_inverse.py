@@ -2,11 +2,17 @@
 """tremo-rvt --inverse on targets made by tests/support/rv_reference.py from spectra of its own.
 
 For each true spectrum (an omega-squared source with kappa and a Q path; the same times a broad site
-resonance (Q 2, 3.7 times at 2 Hz); a small magnitude whose corner lies inside the band) the reference gives the
-target PSA at 30 periods of 0.01-10 s; the inverse spectrum is put back through the reference
-(not through the engine), and must meet the target within 0.5 % at every period, lie within 1 %
-(median) of the true spectrum over the middle of the band, and fall monotonically beyond the
-band's ends. Targets no spectrum can meet give a warning naming the periods, exit status 0, a
+resonance (Q 2, 3.7 times at 2 Hz); times a sharp one (Q 4, 7 times; Q 8, 8 times) halfway between
+two target frequencies; times two peaks; a small magnitude whose corner lies inside the band) the
+reference gives the target PSA at 30 periods of 0.01-10 s; the inverse spectrum is put back through
+the reference (not through the engine), and must meet the target within 0.5 % at every period, lie
+within 1 % (median) of the true spectrum over the middle of the band, and fall monotonically beyond
+the band's ends.
+
+A peak narrower than the targets' spacing is not determined by the PSA at those periods: spectra
+that differ from the true one by 2 % (median) over the band meet its targets within 0.001 %, so
+for the Q 8 peak and the two peaks the median bound is the resolution the targets allow (3 %),
+which guards against a worse inverse, not a promise of the true spectrum. Targets no spectrum can meet give a warning naming the periods, exit status 0, a
 best fit with finite numbers; malformed targets give exit status 1 with the line.
 
     unseen_inverse.py BUILD_DIR WORK_DIR
@@ -39,11 +45,27 @@ def source(f, m, r, stress, kappa):
             * np.exp(-math.pi * f * r / (180.0 * f ** 0.5 * 3.5) - math.pi * kappa * f))
 
 
+def resonance(f, f0, q, peak):
+    """A site resonance at f0 of quality q, `peak` times at f0 and 1 far from it."""
+    return np.sqrt(1 + (peak ** 2 - 1) / q ** 2 / ((1 - (f / f0) ** 2) ** 2 + (f / (q * f0)) ** 2))
+
+
 def truths():
-    f = np.geomspace(0.01, 100.0, 401)
-    site = np.sqrt(1 + 3.0 / ((1 - (f / 2.0) ** 2) ** 2 + (f / (2.0 * 2.0)) ** 2))
+    f = np.geomspace(0.01, 100.0, 1601)  # 400 a decade: fine enough for a Q 8 peak
+    site = resonance(f, 2.0, 2.0, math.sqrt(13.0))
+    # sharp peaks halfway (in ln f) between two target frequencies, narrower than their spacing
+    mid = 10 ** 0.5
+    sharp4 = resonance(f, mid, 4.0, 7.0)
+    sharp8 = resonance(f, mid, 8.0, 8.0)
+    two = resonance(f, mid, 4.0, 6.0) * resonance(f, 10 ** (-3.5 / 29), 5.0, 4.0)
     return [("omega2-m7", f, source(f, 7.0, 30.0, 50.0, 0.03), 14.0, 0.05, "vanmarcke", "none"),
             ("site-q2", f, source(f, 6.0, 15.0, 100.0, 0.04) * site, 6.0, 0.05, "vanmarcke",
+             "none"),
+            ("site-q4-between", f, source(f, 6.0, 15.0, 100.0, 0.04) * sharp4, 6.0, 0.05,
+             "vanmarcke", "none"),
+            ("site-q8-between", f, source(f, 6.0, 15.0, 100.0, 0.04) * sharp8, 6.0, 0.05,
+             "vanmarcke", "none"),
+            ("two-peaks", f, source(f, 6.5, 20.0, 80.0, 0.03) * two, 8.0, 0.05, "vanmarcke",
              "none"),
             ("m4.5-2pct", f, source(f, 4.5, 10.0, 30.0, 0.02), 1.5, 0.02, "clh", "none"),
             ("m6.5-20pct-g", f, source(f, 6.5, 20.0, 60.0, 0.035), 8.0, 0.2, "toro-mcguire",
@@ -53,6 +75,10 @@ def truths():
 def read_csv(path):
     with open(path) as fh:
         return list(csv.DictReader(fh))
+
+
+# the median FAS bound where the targets cannot resolve the spectrum to 1 % (see above)
+FAS_BOUND = {"site-q8-between": 0.03, "two-peaks": 0.03}
 
 
 def main():
@@ -94,7 +120,7 @@ def main():
         true_mid = np.exp(np.interp(np.log(gf[mid]), np.log(f), np.log(a)))
         med = float(np.median(np.abs(ga[mid] / true_mid - 1)))
         print(f"{name}: FAS median deviation {med:.2e} over 0.3-15 Hz")
-        if med > 0.01:
+        if med > FAS_BOUND.get(name, 0.01):
             bad.append(f"{name}: FAS median deviation {med:.2%} over 0.3-15 Hz")
         # the edges: monotone, no spike (falling toward low frequencies, not rising above)
         lo = ga[(gf > 0) & (gf <= 1 / PERIODS[-1])]
