@@ -65,6 +65,42 @@ double integrate_tail(G&& g, double mode, double width, double x_max) {
   return sum;
 }
 
+// The same integral on the same panels by the 7-point Gauss rule alone, without error estimates
+// or refinement: about half the evaluations of integrate_tail. On those panels the survival
+// functions here are smooth enough that it stays within 2e-7 relative of the converged value
+// over the counts and bandwidths of ground motions (checked in the tests against
+// integrate_tail), enough for a peak factor stored in single precision.
+template <class G>
+double integrate_tail_gauss7(G&& g, double mode, double width, double x_max) {
+  constexpr std::array<double, 9> kSteps = {-1e300, -4, -1.5, 0, 1.5, 4, 9, 16, 25};
+  double lo = 0, sum = 0;
+  bool first = true;
+  auto panel = [&](double a, double b) {
+    const double c = 0.5 * (a + b), h = 0.5 * (b - a);
+    double s = detail::kGaussWeights[3] * g(c);
+    for (int i = 0; i < 3; ++i) {
+      const double dx = h * detail::kKronrodNodes[2 * i + 1];
+      s += detail::kGaussWeights[i] * (g(c - dx) + g(c + dx));
+    }
+    sum += s * h;
+  };
+  for (double k : kSteps) {
+    const double x = std::clamp(mode + k * width, 0.0, x_max);
+    if (first) {
+      lo = x, first = false;
+    } else if (x > lo) {
+      if (lo == 0.0) {
+        // from 0, where a narrow-band motion's survival turns on as exp(-a/x): pieces halving
+        // towards 0
+        for (double q : {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2}) panel(lo, q * x), lo = q * x;
+      }
+      panel(lo, x), lo = x;
+    }
+  }
+  if (lo < x_max) panel(lo, x_max);
+  return sum;
+}
+
 class Vanmarcke final : public PeakFactorMethod {
  public:
   std::string_view name() const override { return "vanmarcke"; }
@@ -73,6 +109,13 @@ class Vanmarcke final : public PeakFactorMethod {
     if (c.n_zero == 0) return {};
     const double nz = std::max(c.n_zero, kMinCrossings);
     return {vanmarcke_peak_factor(nz, c.delta), nz, c.n_extrema, c.delta};
+  }
+  PeakFactorResult evaluate_single(const Moments& m, double duration,
+                                   const Response&) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_zero == 0) return {};
+    const double nz = std::max(c.n_zero, kMinCrossings);
+    return {vanmarcke_peak_factor_single(nz, c.delta), nz, c.n_extrema, c.delta};
   }
 };
 
@@ -84,6 +127,13 @@ class Clh final : public PeakFactorMethod {
     if (c.n_extrema == 0) return {};
     const double ne = std::max(c.n_extrema, kMinExtrema);
     return {clh_peak_factor(ne, c.xi), c.n_zero, ne, c.xi};
+  }
+  PeakFactorResult evaluate_single(const Moments& m, double duration,
+                                   const Response&) const override {
+    const Counts c = counts(m, duration);
+    if (c.n_extrema == 0) return {};
+    const double ne = std::max(c.n_extrema, kMinExtrema);
+    return {clh_peak_factor_single(ne, c.xi), c.n_zero, ne, c.xi};
   }
 };
 
@@ -151,7 +201,10 @@ Counts counts(const Moments& m, double duration) {
   return c;
 }
 
-double vanmarcke_peak_factor(double n_zero, double delta) {
+namespace {
+
+template <bool kSingle>
+double vanmarcke_integral(double n_zero, double delta) {
   const double c = std::sqrt(kPi / 2) * std::pow(delta, 1.2);
   // 1 - F(x) = e^(-x^2/2) - (1 - e^(-x^2/2)) expm1(-N (1 - e^(-c x)) / (e^(x^2/2) - 1)), both
   // terms >= 0, so the tail keeps its relative precision.
@@ -169,10 +222,13 @@ double vanmarcke_peak_factor(double n_zero, double delta) {
     const double n_eff = n_zero * -std::expm1(-c * mode) / std::numbers::ln2;
     mode = n_eff > 2.0 ? std::sqrt(2.0 * std::log(n_eff)) : 1.18;
   }
-  return integrate_tail(survival, mode, 1.0 / std::max(mode, 1.0), x_max);
+  const double width = 1.0 / std::max(mode, 1.0);
+  if constexpr (kSingle) return integrate_tail_gauss7(survival, mode, width, x_max);
+  return integrate_tail(survival, mode, width, x_max);
 }
 
-double clh_peak_factor(double n_extrema, double xi) {
+template <bool kSingle>
+double clh_integral(double n_extrema, double xi) {
   xi = std::clamp(xi, 0.0, 1.0);
   auto survival = [&](double z) {
     const double e = xi * std::exp(-z * z);
@@ -181,7 +237,22 @@ double clh_peak_factor(double n_extrema, double xi) {
   const double z_max = std::sqrt(std::log1p(std::max(n_extrema * xi, 0.0)) + 42.0);
   // in z the fall is at sqrt(ln(N xi)) on the scale 1/(2 sqrt(ln(N xi)))
   const double mode = std::sqrt(std::log(std::max(n_extrema * xi / std::numbers::ln2, 1.5)));
-  return std::numbers::sqrt2 * integrate_tail(survival, mode, 0.5 / std::max(mode, 0.5), z_max);
+  const double width = 0.5 / std::max(mode, 0.5);
+  if constexpr (kSingle) return std::numbers::sqrt2 * integrate_tail_gauss7(survival, mode, width, z_max);
+  return std::numbers::sqrt2 * integrate_tail(survival, mode, width, z_max);
+}
+
+}  // namespace
+
+double vanmarcke_peak_factor(double n_zero, double delta) {
+  return vanmarcke_integral<false>(n_zero, delta);
+}
+double clh_peak_factor(double n_extrema, double xi) { return clh_integral<false>(n_extrema, xi); }
+double vanmarcke_peak_factor_single(double n_zero, double delta) {
+  return vanmarcke_integral<true>(n_zero, delta);
+}
+double clh_peak_factor_single(double n_extrema, double xi) {
+  return clh_integral<true>(n_extrema, xi);
 }
 
 double davenport_peak_factor(double n) {

@@ -60,6 +60,12 @@ class PeakFactorMethod {
   // whether the motion is an oscillator response (and which). Throws ArgumentError for
   // duration <= 0; moments that are zero give a zero result.
   virtual PeakFactorResult evaluate(const Moments& m, double duration, const Response& r) const = 0;
+  // The same for a caller that keeps the peak factor in single precision: the integral methods
+  // by their fixed rule (see vanmarcke_peak_factor_single), the others as evaluate.
+  virtual PeakFactorResult evaluate_single(const Moments& m, double duration,
+                                           const Response& r) const {
+    return evaluate(m, duration, r);
+  }
 };
 
 // The method of that name; throws ArgumentError naming the known methods for another name.
@@ -70,6 +76,11 @@ std::span<const std::string_view> peak_factor_names();
 // The methods' forms on their counts, for callers with counts of their own (no floors applied):
 double vanmarcke_peak_factor(double n_zero, double delta);
 double clh_peak_factor(double n_extrema, double xi);
+// The same two integrals by a fixed rule on the same panels (no error estimate, no refinement):
+// within 2e-7 relative of the converged values for N from 1.33 to 1e6, for callers that keep the
+// peak factor in single precision; about half the work.
+double vanmarcke_peak_factor_single(double n_zero, double delta);
+double clh_peak_factor_single(double n_extrema, double xi);
 double davenport_peak_factor(double n);
 double dk85_equivalent_count(double n_zero, double delta);
 double toro_mcguire_equivalent_count(double n_zero, double delta);

@@ -53,7 +53,12 @@ class MethodPeakFactor final : public PeakFactorOverride {
     if (!(d > 0.0) || !std::isfinite(d) || !std::isfinite(m.m0 + m.m1 + m.m2 + m.m4)) {
       return std::numeric_limits<float>::quiet_NaN();
     }
-    return static_cast<float>(method_.evaluate(m, d, engine_response(p)).peak_factor);
+    // The accurate moments' peak factor by the methods' single-precision rule (it is stored as
+    // a float); the specified moments' by the converged one, as before.
+    const rvt::Response response = engine_response(p);
+    const rvt::PeakFactorResult pf = exact_ != nullptr ? method_.evaluate_single(m, d, response)
+                                                       : method_.evaluate(m, d, response);
+    return static_cast<float>(pf.peak_factor);
   }
 
  private:

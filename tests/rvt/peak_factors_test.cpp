@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -46,6 +47,41 @@ TEST(RvtPeakFactors, LargeCountsMeetTheGumbelAsymptote) {
     EXPECT_NEAR(clh_peak_factor(n, 0.7) / gumbel_mean(0.7 * n), 1, 2.0 / std::pow(x0, 5)) << n;
     // Davenport is the two-term form (with 0.5772 for gamma).
     EXPECT_NEAR(davenport_peak_factor(n), x0 + 0.5772 / x0, 1e-12);
+  }
+}
+
+// The fixed rule for single-precision callers: against the closed forms, and against the
+// converged integrals over the counts and bandwidths of ground motions (N 1.33 to 1e6, the
+// whole range of delta and xi, small counts and narrow bands where the survival turns on
+// steeply near 0 included).
+TEST(RvtPeakFactors, SinglePrecisionRuleMatchesTheConvergedIntegrals) {
+  EXPECT_NEAR(vanmarcke_peak_factor_single(50, 0), std::sqrt(kPi / 2), 2e-7 * std::sqrt(kPi / 2));
+  for (double xi : {0.3, 0.9, 1.0}) {
+    const double two = std::sqrt(2 * kPi) * xi - xi * xi * std::sqrt(kPi) / 2;
+    EXPECT_NEAR(clh_peak_factor_single(2, xi), two, 2e-7 * two) << xi;
+  }
+  double worst_vanmarcke = 0, worst_clh = 0;
+  for (double ln = std::log(1.33); ln <= std::log(1e6); ln += 0.1) {
+    for (int i = 0; i <= 50; ++i) {
+      const double n = std::exp(ln), b = i / 50.0;
+      worst_vanmarcke = std::max(
+          worst_vanmarcke,
+          std::abs(vanmarcke_peak_factor_single(n, b) / vanmarcke_peak_factor(n, b) - 1));
+      const double ne = std::max(n, 2.0);
+      worst_clh = std::max(worst_clh,
+                           std::abs(clh_peak_factor_single(ne, b) / clh_peak_factor(ne, b) - 1));
+    }
+  }
+  EXPECT_LT(worst_vanmarcke, 2e-7);
+  EXPECT_LT(worst_clh, 2e-7);
+  // The methods' evaluate_single is the rule at the floored counts; the closed-form methods'
+  // is their evaluate.
+  const Moments m{1.0, 2.0 * kPi * 3.0, 4.0 * kPi * kPi * 10.0, 16.0 * kPi * kPi * kPi * kPi * 120.0};
+  const Response r = Response::pga();
+  for (std::string_view name : peak_factor_names()) {
+    const PeakFactorMethod& method = peak_factor_method(name);
+    const double full = method.evaluate(m, 10.0, r).peak_factor;
+    EXPECT_NEAR(method.evaluate_single(m, 10.0, r).peak_factor, full, 2e-7 * full) << name;
   }
 }
 
