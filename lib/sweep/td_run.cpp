@@ -11,8 +11,9 @@ namespace {
 constexpr std::size_t kKeptSeriesPerThread = 4;
 constexpr std::size_t kMaxWindow = 1 << 14;
 // Without the series a slot holds a few numbers: the window spans this many cases, so that
-// several cases draw their sequences at once.
-constexpr std::size_t kCasesInWindow = 3;
+// several cases draw their sequences at once and the last cases' draws, each a serial chain,
+// start well before the end of the run.
+constexpr std::size_t kCasesInWindow = 8;
 // Simulations drawn ahead of the workers, per thread.
 constexpr std::size_t kDrawnPerThread = 2;
 
@@ -149,7 +150,12 @@ bool TdSweepRun::emit_next(std::unique_lock<std::mutex>& lock) {
     c.emitted += shown;
     if (!error && shown == n && failed_next) error = slot(next_emit_).error;
     if (!error && c.emitted < nsims) {
-      wake_.notify_all();  // room in the window: more may be drawn
+      // Room in the window: the threads that found none may draw again. Waking every thread
+      // on each emission would keep them fighting for the lock the drawers need.
+      if (window_full_) {
+        window_full_ = false;
+        wake_.notify_all();
+      }
       return true;
     }
   }
@@ -183,7 +189,11 @@ bool TdSweepRun::draw_next(std::unique_lock<std::mutex>& lock) {
     if (c.drawing || c.drawn >= c.run->nsims()) continue;
     const std::uint64_t pos = c.first + static_cast<std::uint64_t>(c.drawn);
     // Later cases lie further on: none of them may be drawn either.
-    if (pos >= next_emit_ + window_ || pos >= failed_pos_) return false;
+    if (pos >= next_emit_ + window_) {
+      window_full_ = true;
+      return false;
+    }
+    if (pos >= failed_pos_) return false;
     Slot& s = slot(pos);
     s.state = State::busy;
     s.c = &c;
@@ -248,7 +258,8 @@ bool TdSweepRun::simulate_next(std::unique_lock<std::mutex>& lock, int w) {
   } else {
     s.state = State::done;
   }
-  wake_.notify_one();
+  // No wake-up: this thread's next step writes what it made ready, or draws into the noise
+  // buffer it gave back.
   return true;
 }
 

@@ -132,6 +132,7 @@ class TdSweepRun {
   std::size_t drawing_ = 0;           // draws under way
   int numbered_ = 0;
   bool writing_ = false, quit_ = false, ended_ = false;
+  bool window_full_ = false;  // a draw found no room in the window
   std::uint64_t failed_pos_ = UINT64_MAX;
   std::exception_ptr failure_;
 };

@@ -34,7 +34,7 @@ PERIODS = np.geomspace(0.01, 10.0, 31)
 
 
 # ----- spectra the engine has not seen -------------------------------------------------------
-def brune(f, m=5.8, r=35.0, stress=60.0, kappa=0.03):
+def omega_squared(f, m=5.8, r=35.0, stress=60.0, kappa=0.03):
     m0 = 10 ** (1.5 * m + 16.05)
     fc = 4.906e6 * 3.6 * (stress / m0) ** (1 / 3)
     c = 0.55 * 2 * 0.707 / (4 * math.pi * 2.7 * 3.6 ** 3 * 1e20)
@@ -45,15 +45,15 @@ def brune(f, m=5.8, r=35.0, stress=60.0, kappa=0.03):
 def spectra():
     out = {}
     f = np.geomspace(0.02, 60.0, 400)
-    out["smooth"] = (f, brune(f))
+    out["smooth"] = (f, omega_squared(f))
     # a narrow site resonance (Q 25 at 2.7 Hz) on a coarse grid of 12 points a decade
     f = np.geomspace(0.02, 60.0, 43)
     site = 1 + 6.0 / np.sqrt((1 - (f / 2.7) ** 2) ** 2 + (f / (2.7 * 25)) ** 2)
-    out["resonant"] = (f, brune(f, m=6.6, r=15.0, stress=90.0) * site)
+    out["resonant"] = (f, omega_squared(f, m=6.6, r=15.0, stress=90.0) * site)
     # rough: log-normal scatter of 0.5 ln units on 30 points a decade
     rng = np.random.default_rng(20270103)
     f = np.geomspace(0.05, 40.0, 88)
-    out["rough"] = (f, brune(f, m=5.0, r=10.0) * np.exp(0.5 * rng.standard_normal(f.size)))
+    out["rough"] = (f, omega_squared(f, m=5.0, r=10.0) * np.exp(0.5 * rng.standard_normal(f.size)))
     return out
 
 
