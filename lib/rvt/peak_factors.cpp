@@ -70,7 +70,7 @@ double integrate_tail(G&& g, double mode, double width, double x_max) {
 // functions here are smooth enough that it stays within 2e-7 relative of the converged value
 // over the counts and bandwidths of ground motions (checked in the tests against
 // integrate_tail), enough for a peak factor stored in single precision.
-template <class G>
+template <bool kSplitFirst, class G>
 double integrate_tail_gauss7(G&& g, double mode, double width, double x_max) {
   constexpr std::array<double, 9> kSteps = {-1e300, -4, -1.5, 0, 1.5, 4, 9, 16, 25};
   double lo = 0, sum = 0;
@@ -89,9 +89,9 @@ double integrate_tail_gauss7(G&& g, double mode, double width, double x_max) {
     if (first) {
       lo = x, first = false;
     } else if (x > lo) {
-      if (lo == 0.0) {
-        // from 0, where a narrow-band motion's survival turns on as exp(-a/x): pieces halving
-        // towards 0
+      if (kSplitFirst && lo == 0.0) {
+        // from 0, where a narrow-band motion's Vanmarcke survival turns on as exp(-a/x): pieces
+        // halving towards 0 (the CLH survival is smooth there)
         for (double q : {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2}) panel(lo, q * x), lo = q * x;
       }
       panel(lo, x), lo = x;
@@ -223,7 +223,7 @@ double vanmarcke_integral(double n_zero, double delta) {
     mode = n_eff > 2.0 ? std::sqrt(2.0 * std::log(n_eff)) : 1.18;
   }
   const double width = 1.0 / std::max(mode, 1.0);
-  if constexpr (kSingle) return integrate_tail_gauss7(survival, mode, width, x_max);
+  if constexpr (kSingle) return integrate_tail_gauss7<true>(survival, mode, width, x_max);
   return integrate_tail(survival, mode, width, x_max);
 }
 
@@ -238,7 +238,9 @@ double clh_integral(double n_extrema, double xi) {
   // in z the fall is at sqrt(ln(N xi)) on the scale 1/(2 sqrt(ln(N xi)))
   const double mode = std::sqrt(std::log(std::max(n_extrema * xi / std::numbers::ln2, 1.5)));
   const double width = 0.5 / std::max(mode, 0.5);
-  if constexpr (kSingle) return std::numbers::sqrt2 * integrate_tail_gauss7(survival, mode, width, z_max);
+  if constexpr (kSingle) {
+    return std::numbers::sqrt2 * integrate_tail_gauss7<false>(survival, mode, width, z_max);
+  }
   return std::numbers::sqrt2 * integrate_tail(survival, mode, width, z_max);
 }
 
