@@ -18,22 +18,107 @@ constexpr double kStep = 1e-4;   // finite-difference step in ln A
 
 std::string fmt(double x) { return detail::number(x); }
 
-// The control points extended by a point a decade beyond each end (the power-law extrapolation).
-void extend(std::span<const double> lf, std::span<const double> la, std::vector<double>& f,
-            std::vector<double>& a) {
-  const std::size_t n = lf.size();
-  const double s_lo = std::clamp((la[1] - la[0]) / (lf[1] - lf[0]), 0.0, 2.0);
-  const double s_hi = std::min((la[n - 1] - la[n - 2]) / (lf[n - 1] - lf[n - 2]), 0.0);
-  f.resize(n + 2);
-  a.resize(n + 2);
-  f[0] = std::exp(lf[0] - kLn10);
-  a[0] = std::exp(la[0] - s_lo * kLn10);
-  for (std::size_t i = 0; i < n; ++i) {
-    f[i + 1] = std::exp(lf[i]);
-    a[i + 1] = std::exp(la[i]);
+// The curve through the control points (ln A = la at ln f = lf, ascending): a cubic in ln A over
+// ln f on each interval whose slopes at the points follow the shape of the points (a limited
+// weighted mean of the neighbouring secants: flat at a local peak or trough, between the secants
+// elsewhere), so the curve is monotone wherever the points are and overshoots none of them; power
+// laws beyond the ends whose slopes continue the outermost intervals (held to [0, 2] below and
+// to at most 0 above) and are the curve's slopes at its ends; zero a decade beyond each end.
+class ControlCurve {
+ public:
+  explicit ControlCurve(std::span<const double> lf) : lf_(lf.begin(), lf.end()) {}
+
+  std::size_t size() const { return lf_.size(); }
+  double reach_lo() const { return lf_.front() - kLn10; }
+  double reach_hi() const { return lf_.back() + kLn10; }
+
+  // The slopes at the control points for ln A = la (d[0] and d[n-1]: the extrapolations').
+  void slopes(std::span<const double> la, std::vector<double>& d) const {
+    const std::size_t n = lf_.size();
+    d.resize(n);
+    auto secant = [&](std::size_t k) { return (la[k + 1] - la[k]) / (lf_[k + 1] - lf_[k]); };
+    d[0] = std::clamp(secant(0), 0.0, 2.0);
+    d[n - 1] = std::min(secant(n - 2), 0.0);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+      const double h0 = lf_[k] - lf_[k - 1], h1 = lf_[k + 1] - lf_[k];
+      const double s0 = secant(k - 1), s1 = secant(k);
+      if (s0 * s1 <= 0) {
+        d[k] = 0;
+        continue;
+      }
+      const double mean = (s0 * h1 + s1 * h0) / (h0 + h1);
+      d[k] = std::copysign(std::min({std::abs(s0), std::abs(s1), 0.5 * std::abs(mean)}), s0) * 2;
+    }
   }
-  f[n + 1] = std::exp(lf[n - 1] + kLn10);
-  a[n + 1] = std::exp(la[n - 1] + s_hi * kLn10);
+
+  // ln A at ln f = u (inside the reach) on interval k (the index of the control point at or
+  // below u; n - 1 above the last, and below the first the extrapolation).
+  double value(std::span<const double> la, std::span<const double> d, std::size_t k,
+               double u) const {
+    const std::size_t n = lf_.size();
+    if (u <= lf_[0]) return la[0] + d[0] * (u - lf_[0]);
+    if (k + 1 >= n) return la[n - 1] + d[n - 1] * (u - lf_[n - 1]);
+    const double h = lf_[k + 1] - lf_[k], t = (u - lf_[k]) / h;
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * la[k] + (t3 - 2 * t2 + t) * h * d[k] +
+           (3 * t2 - 2 * t3) * la[k + 1] + (t3 - t2) * h * d[k + 1];
+  }
+
+  // The interval of u (see value).
+  std::size_t interval(double u) const {
+    const auto it = std::upper_bound(lf_.begin(), lf_.end(), u);
+    return it == lf_.begin() ? 0 : static_cast<std::size_t>(it - lf_.begin()) - 1;
+  }
+
+ private:
+  std::vector<double> lf_;
+};
+
+// The curve sampled at fixed frequencies: the amplitudes at ln f = u (within the reach: zero
+// beyond it).
+class CurveSampler {
+ public:
+  CurveSampler(const ControlCurve& curve, std::span<const double> freqs) : curve_(curve) {
+    const double lo = std::exp(curve.reach_lo()) * (1 - 1e-12);
+    const double hi = std::exp(curve.reach_hi()) * (1 + 1e-12);
+    for (double f : freqs) {
+      const double u = std::log(f);
+      u_.push_back(u);
+      k_.push_back(curve.interval(u));
+      inside_.push_back(f >= lo && f <= hi);
+    }
+  }
+
+  void sample(std::span<const double> la, std::vector<double>& a) {
+    curve_.slopes(la, d_);
+    a.resize(u_.size());
+    for (std::size_t i = 0; i < u_.size(); ++i)
+      a[i] = inside_[i] ? std::exp(curve_.value(la, d_, k_[i], u_[i])) : 0.0;
+  }
+
+ private:
+  const ControlCurve& curve_;
+  std::vector<double> u_;
+  std::vector<std::size_t> k_;
+  std::vector<char> inside_;
+  std::vector<double> d_;
+};
+
+// The frequencies of the returned spectrum: 50 a decade over the reach, with the control points
+// and the reach's ends.
+std::vector<double> default_grid(std::span<const double> control_freqs) {
+  const double lo = std::log10(control_freqs.front() / kReach);
+  const double hi = std::log10(control_freqs.back() * kReach);
+  const int count = std::max(2, static_cast<int>(std::ceil((hi - lo) * 50.0)) + 1);
+  std::vector<double> grid, out;
+  for (int i = 0; i < count; ++i) grid.push_back(std::pow(10.0, lo + (hi - lo) * i / (count - 1)));
+  grid.front() = control_freqs.front() / kReach;
+  grid.back() = control_freqs.back() * kReach;
+  grid.insert(grid.end(), control_freqs.begin(), control_freqs.end());
+  std::sort(grid.begin(), grid.end());
+  for (double g : grid)
+    if (out.empty() || g > out.back() * (1 + 1e-9)) out.push_back(g);
+  return out;
 }
 
 // Solves the symmetric positive definite system m x = b (m n x n, row-major) in place into b.
@@ -63,11 +148,15 @@ bool cholesky_solve(std::vector<double>& m, std::vector<double>& b, std::size_t 
   return true;
 }
 
+// The fit: ln PSA at the control periods of the curve through ln A = la, sampled on the grid the
+// spectrum is returned on (within the control points; beyond them the power laws, exact between
+// the reach's ends).
 class Problem {
  public:
   Problem(std::vector<double> lf, std::vector<double> target, double duration,
           const InverseSettings& s)
-      : lf_(std::move(lf)), target_(std::move(target)), duration_(duration), s_(s) {
+      : lf_(std::move(lf)), target_(std::move(target)), duration_(duration), s_(s), curve_(lf_),
+        grid_(fit_grid()), sampler_(curve_, grid_) {
     rv_.peak_factor = s.peak_factor;
     rv_.correction = s.correction;
     rv_.rel_tol = kForwardTol;
@@ -77,8 +166,8 @@ class Problem {
 
   // ln PSA at the control periods of the spectrum with ln A = la.
   void forward(std::span<const double> la, std::vector<double>& out) {
-    extend(lf_, la, f_, a_);
-    const SampledSpectrum spectrum(f_, a_);
+    sampler_.sample(la, a_);
+    const SampledSpectrum spectrum(grid_, a_);
     out.resize(lf_.size());
     for (std::size_t i = 0; i < lf_.size(); ++i) {
       const RvValue v =
@@ -90,13 +179,28 @@ class Problem {
   std::size_t size() const { return lf_.size(); }
   const std::vector<double>& lf() const { return lf_; }
   const std::vector<double>& ln_target() const { return ln_target_; }
+  const ControlCurve& curve() const { return curve_; }
 
  private:
+  // the returned grid within the control points, and the reach's ends
+  std::vector<double> fit_grid() const {
+    std::vector<double> cf(lf_.size());
+    for (std::size_t k = 0; k < lf_.size(); ++k) cf[k] = std::exp(lf_[k]);
+    const std::vector<double> all = default_grid(cf);
+    std::vector<double> g = {all.front()};
+    for (double f : all)
+      if (f >= cf.front() * (1 - 1e-9) && f <= cf.back() * (1 + 1e-9)) g.push_back(f);
+    g.push_back(all.back());
+    return g;
+  }
+
   std::vector<double> lf_, target_, ln_target_;
   double duration_;
   const InverseSettings& s_;
   RvSettings rv_;
-  std::vector<double> f_, a_;
+  ControlCurve curve_;
+  std::vector<double> grid_, a_;
+  CurveSampler sampler_;
 };
 
 double max_misfit(std::span<const double> ln_psa, std::span<const double> ln_target) {
@@ -112,15 +216,13 @@ std::vector<double> spectrum_from_control(std::span<const double> control_freqs,
                                           std::span<const double> control_fas,
                                           std::span<const double> freqs) {
   const std::size_t n = control_freqs.size();
-  std::vector<double> lf(n), la(n), f, a;
+  std::vector<double> lf(n), la(n), out;
   for (std::size_t i = 0; i < n; ++i) {
     lf[i] = std::log(control_freqs[i]);
     la[i] = std::log(control_fas[i]);
   }
-  extend(lf, la, f, a);
-  const SampledSpectrum s(f, a);
-  std::vector<double> out(freqs.size());
-  for (std::size_t i = 0; i < freqs.size(); ++i) out[i] = s.amplitude(freqs[i]);
+  const ControlCurve curve(lf);
+  CurveSampler(curve, freqs).sample(la, out);
   return out;
 }
 
@@ -205,11 +307,12 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
   InverseResult out;
   int it = 0;
   bool fresh = false;     // the Jacobian was just computed by differences
-  bool fresh_ok = true;   // the last step was accepted (else the Jacobian is recomputed)
+  bool renew = true;      // the Jacobian is to be computed by differences
   for (; it < s.max_iterations && max_misfit(y, lt) > s.tolerance; ++it) {
     // the Jacobian d ln PSA_i / d ln A_j by forward differences at the start and whenever a
-    // Broyden-updated one fails to give a step; Broyden's rank-one update after each step
-    if (it == 0 || !fresh_ok) {
+    // Broyden-updated one fails to give a step or gives one that cuts the misfit by less than
+    // half; Broyden's rank-one update after each step
+    if (renew) {
       for (std::size_t j = 0; j < n; ++j) {
         la_try = la;
         la_try[j] += kStep;
@@ -221,6 +324,7 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
     smooth_grad(la, dtdx, dtd);
     const double c0 = cost(y, la);
     bool accepted = false;
+    double c1 = c0;
     for (int attempt = 0; attempt < 12 && !accepted; ++attempt) {
       double diag_max = 0;
       for (std::size_t a = 0; a < n; ++a) {
@@ -241,7 +345,8 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
       }
       for (std::size_t a = 0; a < n; ++a) la_try[a] = la[a] + std::clamp(rhs[a], -3.0, 3.0);
       p.forward(la_try, y_try);
-      if (cost(y_try, la_try) < c0) {
+      c1 = cost(y_try, la_try);
+      if (c1 < c0) {
         // Broyden: J += (dy - J dx) dx^T / (dx^T dx)
         double dx2 = 0;
         for (std::size_t a = 0; a < n; ++a) dx2 += (la_try[a] - la[a]) * (la_try[a] - la[a]);
@@ -262,7 +367,7 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
     }
     weight = std::max(weight * 0.1, 1e-12);
     if (!accepted && fresh) break;  // no step lowers the misfit: the best fit is reached
-    fresh_ok = accepted;
+    renew = !fresh && (!accepted || c1 > 0.25 * c0);
     fresh = false;
   }
 
@@ -273,22 +378,10 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
     out.control_freqs[k] = std::exp(lf[k]);
     out.control_fas[k] = std::exp(la[k]);
   }
-  if (s.freqs.empty()) {
-    const double lo = std::log10(out.control_freqs.front() / kReach);
-    const double hi = std::log10(out.control_freqs.back() * kReach);
-    const int count = std::max(2, static_cast<int>(std::ceil((hi - lo) * 50.0)) + 1);
-    std::vector<double> grid;
-    for (int i = 0; i < count; ++i) grid.push_back(std::pow(10.0, lo + (hi - lo) * i / (count - 1)));
-    grid.front() = out.control_freqs.front() / kReach;
-    grid.back() = out.control_freqs.back() * kReach;
-    // with the control points, so that the returned samples are the spectrum itself
-    grid.insert(grid.end(), out.control_freqs.begin(), out.control_freqs.end());
-    std::sort(grid.begin(), grid.end());
-    for (double g : grid)
-      if (out.freqs.empty() || g > out.freqs.back() * (1 + 1e-9)) out.freqs.push_back(g);
-  } else {
+  if (s.freqs.empty())
+    out.freqs = default_grid(out.control_freqs);
+  else
     out.freqs.assign(s.freqs.begin(), s.freqs.end());
-  }
   out.fas = spectrum_from_control(out.control_freqs, out.control_fas, out.freqs);
   out.periods.assign(periods.begin(), periods.end());
   out.target.assign(psa.begin(), psa.end());
