@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@ constexpr double kEulerGamma = 0.5772;  // the constant of Davenport's form as i
 constexpr double kMinCrossings = 1.33;
 constexpr double kMinExtrema = 2.0;
 constexpr double kPeakTol = 1e-7;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 using detail::check_duration;
 
@@ -228,13 +230,14 @@ double vanmarcke_integral(double n_zero, double delta) {
 }
 
 template <bool kSingle>
-double clh_integral(double n_extrema, double xi) {
+double clh_integral(double n_extrema, double xi, double z_limit) {
   xi = std::clamp(xi, 0.0, 1.0);
   auto survival = [&](double z) {
     const double e = xi * std::exp(-z * z);
     return e >= 1.0 ? 1.0 : -std::expm1(n_extrema * std::log1p(-e));
   };
-  const double z_max = std::sqrt(std::log1p(std::max(n_extrema * xi, 0.0)) + 42.0);
+  const double z_max = std::min(clh_tail_end(n_extrema, xi), z_limit);
+  if (!(z_max > 0.0)) return 0.0;
   // in z the fall is at sqrt(ln(N xi)) on the scale 1/(2 sqrt(ln(N xi)))
   const double mode = std::sqrt(std::log(std::max(n_extrema * xi / std::numbers::ln2, 1.5)));
   const double width = 0.5 / std::max(mode, 0.5);
@@ -249,12 +252,20 @@ double clh_integral(double n_extrema, double xi) {
 double vanmarcke_peak_factor(double n_zero, double delta) {
   return vanmarcke_integral<false>(n_zero, delta);
 }
-double clh_peak_factor(double n_extrema, double xi) { return clh_integral<false>(n_extrema, xi); }
+double clh_tail_end(double n_extrema, double xi) {
+  return std::sqrt(std::log1p(std::max(n_extrema * std::clamp(xi, 0.0, 1.0), 0.0)) + 42.0);
+}
+double clh_peak_factor(double n_extrema, double xi) {
+  return clh_integral<false>(n_extrema, xi, kInfinity);
+}
 double vanmarcke_peak_factor_single(double n_zero, double delta) {
   return vanmarcke_integral<true>(n_zero, delta);
 }
 double clh_peak_factor_single(double n_extrema, double xi) {
-  return clh_integral<true>(n_extrema, xi);
+  return clh_integral<true>(n_extrema, xi, kInfinity);
+}
+double clh_peak_factor_single(double n_extrema, double xi, double z_limit) {
+  return clh_integral<true>(n_extrema, xi, z_limit);
 }
 
 double davenport_peak_factor(double n) {
