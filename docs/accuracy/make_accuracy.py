@@ -264,7 +264,8 @@ that stop the program in both modes ({", ".join(sorted(set(skipped))) or "none"}
              "specified peak-factor integration meets its tolerance. For tables that are read to "
              "the last printed digit, take the largest eps_int in the list above whose largest "
              "deviation stays below 3e-4, or run with `--rv-integration accurate`, which costs "
-             "less per value than the specified integration (bench/rv_accurate_bench) "
+             "less per value than the specified integration (bench/rv_accurate_bench; "
+             "`bench/rv_numba_compare.py` sets both beside a plain numba RVT of the same job) "
              "and does not depend on eps_int.\n")
     Path(args.out).write_text(text)
     print(f"wrote {args.out} and {png}: {n_cfg} configurations, {len(devs)} rows, "

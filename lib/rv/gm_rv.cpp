@@ -160,7 +160,9 @@ RvResult motion_from_moments(const Model& model, const PreparedCase& p, const Rv
 
   rv.y_rms = static_cast<float>(std::sqrt(m0 / rv.durrms));
   rv.zup_cl68 = model.rv.zup;
-  rv.pk_rms_cl_eq68 = cl68_numrcl_int(rv.ane, rv.xi_rv, rv.zup_cl68, scratch.sink.warnings());
+  if (peak == nullptr || !peak->cl68_factor(p, rv, rv.zup_cl68, rv.pk_rms_cl_eq68)) {
+    rv.pk_rms_cl_eq68 = cl68_numrcl_int(rv.ane, rv.xi_rv, rv.zup_cl68, scratch.sink.warnings());
+  }
   if (peak != nullptr) {
     rv.pk_rms_v76 = (*peak)(p, rv);
     rv.n_v76 = 0;

@@ -65,6 +65,13 @@ class PeakFactorOverride {
  public:
   virtual ~PeakFactorOverride() = default;
   virtual float operator()(const PreparedCase& p, const RvResult& so_far) const = 0;
+  // The Cartwright and Longuet-Higgins factor of pk_rms_cl_eq68 (its integral cut at zup) by the
+  // caller's own integration: true with `pk` set; false (the default) leaves it to the
+  // estimate's own. Called before operator(), with the same result so far.
+  virtual bool cl68_factor(const PreparedCase&, const RvResult&, float /*zup*/,
+                           float& /*pk*/) const {
+    return false;
+  }
 };
 
 // Everything the evaluation does once the moments are known: bandwidth, durations, rms

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <string>
 
+#include "numerics/explog.h"
 #include "rvt/checks.h"
 
 #include "rvt/quadrature.h"
@@ -19,6 +21,7 @@ constexpr double kEulerGamma = 0.5772;  // the constant of Davenport's form as i
 constexpr double kMinCrossings = 1.33;
 constexpr double kMinExtrema = 2.0;
 constexpr double kPeakTol = 1e-7;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 using detail::check_duration;
 
@@ -69,35 +72,42 @@ double integrate_tail(G&& g, double mode, double width, double x_max) {
 // or refinement: about half the evaluations of integrate_tail. On those panels the survival
 // functions here are smooth enough that it stays within 2e-7 relative of the converged value
 // over the counts and bandwidths of ground motions (checked in the tests against
-// integrate_tail), enough for a peak factor stored in single precision.
+// integrate_tail), enough for a peak factor stored in single precision. The survival function
+// is evaluated at all the nodes at once: g(x, out, n) sets out[i] = g(x[i]) for i < n.
+constexpr int kMaxGauss7Nodes = 7 * 14;
 template <bool kSplitFirst, class G>
 double integrate_tail_gauss7(G&& g, double mode, double width, double x_max) {
   constexpr std::array<double, 9> kSteps = {-1e300, -4, -1.5, 0, 1.5, 4, 9, 16, 25};
-  double lo = 0, sum = 0;
+  std::array<double, kMaxGauss7Nodes> x{}, w{}, value{};
+  int n = 0;
+  double lo = 0;
   bool first = true;
   auto panel = [&](double a, double b) {
     const double c = 0.5 * (a + b), h = 0.5 * (b - a);
-    double s = detail::kGaussWeights[3] * g(c);
+    x[n] = c, w[n++] = detail::kGaussWeights[3] * h;
     for (int i = 0; i < 3; ++i) {
       const double dx = h * detail::kKronrodNodes[2 * i + 1];
-      s += detail::kGaussWeights[i] * (g(c - dx) + g(c + dx));
+      x[n] = c - dx, w[n++] = detail::kGaussWeights[i] * h;
+      x[n] = c + dx, w[n++] = detail::kGaussWeights[i] * h;
     }
-    sum += s * h;
   };
   for (double k : kSteps) {
-    const double x = std::clamp(mode + k * width, 0.0, x_max);
+    const double xk = std::clamp(mode + k * width, 0.0, x_max);
     if (first) {
-      lo = x, first = false;
-    } else if (x > lo) {
+      lo = xk, first = false;
+    } else if (xk > lo) {
       if (kSplitFirst && lo == 0.0) {
         // from 0, where a narrow-band motion's Vanmarcke survival turns on as exp(-a/x): pieces
         // halving towards 0 (the CLH survival is smooth there)
-        for (double q : {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2}) panel(lo, q * x), lo = q * x;
+        for (double q : {1.0 / 16, 1.0 / 8, 1.0 / 4, 1.0 / 2}) panel(lo, q * xk), lo = q * xk;
       }
-      panel(lo, x), lo = x;
+      panel(lo, xk), lo = xk;
     }
   }
   if (lo < x_max) panel(lo, x_max);
+  g(x.data(), value.data(), n);
+  double sum = 0;
+  for (int i = 0; i < n; ++i) sum += w[i] * value[i];
   return sum;
 }
 
@@ -223,23 +233,59 @@ double vanmarcke_integral(double n_zero, double delta) {
     mode = n_eff > 2.0 ? std::sqrt(2.0 * std::log(n_eff)) : 1.18;
   }
   const double width = 1.0 / std::max(mode, 1.0);
-  if constexpr (kSingle) return integrate_tail_gauss7<true>(survival, mode, width, x_max);
+  if constexpr (kSingle) {
+    // The same survival from exponentials evaluated together: e^y - 1 in place of expm1(y)
+    // loses digits only where the terms are far below the integral's resolution (an absolute
+    // error of about 1e-16 in each term; relative 1e-16/x^2 in e^(x^2/2) - 1, whose error moves
+    // the survival only where it is 1 to within far less).
+    auto batch = [&](const double* x, double* out, int n) {
+      std::array<double, 2 * kMaxGauss7Nodes> e{};
+      for (int i = 0; i < n; ++i) e[i] = -0.5 * x[i] * x[i], e[n + i] = -c * x[i];
+      elem::exp_n(e.data(), e.data(), static_cast<std::size_t>(2 * n));
+      std::array<double, kMaxGauss7Nodes> y{};
+      for (int i = 0; i < n; ++i) {
+        const double m = e[i], em = m - 1.0, r = -em / m, q = 1.0 - e[n + i];
+        y[i] = q == 0.0 ? 0.0 : -n_zero * q / r;  // -inf where r rounds to 0
+      }
+      elem::exp_n(y.data(), y.data(), static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) {
+        const double m = e[i];
+        out[i] = x[i] <= 0 ? 1.0 : m + (m - 1.0) * (y[i] - 1.0);
+      }
+    };
+    return integrate_tail_gauss7<true>(batch, mode, width, x_max);
+  }
   return integrate_tail(survival, mode, width, x_max);
 }
 
 template <bool kSingle>
-double clh_integral(double n_extrema, double xi) {
+double clh_integral(double n_extrema, double xi, double z_limit) {
   xi = std::clamp(xi, 0.0, 1.0);
   auto survival = [&](double z) {
     const double e = xi * std::exp(-z * z);
     return e >= 1.0 ? 1.0 : -std::expm1(n_extrema * std::log1p(-e));
   };
-  const double z_max = std::sqrt(std::log1p(std::max(n_extrema * xi, 0.0)) + 42.0);
+  const double z_max = std::min(clh_tail_end(n_extrema, xi), z_limit);
+  if (!(z_max > 0.0)) return 0.0;
   // in z the fall is at sqrt(ln(N xi)) on the scale 1/(2 sqrt(ln(N xi)))
   const double mode = std::sqrt(std::log(std::max(n_extrema * xi / std::numbers::ln2, 1.5)));
   const double width = 0.5 / std::max(mode, 0.5);
   if constexpr (kSingle) {
-    return std::numbers::sqrt2 * integrate_tail_gauss7<false>(survival, mode, width, z_max);
+    // The same survival from logarithms and exponentials evaluated together: log(1 - e) in
+    // place of log1p(-e) and 1 - e^y in place of -expm1(y) err by about 1e-16 N absolute, far
+    // below the integral's resolution for the counts of ground motions.
+    auto batch = [&](const double* z, double* out, int n) {
+      std::array<double, kMaxGauss7Nodes> e{};
+      for (int i = 0; i < n; ++i) e[i] = -z[i] * z[i];
+      elem::exp_n(e.data(), e.data(), static_cast<std::size_t>(n));
+      std::array<double, kMaxGauss7Nodes> y{};
+      for (int i = 0; i < n; ++i) e[i] *= xi, y[i] = e[i] < 1.0 ? 1.0 - e[i] : 1.0;
+      elem::log_n(y.data(), y.data(), static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) y[i] *= n_extrema;
+      elem::exp_n(y.data(), y.data(), static_cast<std::size_t>(n));
+      for (int i = 0; i < n; ++i) out[i] = e[i] < 1.0 ? 1.0 - y[i] : 1.0;
+    };
+    return std::numbers::sqrt2 * integrate_tail_gauss7<false>(batch, mode, width, z_max);
   }
   return std::numbers::sqrt2 * integrate_tail(survival, mode, width, z_max);
 }
@@ -249,12 +295,20 @@ double clh_integral(double n_extrema, double xi) {
 double vanmarcke_peak_factor(double n_zero, double delta) {
   return vanmarcke_integral<false>(n_zero, delta);
 }
-double clh_peak_factor(double n_extrema, double xi) { return clh_integral<false>(n_extrema, xi); }
+double clh_tail_end(double n_extrema, double xi) {
+  return std::sqrt(std::log1p(std::max(n_extrema * std::clamp(xi, 0.0, 1.0), 0.0)) + 42.0);
+}
+double clh_peak_factor(double n_extrema, double xi) {
+  return clh_integral<false>(n_extrema, xi, kInfinity);
+}
 double vanmarcke_peak_factor_single(double n_zero, double delta) {
   return vanmarcke_integral<true>(n_zero, delta);
 }
 double clh_peak_factor_single(double n_extrema, double xi) {
-  return clh_integral<true>(n_extrema, xi);
+  return clh_integral<true>(n_extrema, xi, kInfinity);
+}
+double clh_peak_factor_single(double n_extrema, double xi, double z_limit) {
+  return clh_integral<true>(n_extrema, xi, z_limit);
 }
 
 double davenport_peak_factor(double n) {

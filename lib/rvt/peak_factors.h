@@ -81,6 +81,11 @@ double clh_peak_factor(double n_extrema, double xi);
 // peak factor in single precision; about half the work.
 double vanmarcke_peak_factor_single(double n_zero, double delta);
 double clh_peak_factor_single(double n_extrema, double xi);
+// The clh integral by the fixed rule over [0, min(z_limit, clh_tail_end)] only: the factor of an
+// integral cut at z_limit (0 for z_limit <= 0).
+double clh_peak_factor_single(double n_extrema, double xi, double z_limit);
+// Where the clh integrals end: beyond it 1 - (1 - xi e^(-z^2))^N_e is below 1e-18.
+double clh_tail_end(double n_extrema, double xi);
 double davenport_peak_factor(double n);
 double dk85_equivalent_count(double n_zero, double delta);
 double toro_mcguire_equivalent_count(double n_zero, double delta);

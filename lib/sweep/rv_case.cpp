@@ -43,27 +43,50 @@ rvt::Response engine_response(const PreparedCase& p) {
 class MethodPeakFactor final : public PeakFactorOverride {
  public:
   MethodPeakFactor(const rvt::PeakFactorMethod& method, const rvt::Moments* exact)
-      : method_(method), exact_(exact) {}
+      : method_(method), exact_(exact), clh_(method.name() == "clh") {}
   float operator()(const PreparedCase& p, const RvResult& r) const override {
     const rvt::Moments m =
         exact_ != nullptr ? *exact_ : rvt::Moments{r.amom0, r.amom1, r.amom2, r.amom4};
     // A duration or moments that are not finite (a source model that cannot scale the case)
     // give a peak factor that is not either, as the specified evaluation's is.
     const double d = r.durex;
-    if (!(d > 0.0) || !std::isfinite(d) || !std::isfinite(m.m0 + m.m1 + m.m2 + m.m4)) {
-      return std::numeric_limits<float>::quiet_NaN();
-    }
+    if (!usable(m, d)) return std::numeric_limits<float>::quiet_NaN();
     // The accurate moments' peak factor by the methods' single-precision rule (it is stored as
     // a float); the specified moments' by the converged one, as before.
     const rvt::Response response = engine_response(p);
-    const rvt::PeakFactorResult pf = exact_ != nullptr ? method_.evaluate_single(m, d, response)
-                                                       : method_.evaluate(m, d, response);
-    return static_cast<float>(pf.peak_factor);
+    if (exact_ == nullptr) return static_cast<float>(method_.evaluate(m, d, response).peak_factor);
+    if (clh_) {
+      // The same integral as the pk_rms_cl_eq68 column's where the count needs no floor and zup
+      // cuts nothing off.
+      const rvt::Counts c = rvt::counts(m, d);
+      if (c.n_extrema >= 2.0 && cl68_limit(r.zup_cl68) >= rvt::clh_tail_end(c.n_extrema, c.xi)) {
+        return r.pk_rms_cl_eq68;
+      }
+    }
+    return static_cast<float>(method_.evaluate_single(m, d, response).peak_factor);
+  }
+  // The accurate moments' pk_rms_cl_eq68: the integral of the specified estimate, by the fixed
+  // rule, with its count floored and its limit as the specified estimate has them.
+  bool cl68_factor(const PreparedCase&, const RvResult& r, float zup, float& pk) const override {
+    const double d = r.durex;
+    if (exact_ == nullptr || !usable(*exact_, d)) return false;
+    const rvt::Counts c = rvt::counts(*exact_, d);
+    if (!(c.n_extrema > 0.0)) return false;
+    const double ne = c.n_extrema <= 1.0 ? static_cast<double>(1.002f) : c.n_extrema;
+    pk = static_cast<float>(rvt::clh_peak_factor_single(ne, c.xi, cl68_limit(zup)));
+    return true;
   }
 
  private:
+  // The specified integral ends 0.1 above zup where the integrand is not yet 0 there (and in the
+  // tail, where the integrand is below 1e-18, when zup is further out).
+  static double cl68_limit(float zup) { return zup + 0.1f; }
+  static bool usable(const rvt::Moments& m, double d) {
+    return d > 0.0 && std::isfinite(d) && std::isfinite(m.m0 + m.m1 + m.m2 + m.m4);
+  }
   const rvt::PeakFactorMethod& method_;
   const rvt::Moments* exact_;
+  bool clh_;
 };
 
 const rvt::PeakFactorMethod& method_or_vanmarcke(const RvMethod& method) {

@@ -85,6 +85,30 @@ TEST(RvtPeakFactors, SinglePrecisionRuleMatchesTheConvergedIntegrals) {
   }
 }
 
+// The clh rule cut at z_limit: sqrt(2) int_0^L xi e^(-z^2) = xi sqrt(pi/2) erf(L) for one
+// extremum, and for two sqrt(2) int_0^L (2 xi e^(-z^2) - xi^2 e^(-2 z^2)) = xi sqrt(2 pi) erf(L)
+// - xi^2 sqrt(pi)/2 erf(sqrt(2) L); a limit beyond the tail's end, or none, is the whole integral.
+TEST(RvtPeakFactors, SinglePrecisionRuleCutAtALimit) {
+  for (double xi : {0.3, 1.0}) {
+    for (double limit : {0.4, 1.5, 3.0}) {
+      const double one = xi * std::sqrt(kPi / 2) * std::erf(limit);
+      const double two = xi * std::sqrt(2 * kPi) * std::erf(limit) -
+                         xi * xi * std::sqrt(kPi) / 2 * std::erf(std::sqrt(2.0) * limit);
+      EXPECT_NEAR(clh_peak_factor_single(1, xi, limit), one, 2e-7 * one) << xi << " " << limit;
+      EXPECT_NEAR(clh_peak_factor_single(2, xi, limit), two, 2e-7 * two) << xi << " " << limit;
+    }
+    for (double ne : {2.0, 40.0, 3e4}) {
+      const double end = clh_tail_end(ne, xi);
+      EXPECT_GT(end, 6.5);
+      EXPECT_EQ(clh_peak_factor_single(ne, xi, end + 1), clh_peak_factor_single(ne, xi));
+      const double whole = clh_peak_factor(ne, xi);
+      EXPECT_NEAR(clh_peak_factor_single(ne, xi, 6.0), whole, 2e-7 * whole) << ne;
+    }
+  }
+  EXPECT_EQ(clh_peak_factor_single(20, 0.5, 0.0), 0.0);
+  EXPECT_EQ(clh_peak_factor_single(20, 0.5, -1.0), 0.0);
+}
+
 TEST(RvtPeakFactors, EquivalentCountsAndNonstationarity) {
   struct Case {
     double nz, delta, dk85, tm;
