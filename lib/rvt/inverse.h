@@ -21,6 +21,9 @@
 // ones, renewed when an updated one stops cutting the misfit), with a small smoothness term on
 // the second differences of ln A that keeps control points the targets barely see (short
 // periods on the PGA plateau) on the curve of their neighbours; it fades as the fit converges.
+// Where that stalls short of the tolerance (the shape between the targets, a site peak narrower
+// than their spacing, sets the short-period PSA), a control point is added halfway between each
+// pair, on the curve so far, and the fit goes on with all of them.
 // Every iteration's PSA is the engine's forward value, so the achieved PSA reported is exactly
 // what the returned spectrum gives.
 #include <cstddef>
@@ -51,7 +54,9 @@ struct InverseResult {
   std::vector<double> periods, target;  // the targets in the order given
   std::vector<double> achieved;         // the forward RV PSA of the spectrum at each period
   std::vector<double> misfit;           // achieved/target - 1
-  std::vector<double> control_freqs, control_fas;  // the control points (ascending)
+  // the control points (ascending): the target frequencies, with the points halfway between
+  // them where those were added
+  std::vector<double> control_freqs, control_fas;
   int iterations = 0;
   bool converged = false;               // every |misfit| <= tolerance
   std::vector<std::size_t> unmet;       // indices of the periods whose misfit exceeds it
