@@ -119,7 +119,19 @@ def table():
         case("layer-gmm", "gmm21", 6.5, 20, 60, 0.03, layer=soft_layer()),
         case("layer-reg50-clh", "reg50", 6.0, 15, 100, 0.04, method="clh", layer=soft_layer()),
         case("layer-reg100", "reg100", 7.0, 30, 40, 0.02, layer=soft_layer()),
+        case("peak2-reg20-2pct", "reg20", 6.0, 20, 80, 0.03, zeta=0.02, peaks=site_peaks(2)),
+        # beyond the targets' resolution (see RESOLUTION)
+        case("layer-gmm-low", "gmm21", 6.0, 30, 60, 0.03, layer=(0.8, 0.3, 0.03)),
     ]
+
+
+# The median FAS bound of a case whose targets cannot resolve the true spectrum to 1 %: a soft
+# layer (fundamental 0.8 Hz) whose harmonics at 2.4, 4, 5.6, 7.2 Hz ..., each narrower than the
+# 0.12-0.18 decade between a ground-motion model's periods, crowd the middle of the band. The
+# inverse meets its targets within the tolerance (0.1 %) 7.6 % (median) from the true spectrum,
+# which the targets therefore cannot tell from it; the bound guards against a worse inverse, and
+# the round trip and the edges are held as for every case.
+RESOLUTION = {"layer-gmm-low": 0.10}
 
 
 def sweep(count, seed):
@@ -198,7 +210,7 @@ def evaluate(c, exe, work):
     true_g = np.exp(np.interp(np.log(gf), np.log(FREQS), np.log(a)))
     dev = np.abs(ga / true_g - 1)
     res["median"] = float(np.median(dev[mid]))
-    if res["median"] > 0.01:
+    if res["median"] > RESOLUTION.get(c["name"], 0.01):
         res["fails"].append(f"FAS median deviation {res['median']:.2%}")
     lo, hi = ga[gf <= flo], ga[gf >= fhi]
     if np.any(np.diff(lo[lo > 0]) < 0) or np.any(np.diff(hi) > 0):

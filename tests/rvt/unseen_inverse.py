@@ -11,7 +11,7 @@ the band's ends.
 
 A peak narrower than the targets' spacing is not determined by the PSA at those periods: spectra
 that differ from the true one by 2 % (median) over the band meet its targets within 0.001 %, so
-for the Q 8 peak and the two peaks the median bound is the resolution the targets allow (3 %),
+for the Q 8 peak and the two peaks the median bound is the resolution the targets allow (2 %, 3 %),
 which guards against a worse inverse, not a promise of the true spectrum. Targets no spectrum can meet give a warning naming the periods, exit status 0, a
 best fit with finite numbers; malformed targets give exit status 1 with the line.
 
@@ -78,7 +78,7 @@ def read_csv(path):
 
 
 # the median FAS bound where the targets cannot resolve the spectrum to 1 % (see above)
-FAS_BOUND = {"site-q8-between": 0.03, "two-peaks": 0.03}
+FAS_BOUND = {"site-q8-between": 0.02, "two-peaks": 0.03}
 
 
 def main():
