@@ -15,6 +15,9 @@ constexpr double kLn10 = std::numbers::ln10;
 constexpr double kReach = 10.0;  // the spectrum extends a decade beyond the control points
 constexpr double kForwardTol = 1e-8;
 constexpr double kStep = 1e-4;   // finite-difference step in ln A
+// Control points at the top whose amplitudes move the targets' ln PSA by less than kSeen (the
+// norm of their Jacobian columns) are held not to rise above the point below them.
+constexpr double kSeen = 0.02;
 
 std::string fmt(double x) { return detail::number(x); }
 
@@ -264,6 +267,14 @@ int fit(Problem& p, std::span<const double> knots, std::span<const double> lt, d
       }
       fresh = true;
     }
+    // the run of points at the top that the targets barely see
+    std::size_t top = m;
+    while (top > 1) {
+      double seen = 0;
+      for (std::size_t i = 0; i < n; ++i) seen += jac[i * m + top - 1] * jac[i * m + top - 1];
+      if (seen >= kSeen * kSeen) break;
+      --top;
+    }
     smooth_grad(la, dtdx, dtd);
     const double c0 = cost(y, la);
     bool accepted = false;
@@ -288,6 +299,8 @@ int fit(Problem& p, std::span<const double> knots, std::span<const double> lt, d
         continue;
       }
       for (std::size_t a = 0; a < m; ++a) la_try[a] = la[a] + std::clamp(rhs[a], -3.0, 3.0);
+      for (std::size_t a = std::max<std::size_t>(top, 1); a < m; ++a)
+        la_try[a] = std::min(la_try[a], la_try[a - 1]);
       p.forward(la_try, y_try);
       c1 = cost(y_try, la_try);
       if (c1 < c0) {

@@ -110,6 +110,8 @@ def table():
         case("m4-k0.03-reg50-2pct", "reg50", 4.0, 8, 80, 0.03, zeta=0.02, method="clh"),
         case("m6-k0.05-reg100-tm", "reg100", 6.0, 20, 50, 0.05, method="toro-mcguire",
              corr="cubic"),
+        case("m5.2-k0.02-reg100-10pct", "reg100", 5.17, 42, 123, 0.0217, zeta=0.1, method="clh",
+             corr="cubic"),
         case("peak1-gmm", "gmm21", 6.0, 15, 80, 0.03, peaks=site_peaks(1)),
         case("peak1-reg30-dav", "reg30", 5.5, 12, 60, 0.04, method="davenport",
              peaks=site_peaks(1)),
