@@ -18,22 +18,107 @@ constexpr double kStep = 1e-4;   // finite-difference step in ln A
 
 std::string fmt(double x) { return detail::number(x); }
 
-// The control points extended by a point a decade beyond each end (the power-law extrapolation).
-void extend(std::span<const double> lf, std::span<const double> la, std::vector<double>& f,
-            std::vector<double>& a) {
-  const std::size_t n = lf.size();
-  const double s_lo = std::clamp((la[1] - la[0]) / (lf[1] - lf[0]), 0.0, 2.0);
-  const double s_hi = std::min((la[n - 1] - la[n - 2]) / (lf[n - 1] - lf[n - 2]), 0.0);
-  f.resize(n + 2);
-  a.resize(n + 2);
-  f[0] = std::exp(lf[0] - kLn10);
-  a[0] = std::exp(la[0] - s_lo * kLn10);
-  for (std::size_t i = 0; i < n; ++i) {
-    f[i + 1] = std::exp(lf[i]);
-    a[i + 1] = std::exp(la[i]);
+// The curve through the control points (ln A = la at ln f = lf, ascending): a cubic in ln A over
+// ln f on each interval whose slopes at the points follow the shape of the points (a limited
+// weighted mean of the neighbouring secants: flat at a local peak or trough, between the secants
+// elsewhere), so the curve is monotone wherever the points are and overshoots none of them; power
+// laws beyond the ends whose slopes continue the outermost intervals (held to [0, 2] below and
+// to at most 0 above) and are the curve's slopes at its ends; zero a decade beyond each end.
+class ControlCurve {
+ public:
+  explicit ControlCurve(std::span<const double> lf) : lf_(lf.begin(), lf.end()) {}
+
+  std::size_t size() const { return lf_.size(); }
+  double reach_lo() const { return lf_.front() - kLn10; }
+  double reach_hi() const { return lf_.back() + kLn10; }
+
+  // The slopes at the control points for ln A = la (d[0] and d[n-1]: the extrapolations').
+  void slopes(std::span<const double> la, std::vector<double>& d) const {
+    const std::size_t n = lf_.size();
+    d.resize(n);
+    auto secant = [&](std::size_t k) { return (la[k + 1] - la[k]) / (lf_[k + 1] - lf_[k]); };
+    d[0] = std::clamp(secant(0), 0.0, 2.0);
+    d[n - 1] = std::min(secant(n - 2), 0.0);
+    for (std::size_t k = 1; k + 1 < n; ++k) {
+      const double h0 = lf_[k] - lf_[k - 1], h1 = lf_[k + 1] - lf_[k];
+      const double s0 = secant(k - 1), s1 = secant(k);
+      if (s0 * s1 <= 0) {
+        d[k] = 0;
+        continue;
+      }
+      const double mean = (s0 * h1 + s1 * h0) / (h0 + h1);
+      d[k] = std::copysign(std::min({std::abs(s0), std::abs(s1), 0.5 * std::abs(mean)}), s0) * 2;
+    }
   }
-  f[n + 1] = std::exp(lf[n - 1] + kLn10);
-  a[n + 1] = std::exp(la[n - 1] + s_hi * kLn10);
+
+  // ln A at ln f = u (inside the reach) on interval k (the index of the control point at or
+  // below u; n - 1 above the last, and below the first the extrapolation).
+  double value(std::span<const double> la, std::span<const double> d, std::size_t k,
+               double u) const {
+    const std::size_t n = lf_.size();
+    if (u <= lf_[0]) return la[0] + d[0] * (u - lf_[0]);
+    if (k + 1 >= n) return la[n - 1] + d[n - 1] * (u - lf_[n - 1]);
+    const double h = lf_[k + 1] - lf_[k], t = (u - lf_[k]) / h;
+    const double t2 = t * t, t3 = t2 * t;
+    return (2 * t3 - 3 * t2 + 1) * la[k] + (t3 - 2 * t2 + t) * h * d[k] +
+           (3 * t2 - 2 * t3) * la[k + 1] + (t3 - t2) * h * d[k + 1];
+  }
+
+  // The interval of u (see value).
+  std::size_t interval(double u) const {
+    const auto it = std::upper_bound(lf_.begin(), lf_.end(), u);
+    return it == lf_.begin() ? 0 : static_cast<std::size_t>(it - lf_.begin()) - 1;
+  }
+
+ private:
+  std::vector<double> lf_;
+};
+
+// The curve sampled at fixed frequencies: the amplitudes at ln f = u (within the reach: zero
+// beyond it).
+class CurveSampler {
+ public:
+  CurveSampler(const ControlCurve& curve, std::span<const double> freqs) : curve_(curve) {
+    const double lo = std::exp(curve.reach_lo()) * (1 - 1e-12);
+    const double hi = std::exp(curve.reach_hi()) * (1 + 1e-12);
+    for (double f : freqs) {
+      const double u = std::log(f);
+      u_.push_back(u);
+      k_.push_back(curve.interval(u));
+      inside_.push_back(f >= lo && f <= hi);
+    }
+  }
+
+  void sample(std::span<const double> la, std::vector<double>& a) {
+    curve_.slopes(la, d_);
+    a.resize(u_.size());
+    for (std::size_t i = 0; i < u_.size(); ++i)
+      a[i] = inside_[i] ? std::exp(curve_.value(la, d_, k_[i], u_[i])) : 0.0;
+  }
+
+ private:
+  const ControlCurve& curve_;
+  std::vector<double> u_;
+  std::vector<std::size_t> k_;
+  std::vector<char> inside_;
+  std::vector<double> d_;
+};
+
+// The frequencies of the returned spectrum: 50 a decade over the reach, with the control points
+// and the reach's ends.
+std::vector<double> default_grid(std::span<const double> control_freqs) {
+  const double lo = std::log10(control_freqs.front() / kReach);
+  const double hi = std::log10(control_freqs.back() * kReach);
+  const int count = std::max(2, static_cast<int>(std::ceil((hi - lo) * 50.0)) + 1);
+  std::vector<double> grid, out;
+  for (int i = 0; i < count; ++i) grid.push_back(std::pow(10.0, lo + (hi - lo) * i / (count - 1)));
+  grid.front() = control_freqs.front() / kReach;
+  grid.back() = control_freqs.back() * kReach;
+  grid.insert(grid.end(), control_freqs.begin(), control_freqs.end());
+  std::sort(grid.begin(), grid.end());
+  for (double g : grid)
+    if (out.empty() || g > out.back() * (1 + 1e-9)) out.push_back(g);
+  return out;
 }
 
 // Solves the symmetric positive definite system m x = b (m n x n, row-major) in place into b.
@@ -63,40 +148,53 @@ bool cholesky_solve(std::vector<double>& m, std::vector<double>& b, std::size_t 
   return true;
 }
 
+// The returned grid within the target frequencies (ln f = lf, ascending), and the reach's ends.
+std::vector<double> fit_grid(std::span<const double> lf) {
+  std::vector<double> cf(lf.size());
+  for (std::size_t k = 0; k < lf.size(); ++k) cf[k] = std::exp(lf[k]);
+  const std::vector<double> all = default_grid(cf);
+  std::vector<double> g = {all.front()};
+  for (double f : all)
+    if (f >= cf.front() * (1 - 1e-9) && f <= cf.back() * (1 + 1e-9)) g.push_back(f);
+  g.push_back(all.back());
+  return g;
+}
+
+// The forward problem: ln PSA at the target periods (ln fn = lf) of the curve through the
+// control points (ln f = knots: the target frequencies, perhaps with points between them) with
+// ln A = la there, sampled on `grid` (within the targets the grid the spectrum is returned on;
+// beyond them the power laws, exact between the reach's ends).
 class Problem {
  public:
-  Problem(std::vector<double> lf, std::vector<double> target, double duration,
-          const InverseSettings& s)
-      : lf_(std::move(lf)), target_(std::move(target)), duration_(duration), s_(s) {
+  Problem(std::span<const double> lf, std::span<const double> knots, std::span<const double> grid,
+          double duration, const InverseSettings& s)
+      : lf_(lf.begin(), lf.end()), grid_(grid.begin(), grid.end()), duration_(duration),
+        damping_(s.damping), curve_(knots), sampler_(curve_, grid_) {
     rv_.peak_factor = s.peak_factor;
     rv_.correction = s.correction;
     rv_.rel_tol = kForwardTol;
-    ln_target_.resize(target_.size());
-    for (std::size_t i = 0; i < target_.size(); ++i) ln_target_[i] = std::log(target_[i]);
   }
 
-  // ln PSA at the control periods of the spectrum with ln A = la.
   void forward(std::span<const double> la, std::vector<double>& out) {
-    extend(lf_, la, f_, a_);
-    const SampledSpectrum spectrum(f_, a_);
+    sampler_.sample(la, a_);
+    const SampledSpectrum spectrum(grid_, a_);
     out.resize(lf_.size());
     for (std::size_t i = 0; i < lf_.size(); ++i) {
       const RvValue v =
-          rv_value(spectrum, duration_, Response::oscillator(std::exp(-lf_[i]), s_.damping), rv_);
+          rv_value(spectrum, duration_, Response::oscillator(std::exp(-lf_[i]), damping_), rv_);
       out[i] = v.status == Status::ok && v.value > 0 ? std::log(v.value) : -1e3;
     }
   }
 
-  std::size_t size() const { return lf_.size(); }
-  const std::vector<double>& lf() const { return lf_; }
-  const std::vector<double>& ln_target() const { return ln_target_; }
+  const ControlCurve& curve() const { return curve_; }
 
  private:
-  std::vector<double> lf_, target_, ln_target_;
-  double duration_;
-  const InverseSettings& s_;
+  std::vector<double> lf_, grid_;
+  double duration_, damping_;
   RvSettings rv_;
-  std::vector<double> f_, a_;
+  ControlCurve curve_;
+  CurveSampler sampler_;
+  std::vector<double> a_;
 };
 
 double max_misfit(std::span<const double> ln_psa, std::span<const double> ln_target) {
@@ -106,21 +204,132 @@ double max_misfit(std::span<const double> ln_psa, std::span<const double> ln_tar
   return worst;
 }
 
+// Levenberg-Marquardt steps in ln A at the control points `knots` from la (with y = ln PSA
+// there) toward ln PSA = lt, until every misfit is within the tolerance, `max_iterations` pass,
+// no step lowers the cost or, with `until_stall`, ten passes have not halved the misfit. The
+// smoothness weight starts at `weight` and falls tenfold a pass. Returns the passes made.
+int fit(Problem& p, std::span<const double> knots, std::span<const double> lt, double tolerance,
+        int max_iterations, bool until_stall, double weight, std::vector<double>& la,
+        std::vector<double>& y) {
+  const std::size_t n = lt.size(), m = knots.size();
+  // the smoothness operator: second differences of ln A per unit ln f, at the inner points
+  auto smooth_grad = [&](std::span<const double> x, std::vector<double>& dtdx,
+                         std::vector<double>& dtd) {
+    dtdx.assign(m, 0.0);
+    dtd.assign(m * m, 0.0);
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+      const double h1 = knots[k] - knots[k - 1], h2 = knots[k + 1] - knots[k];
+      const double c[3] = {1.0 / h1, -(1.0 / h1 + 1.0 / h2), 1.0 / h2};
+      const double d = c[0] * x[k - 1] + c[1] * x[k] + c[2] * x[k + 1];
+      for (int a = 0; a < 3; ++a) {
+        dtdx[k - 1 + a] += c[a] * d;
+        for (int b = 0; b < 3; ++b) dtd[(k - 1 + a) * m + (k - 1 + b)] += c[a] * c[b];
+      }
+    }
+  };
+  auto smooth_cost = [&](std::span<const double> x) {
+    double sum = 0;
+    for (std::size_t k = 1; k + 1 < m; ++k) {
+      const double h1 = knots[k] - knots[k - 1], h2 = knots[k + 1] - knots[k];
+      const double d = (x[k + 1] - x[k]) / h2 - (x[k] - x[k - 1]) / h1;
+      sum += d * d;
+    }
+    return sum;
+  };
+  auto cost = [&](const std::vector<double>& yy, std::span<const double> x) {
+    double c = 0;
+    for (std::size_t i = 0; i < n; ++i) c += (yy[i] - lt[i]) * (yy[i] - lt[i]);
+    return c + weight * smooth_cost(x);
+  };
+
+  std::vector<double> y_try, la_try(m), jac(n * m), mat(m * m), rhs(m), dtdx, dtd, yj, history;
+  double mu = 1e-3;
+  int it = 0;
+  bool fresh = false;     // the Jacobian was just computed by differences
+  bool renew = true;      // the Jacobian is to be computed by differences
+  for (; it < max_iterations; ++it) {
+    const double worst = max_misfit(y, lt);
+    if (worst <= tolerance) break;
+    if (until_stall && it >= 10 && worst > 0.5 * history[it - 10]) break;
+    history.push_back(worst);
+    // the Jacobian d ln PSA_i / d ln A_j by forward differences at the start and whenever a
+    // Broyden-updated one fails to give a step or gives one that cuts the misfit by less than
+    // half; Broyden's rank-one update after each step
+    if (renew) {
+      for (std::size_t j = 0; j < m; ++j) {
+        la_try = la;
+        la_try[j] += kStep;
+        p.forward(la_try, yj);
+        for (std::size_t i = 0; i < n; ++i) jac[i * m + j] = (yj[i] - y[i]) / kStep;
+      }
+      fresh = true;
+    }
+    smooth_grad(la, dtdx, dtd);
+    const double c0 = cost(y, la);
+    bool accepted = false;
+    double c1 = c0;
+    for (int attempt = 0; attempt < 12 && !accepted; ++attempt) {
+      double diag_max = 0;
+      for (std::size_t a = 0; a < m; ++a) {
+        for (std::size_t b = 0; b < m; ++b) {
+          double v = 0;
+          for (std::size_t i = 0; i < n; ++i) v += jac[i * m + a] * jac[i * m + b];
+          mat[a * m + b] = v + weight * dtd[a * m + b];
+        }
+        diag_max = std::max(diag_max, mat[a * m + a]);
+        double g = 0;
+        for (std::size_t i = 0; i < n; ++i) g += jac[i * m + a] * (lt[i] - y[i]);
+        rhs[a] = g - weight * dtdx[a];
+      }
+      for (std::size_t a = 0; a < m; ++a)
+        mat[a * m + a] += mu * (mat[a * m + a] + 1e-6 * diag_max);
+      if (!cholesky_solve(mat, rhs, m)) {
+        mu *= 4;
+        continue;
+      }
+      for (std::size_t a = 0; a < m; ++a) la_try[a] = la[a] + std::clamp(rhs[a], -3.0, 3.0);
+      p.forward(la_try, y_try);
+      c1 = cost(y_try, la_try);
+      if (c1 < c0) {
+        // Broyden: J += (dy - J dx) dx^T / (dx^T dx)
+        double dx2 = 0;
+        for (std::size_t a = 0; a < m; ++a) dx2 += (la_try[a] - la[a]) * (la_try[a] - la[a]);
+        if (dx2 > 0)
+          for (std::size_t i = 0; i < n; ++i) {
+            double jdx = 0;
+            for (std::size_t a = 0; a < m; ++a) jdx += jac[i * m + a] * (la_try[a] - la[a]);
+            const double r = (y_try[i] - y[i] - jdx) / dx2;
+            for (std::size_t a = 0; a < m; ++a) jac[i * m + a] += r * (la_try[a] - la[a]);
+          }
+        la = la_try;
+        y = y_try;
+        mu = std::max(mu / 3, 1e-9);
+        accepted = true;
+      } else {
+        mu *= 4;
+      }
+    }
+    weight = std::max(weight * 0.1, 1e-12);
+    if (!accepted && fresh) break;  // no step lowers the misfit: the best fit is reached
+    renew = !fresh && (!accepted || c1 > 0.25 * c0);
+    fresh = false;
+  }
+  return it;
+}
+
 }  // namespace
 
 std::vector<double> spectrum_from_control(std::span<const double> control_freqs,
                                           std::span<const double> control_fas,
                                           std::span<const double> freqs) {
   const std::size_t n = control_freqs.size();
-  std::vector<double> lf(n), la(n), f, a;
+  std::vector<double> lf(n), la(n), out;
   for (std::size_t i = 0; i < n; ++i) {
     lf[i] = std::log(control_freqs[i]);
     la[i] = std::log(control_fas[i]);
   }
-  extend(lf, la, f, a);
-  const SampledSpectrum s(f, a);
-  std::vector<double> out(freqs.size());
-  for (std::size_t i = 0; i < freqs.size(); ++i) out[i] = s.amplitude(freqs[i]);
+  const ControlCurve curve(lf);
+  CurveSampler(curve, freqs).sample(la, out);
   return out;
 }
 
@@ -155,8 +364,9 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
       throw ArgumentError("periods must not repeat, but " + fmt(periods[order[k]]) +
                           " s is given twice.");
   }
-  Problem p(lf, target, duration, s);
-  const std::vector<double>& lt = p.ln_target();
+  std::vector<double> lt(n);
+  for (std::size_t k = 0; k < n; ++k) lt[k] = std::log(target[k]);
+  const std::vector<double> grid = fit_grid(lf);
 
   // Vanmarcke's narrow-band start: A = PSA / pf sqrt(2 zeta D_rms / (pi fn)), pf from the
   // oscillator's crossings over D.
@@ -169,126 +379,50 @@ InverseResult inverse_rvt(std::span<const double> periods, std::span<const doubl
                                                  (std::numbers::pi * fn));
   }
 
-  // the smoothness operator: second differences of ln A per unit ln f, at the inner points
-  auto smooth_grad = [&](std::span<const double> x, std::vector<double>& dtdx,
-                         std::vector<double>& dtd) {
-    dtdx.assign(n, 0.0);
-    dtd.assign(n * n, 0.0);
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-      const double h1 = lf[k] - lf[k - 1], h2 = lf[k + 1] - lf[k];
-      const double c[3] = {1.0 / h1, -(1.0 / h1 + 1.0 / h2), 1.0 / h2};
-      const double d = c[0] * x[k - 1] + c[1] * x[k] + c[2] * x[k + 1];
-      for (int a = 0; a < 3; ++a) {
-        dtdx[k - 1 + a] += c[a] * d;
-        for (int b = 0; b < 3; ++b) dtd[(k - 1 + a) * n + (k - 1 + b)] += c[a] * c[b];
-      }
-    }
-  };
-  auto smooth_cost = [&](std::span<const double> x) {
-    double sum = 0;
-    for (std::size_t k = 1; k + 1 < n; ++k) {
-      const double h1 = lf[k] - lf[k - 1], h2 = lf[k + 1] - lf[k];
-      const double d = (x[k + 1] - x[k]) / h2 - (x[k] - x[k - 1]) / h1;
-      sum += d * d;
-    }
-    return sum;
-  };
-
-  std::vector<double> y, y_try, la_try(n), jac(n * n), m(n * n), rhs(n), dtdx, dtd, yj;
-  p.forward(la, y);
-  double weight = 1e-3, mu = 1e-3;
-  auto cost = [&](const std::vector<double>& yy, std::span<const double> x) {
-    double c = 0;
-    for (std::size_t i = 0; i < n; ++i) c += (yy[i] - lt[i]) * (yy[i] - lt[i]);
-    return c + weight * smooth_cost(x);
-  };
-  InverseResult out;
+  // First the control points at the target frequencies alone. Where a target's shape between
+  // them (a site peak narrower than their spacing) keeps that curve from the targets, a point
+  // halfway between each pair is added, on the curve so far, and the fit goes on with those
+  // free as well.
+  std::vector<double> knots = lf, y;
   int it = 0;
-  bool fresh = false;     // the Jacobian was just computed by differences
-  bool fresh_ok = true;   // the last step was accepted (else the Jacobian is recomputed)
-  for (; it < s.max_iterations && max_misfit(y, lt) > s.tolerance; ++it) {
-    // the Jacobian d ln PSA_i / d ln A_j by forward differences at the start and whenever a
-    // Broyden-updated one fails to give a step; Broyden's rank-one update after each step
-    if (it == 0 || !fresh_ok) {
-      for (std::size_t j = 0; j < n; ++j) {
-        la_try = la;
-        la_try[j] += kStep;
-        p.forward(la_try, yj);
-        for (std::size_t i = 0; i < n; ++i) jac[i * n + j] = (yj[i] - y[i]) / kStep;
-      }
-      fresh = true;
-    }
-    smooth_grad(la, dtdx, dtd);
-    const double c0 = cost(y, la);
-    bool accepted = false;
-    for (int attempt = 0; attempt < 12 && !accepted; ++attempt) {
-      double diag_max = 0;
-      for (std::size_t a = 0; a < n; ++a) {
-        for (std::size_t b = 0; b < n; ++b) {
-          double v = 0;
-          for (std::size_t i = 0; i < n; ++i) v += jac[i * n + a] * jac[i * n + b];
-          m[a * n + b] = v + weight * dtd[a * n + b];
-        }
-        diag_max = std::max(diag_max, m[a * n + a]);
-        double g = 0;
-        for (std::size_t i = 0; i < n; ++i) g += jac[i * n + a] * (lt[i] - y[i]);
-        rhs[a] = g - weight * dtdx[a];
-      }
-      for (std::size_t a = 0; a < n; ++a) m[a * n + a] += mu * (m[a * n + a] + 1e-6 * diag_max);
-      if (!cholesky_solve(m, rhs, n)) {
-        mu *= 4;
-        continue;
-      }
-      for (std::size_t a = 0; a < n; ++a) la_try[a] = la[a] + std::clamp(rhs[a], -3.0, 3.0);
-      p.forward(la_try, y_try);
-      if (cost(y_try, la_try) < c0) {
-        // Broyden: J += (dy - J dx) dx^T / (dx^T dx)
-        double dx2 = 0;
-        for (std::size_t a = 0; a < n; ++a) dx2 += (la_try[a] - la[a]) * (la_try[a] - la[a]);
-        if (dx2 > 0)
-          for (std::size_t i = 0; i < n; ++i) {
-            double jdx = 0;
-            for (std::size_t a = 0; a < n; ++a) jdx += jac[i * n + a] * (la_try[a] - la[a]);
-            const double r = (y_try[i] - y[i] - jdx) / dx2;
-            for (std::size_t a = 0; a < n; ++a) jac[i * n + a] += r * (la_try[a] - la[a]);
-          }
-        la = la_try;
-        y = y_try;
-        mu = std::max(mu / 3, 1e-9);
-        accepted = true;
-      } else {
-        mu *= 4;
+  {
+    Problem p(lf, knots, grid, duration, s);
+    p.forward(la, y);
+    it = fit(p, knots, lt, s.tolerance, s.max_iterations, true, 1e-3, la, y);
+  }
+  if (max_misfit(y, lt) > s.tolerance && n >= 2) {
+    const ControlCurve before(knots);
+    std::vector<double> d;
+    before.slopes(la, d);
+    std::vector<double> knots2, la2;
+    for (std::size_t k = 0; k < n; ++k) {
+      knots2.push_back(knots[k]);
+      la2.push_back(la[k]);
+      if (k + 1 < n) {
+        const double u = 0.5 * (knots[k] + knots[k + 1]);
+        knots2.push_back(u);
+        la2.push_back(before.value(la, d, k, u));
       }
     }
-    weight = std::max(weight * 0.1, 1e-12);
-    if (!accepted && fresh) break;  // no step lowers the misfit: the best fit is reached
-    fresh_ok = accepted;
-    fresh = false;
+    knots = std::move(knots2);
+    la = std::move(la2);
+    Problem p(lf, knots, grid, duration, s);
+    p.forward(la, y);
+    it += fit(p, knots, lt, s.tolerance, s.max_iterations, false, 1e-4, la, y);
   }
 
+  InverseResult out;
   out.iterations = it;
-  out.control_freqs.resize(n);
-  out.control_fas.resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    out.control_freqs[k] = std::exp(lf[k]);
-    out.control_fas[k] = std::exp(la[k]);
+  for (std::size_t k = 0; k < knots.size(); ++k) {
+    out.control_freqs.push_back(std::exp(knots[k]));
+    out.control_fas.push_back(std::exp(la[k]));
   }
   if (s.freqs.empty()) {
-    const double lo = std::log10(out.control_freqs.front() / kReach);
-    const double hi = std::log10(out.control_freqs.back() * kReach);
-    const int count = std::max(2, static_cast<int>(std::ceil((hi - lo) * 50.0)) + 1);
-    std::vector<double> grid;
-    for (int i = 0; i < count; ++i) grid.push_back(std::pow(10.0, lo + (hi - lo) * i / (count - 1)));
-    grid.front() = out.control_freqs.front() / kReach;
-    grid.back() = out.control_freqs.back() * kReach;
-    // with the control points, so that the returned samples are the spectrum itself
-    grid.insert(grid.end(), out.control_freqs.begin(), out.control_freqs.end());
-    std::sort(grid.begin(), grid.end());
-    for (double g : grid)
-      if (out.freqs.empty() || g > out.freqs.back() * (1 + 1e-9)) out.freqs.push_back(g);
-  } else {
+    std::vector<double> target_freqs(n);
+    for (std::size_t k = 0; k < n; ++k) target_freqs[k] = std::exp(lf[k]);
+    out.freqs = default_grid(target_freqs);
+  } else
     out.freqs.assign(s.freqs.begin(), s.freqs.end());
-  }
   out.fas = spectrum_from_control(out.control_freqs, out.control_fas, out.freqs);
   out.periods.assign(periods.begin(), periods.end());
   out.target.assign(psa.begin(), psa.end());

@@ -3,20 +3,29 @@
 // target PSA.
 //
 // The spectrum is represented by its amplitudes at the oscillator frequencies fn_i = 1/T_i of
-// the targets (the control points), interpolated log-log between them, and extrapolated beyond
-// them by power laws that continue the outermost intervals: below the lowest control frequency
-// with that interval's slope held to [0, 2] (an acceleration spectrum falling toward low
-// frequencies no faster than the omega-square f^2), above the highest with that interval's slope
-// held to at most 0 (flat or falling). It is zero below a tenth of the lowest and above ten times
-// the highest control frequency.
+// the targets (the control points), joined by a shape-preserving cubic in ln A over ln f (on
+// each interval a cubic whose slopes at the points are a limited weighted mean of the
+// neighbouring secants: monotone wherever the points are, flat at a peak or trough among them,
+// never beyond the points' range), and extrapolated beyond them by power laws that continue the
+// outermost intervals: below the lowest control frequency with that interval's slope held to
+// [0, 2] (an acceleration spectrum falling toward low frequencies no faster than the
+// omega-square f^2), above the highest with that interval's slope held to at most 0 (flat or
+// falling); the cubic meets them with their slopes. It is zero below a tenth of the lowest and
+// above ten times the highest control frequency. The fit works on the curve sampled at the
+// frequencies it is returned on (50 a decade and the control points), log-log between samples,
+// which is the spectrum returned.
 //
 // Start: Vanmarcke's narrow-band relation, PSA_i = pf sqrt(m0/D_rms) with m0 ~ A(fn)^2 pi fn/(2
 // zeta). Then damped Gauss-Newton (Levenberg-Marquardt) steps in ln A, the Jacobian of ln PSA by
-// finite differences of the forward engine, with a small smoothness term on the second
-// differences of ln A that keeps control points the targets barely see (short periods on the PGA
-// plateau) on the curve of their neighbours; it fades as the fit converges. Every iteration's PSA
-// is the engine's forward value, so the achieved PSA reported is exactly what the returned
-// spectrum gives.
+// finite differences of the forward engine (updated by Broyden's rank-one rule between fresh
+// ones, renewed when an updated one stops cutting the misfit), with a small smoothness term on
+// the second differences of ln A that keeps control points the targets barely see (short
+// periods on the PGA plateau) on the curve of their neighbours; it fades as the fit converges.
+// Where that stalls short of the tolerance (the shape between the targets, a site peak narrower
+// than their spacing, sets the short-period PSA), a control point is added halfway between each
+// pair, on the curve so far, and the fit goes on with all of them.
+// Every iteration's PSA is the engine's forward value, so the achieved PSA reported is exactly
+// what the returned spectrum gives.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -45,7 +54,9 @@ struct InverseResult {
   std::vector<double> periods, target;  // the targets in the order given
   std::vector<double> achieved;         // the forward RV PSA of the spectrum at each period
   std::vector<double> misfit;           // achieved/target - 1
-  std::vector<double> control_freqs, control_fas;  // the control points (ascending)
+  // the control points (ascending): the target frequencies, with the points halfway between
+  // them where those were added
+  std::vector<double> control_freqs, control_fas;
   int iterations = 0;
   bool converged = false;               // every |misfit| <= tolerance
   std::vector<std::size_t> unmet;       // indices of the periods whose misfit exceeds it
