@@ -124,19 +124,8 @@ RvMoments stored(const rvt::Moments& m) {
                    static_cast<float>(m.m4)};
 }
 
-// The six Gauss-Legendre nodes of the panel [lo, hi] in ln f, as frequencies (Hz), in pairs
-// e^c e^(-+h x) from the centre c outwards.
-void panel_nodes(double lo, double hi, float* out) {
-  const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo), ec = std::exp(c);
-  for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
-    const double e = std::exp(-h * kGaussNodes[k]);
-    out[2 * k] = static_cast<float>(ec * e);
-    out[2 * k + 1] = static_cast<float>(ec * (1.0 / e));
-  }
-}
-
-// The Gauss weights of a panel of half-width h times A^2 at its six nodes (in panel_nodes'
-// order).
+// The Gauss weights of a panel of half-width h times A^2 at its six nodes, in pairs c -+ h x
+// from the centre c outwards.
 void gauss_weighted(double h, const float* a, double* g) {
   std::size_t j = 0;
   for (double w : kGaussWeights) {
@@ -165,11 +154,15 @@ double newton_value(const double* t, const double* c, double x) {
   return v;
 }
 
-// The fit of ln A over panel i of the memo from the spectrum a at the frequencies f of its
-// Chebyshev points; unusable where the spectrum is not a positive normal float at those points
-// or the panel's own nodes, or the fit misses ln A at the panel's nodes by more than
-// kFitTolerance.
-void fit_panel(SpectrumNodesMemo& memo, int i, const float* f, const float* a) {
+// The logarithms a panel's fit is made from: of the frequencies of its Chebyshev points and of
+// the spectrum there, then of the frequencies of the panel's own nodes and of the spectrum there.
+constexpr int kFitLogs = 2 * kFitPoints + 2 * SpectrumNodesMemo::kNodesPerPanel;
+
+// The fit of ln A over panel i of the memo from the spectrum a at its Chebyshev points and the
+// logarithms `logs` (kFitLogs of them); unusable where the spectrum is not a positive normal
+// float at those points or the panel's own nodes, or the fit misses ln A at the panel's nodes
+// by more than kFitTolerance.
+void fit_panel(SpectrumNodesMemo& memo, int i, const float* a, const double* logs) {
   const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
   const double c = 0.5 * (lo + hi), inv_h = 2.0 / (hi - lo);
   auto positive = [](float v) { return v >= std::numeric_limits<float>::min() && std::isfinite(v); };
@@ -178,16 +171,18 @@ void fit_panel(SpectrumNodesMemo& memo, int i, const float* f, const float* a) {
   memo.fit[i] = SpectrumNodesMemo::Fit::unusable;
   for (int j = 0; j < kFitPoints; ++j) {
     if (!positive(a[j])) return;
-    t[j] = (std::log(static_cast<double>(f[j])) - c) * inv_h;
-    k[j] = std::log(static_cast<double>(a[j]));
+    t[j] = (logs[j] - c) * inv_h;
+    k[j] = logs[kFitPoints + j];
   }
   for (int m = 1; m < kFitPoints; ++m) {
     for (int j = kFitPoints - 1; j >= m; --j) k[j] = (k[j] - k[j - 1]) / (t[j] - t[j - m]);
   }
-  for (std::size_t j = 6 * static_cast<std::size_t>(i), e = j + 6; j < e; ++j) {
-    if (!positive(memo.a[j])) return;
-    const double x = (std::log(static_cast<double>(memo.f[j])) - c) * inv_h;
-    const double miss = newton_value(t, k, x) - std::log(static_cast<double>(memo.a[j]));
+  const std::size_t at = SpectrumNodesMemo::kNodesPerPanel * static_cast<std::size_t>(i);
+  const double* own = logs + 2 * kFitPoints;
+  for (int j = 0; j < SpectrumNodesMemo::kNodesPerPanel; ++j) {
+    if (!positive(memo.a[at + static_cast<std::size_t>(j)])) return;
+    const double x = (own[j] - c) * inv_h;
+    const double miss = newton_value(t, k, x) - own[SpectrumNodesMemo::kNodesPerPanel + j];
     if (!(std::fabs(miss) <= kFitTolerance)) return;
   }
   memo.fit[i] = SpectrumNodesMemo::Fit::made;
@@ -291,16 +286,23 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     const auto& site = model.site_amp_params;
     for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
     std::sort(breaks.begin(), breaks.begin() + nb);
+    // The six Gauss-Legendre nodes of each panel, in pairs c -+ h x from its centre c outwards,
+    // as the nearest float frequencies (Hz).
     std::size_t n = 0;
-    for (int i = 0; i + 1 < nb; ++i, n += 6) panel_nodes(breaks[i], breaks[i + 1], &memo.f[n]);
+    for (int i = 0; i + 1 < nb; ++i) {
+      const double c = 0.5 * (breaks[i] + breaks[i + 1]), h = 0.5 * (breaks[i + 1] - breaks[i]);
+      for (double x : kGaussNodes) memo.f_node[n++] = c - h * x, memo.f_node[n++] = c + h * x;
+    }
+    elem::exp_n(memo.f_node.data(), memo.f_node.data(), n);
+    for (std::size_t j = 0; j < n; ++j) {
+      memo.f[j] = static_cast<float>(memo.f_node[j]);
+      memo.f_node[j] = memo.f[j];
+    }
     spectrum_at(model, ground, memo.f.data(), memo.a.data(), n, scratch);
     for (int i = 0; i + 1 < nb; ++i) {
       const double h = 0.5 * (breaks[i + 1] - breaks[i]);
       gauss_weighted(h, &memo.a[6 * static_cast<std::size_t>(i)],
                      &memo.weighted[6 * static_cast<std::size_t>(i)]);
-      for (std::size_t j = 6 * static_cast<std::size_t>(i), e = j + 6; j < e; ++j) {
-        memo.f_node[j] = memo.f[j];
-      }
     }
     std::fill(memo.fit.begin(), memo.fit.begin() + std::max(nb - 1, 0),
               SpectrumNodesMemo::Fit::not_made);
@@ -354,22 +356,37 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
   // The fits of the cut panels that have none yet, from the spectrum at their Chebyshev points,
   // evaluated together.
   if (memo.fit_panels) {
-    std::size_t n = 0;
+    std::array<int, std::tuple_size_v<decltype(res)>> todo{};
+    int nt = 0;
     for (int m = 0; m < nc; ++m) {
-      const int i = cut[m].panel;
-      if (memo.fit[i] != SpectrumNodesMemo::Fit::not_made) continue;
-      const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
-      const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
-      for (double t : kFitAbscissae) f[n++] = static_cast<float>(std::exp(c + h * t));
+      if (memo.fit[cut[m].panel] == SpectrumNodesMemo::Fit::not_made) todo[nt++] = cut[m].panel;
     }
-    if (n > 0) {
+    if (nt > 0) {
+      std::array<double, kFitLogs * std::tuple_size_v<decltype(res)>> logs;
+      std::size_t n = 0;
+      for (int q = 0; q < nt; ++q) {
+        const double lo = memo.breaks[todo[q]], hi = memo.breaks[todo[q] + 1];
+        const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
+        for (double t : kFitAbscissae) logs[n++] = c + h * t;
+      }
+      elem::exp_n(logs.data(), logs.data(), n);
+      for (std::size_t j = 0; j < n; ++j) f[j] = static_cast<float>(logs[j]);
       spectrum_at(model, ground, f, a, n, scratch);
-      n = 0;
-      for (int m = 0; m < nc; ++m) {
-        const int i = cut[m].panel;
-        if (memo.fit[i] != SpectrumNodesMemo::Fit::not_made) continue;
-        fit_panel(memo, i, f + n, a + n);
-        n += kFitPoints;
+      double* l = logs.data();
+      for (int q = 0; q < nt; ++q, l += kFitLogs) {
+        const std::size_t at = SpectrumNodesMemo::kNodesPerPanel * static_cast<std::size_t>(todo[q]);
+        for (int j = 0; j < kFitPoints; ++j) {
+          l[j] = f[kFitPoints * q + j], l[kFitPoints + j] = a[kFitPoints * q + j];
+        }
+        for (int j = 0; j < SpectrumNodesMemo::kNodesPerPanel; ++j) {
+          l[2 * kFitPoints + j] = memo.f[at + static_cast<std::size_t>(j)];
+          l[2 * kFitPoints + SpectrumNodesMemo::kNodesPerPanel + j] =
+              memo.a[at + static_cast<std::size_t>(j)];
+        }
+      }
+      elem::log_n(logs.data(), logs.data(), static_cast<std::size_t>(kFitLogs * nt));
+      for (int q = 0; q < nt; ++q) {
+        fit_panel(memo, todo[q], a + kFitPoints * q, logs.data() + kFitLogs * q);
       }
     }
   }
