@@ -4,7 +4,9 @@
 // Longuet-Higgins'. One value is one case of a sweep: PGV, PGA and 5 %-damped PSA at 21 periods
 // from 0.01 to 10 s, at M 4, 5, 6, 7, 8 and Rjb 1, 10, 30, 100, 200 km, on the example model
 // (WNA generic rock, kappa 0.04 s, quadratic oscillator correction) at eps_int 1e-5 and 2e-5.
-// One thread; report the per-value time (the inverse of items_per_second) with `uptime`.
+// The accurate ones also with the values in an order that changes the case at every value
+// (_interleaved). One thread; report the per-value time (the inverse of items_per_second) with
+// `uptime`.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -54,8 +56,20 @@ struct Grid {
   }
 };
 
-void run(benchmark::State& state, float eps_int, const char* peak_factor, const char* integration) {
-  const Grid grid(eps_int);
+// With `interleaved`, the same values with the periods outermost: every value is of another case
+// than the one before it (as in a sweep over pairs of magnitude and distance a period at a time),
+// so that nothing of a case's spectrum is kept from one value to the next.
+void run(benchmark::State& state, float eps_int, const char* peak_factor, const char* integration,
+         bool interleaved = false) {
+  Grid grid(eps_int);
+  if (interleaved) {
+    const std::size_t per_case = 23, n_cases = grid.cases.size() / per_case;
+    std::vector<tremo::Case> order;
+    for (std::size_t t = 0; t < per_case; ++t) {
+      for (std::size_t k = 0; k < n_cases; ++k) order.push_back(grid.cases[k * per_case + t]);
+    }
+    grid.cases = order;
+  }
   const tremo::RvMethod method = tremo::rv_method(peak_factor, integration);
   std::ostringstream sink;
   tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
@@ -80,12 +94,19 @@ void BM_AccurateClh_eps1e5(benchmark::State& s) { run(s, 1e-5f, "clh", "accurate
 void BM_SpecifiedVanmarcke_eps2e5(benchmark::State& s) { run(s, 2e-5f, "", ""); }
 void BM_AccurateVanmarcke_eps2e5(benchmark::State& s) { run(s, 2e-5f, "", "accurate"); }
 
+void BM_AccurateVanmarcke_eps1e5_interleaved(benchmark::State& s) {
+  run(s, 1e-5f, "", "accurate", true);
+}
+void BM_AccurateClh_eps1e5_interleaved(benchmark::State& s) { run(s, 1e-5f, "clh", "accurate", true); }
+
 BENCHMARK(BM_SpecifiedVanmarcke_eps1e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccurateVanmarcke_eps1e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpecifiedClh_eps1e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccurateClh_eps1e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpecifiedVanmarcke_eps2e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccurateVanmarcke_eps2e5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccurateVanmarcke_eps1e5_interleaved)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccurateClh_eps1e5_interleaved)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

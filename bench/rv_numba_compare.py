@@ -184,15 +184,23 @@ def main():
     for name, label in (("BM_SpecifiedVanmarcke_eps1e5", "programs, specified integration, vanmarcke"),
                         ("BM_AccurateVanmarcke_eps1e5", "programs, accurate integration, vanmarcke"),
                         ("BM_SpecifiedClh_eps1e5", "programs, specified integration, clh"),
-                        ("BM_AccurateClh_eps1e5", "programs, accurate integration, clh")):
+                        ("BM_AccurateClh_eps1e5", "programs, accurate integration, clh"),
+                        ("BM_AccurateVanmarcke_eps1e5_interleaved",
+                         "  accurate, vanmarcke, a new case every value"),
+                        ("BM_AccurateClh_eps1e5_interleaved",
+                         "  accurate, clh, a new case every value")):
+        if name not in cxx:
+            continue
         us = cxx[name]
         print(f"  {label:44s} {us:10.2f} {us / acc:11.1f}x")
     if numba is None:
         print("  (no numba rows: python3-numba is not installed)")
     for label, us, dev in nb:
         print(f"  {'plain numba RVT, ' + label:44s} {us:10.2f} {us / acc:11.1f}x {dev:18.1e}")
-    print("\n'accurate is' is each row's time over the accurate Vanmarcke row's; the numba rows' "
-          "deviation is from\nthe same code converged, the accurate mode's from independent "
+    print("\n'accurate is' is each row's time over the accurate Vanmarcke row's. 'A new case "
+          "every value': the periods\noutermost, so that no value shares its case's spectrum with "
+          "the one before (the numba rows share it,\nas the rows above do). The numba rows' "
+          "deviation is from the same code converged; the accurate\nmode's from independent "
           "converged references is at most 2e-6.")
 
 

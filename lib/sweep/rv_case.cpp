@@ -10,6 +10,7 @@
 
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
+#include "numerics/explog.h"
 #include "rvt/moments.h"
 
 #include "model/model_math.h"
@@ -123,15 +124,68 @@ RvMoments stored(const rvt::Moments& m) {
                    static_cast<float>(m.m4)};
 }
 
-// The six Gauss-Legendre nodes of the panel [lo, hi] in ln f, as frequencies (Hz), in pairs
-// e^c e^(-+h x) from the centre c outwards.
-void panel_nodes(double lo, double hi, float* out) {
-  const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo), ec = std::exp(c);
-  for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
-    const double e = std::exp(-h * kGaussNodes[k]);
-    out[2 * k] = static_cast<float>(ec * e);
-    out[2 * k + 1] = static_cast<float>(ec * (1.0 / e));
+// The Gauss weights of a panel of half-width h times A^2 at its six nodes, in pairs c -+ h x
+// from the centre c outwards.
+void gauss_weighted(double h, const float* a, double* g) {
+  std::size_t j = 0;
+  for (double w : kGaussWeights) {
+    for (int side = 0; side < 2; ++side, ++j) {
+      const double aj = a[j];
+      g[j] = w * h * aj * aj;
+    }
   }
+}
+
+// The abscissae of a panel's fit of ln A on [-1, 1]: the Chebyshev points of the first kind,
+// inside the panel (its ends may be kinks).
+constexpr int kFitPoints = SpectrumNodesMemo::kFitPoints;
+constexpr std::array<double, kFitPoints> kFitAbscissae = {
+    0.98480775301220806,  0.86602540378443865,  0.64278760968653933,
+    0.34202014332566873,  0.0,                  -0.34202014332566873,
+    -0.64278760968653933, -0.86602540378443865, -0.98480775301220806};  // cos((2k + 1) pi / 18)
+// How far the fit's ln A may be from ln A at the panel's own nodes: a few roundings of the
+// spectrum to float.
+constexpr double kFitTolerance = 5e-7;
+
+// The value at x of the polynomial of Newton coefficients c on the abscissae t.
+double newton_value(const double* t, const double* c, double x) {
+  double v = c[kFitPoints - 1];
+  for (int i = kFitPoints - 2; i >= 0; --i) v = c[i] + (x - t[i]) * v;
+  return v;
+}
+
+// The logarithms a panel's fit is made from: of the frequencies of its Chebyshev points and of
+// the spectrum there, then of the frequencies of the panel's own nodes and of the spectrum there.
+constexpr int kFitLogs = 2 * kFitPoints + 2 * SpectrumNodesMemo::kNodesPerPanel;
+
+// The fit of ln A over panel i of the memo from the spectrum a at its Chebyshev points and the
+// logarithms `logs` (kFitLogs of them); unusable where the spectrum is not a positive normal
+// float at those points or the panel's own nodes, or the fit misses ln A at the panel's nodes
+// by more than kFitTolerance.
+void fit_panel(SpectrumNodesMemo& memo, int i, const float* a, const double* logs) {
+  const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
+  const double c = 0.5 * (lo + hi), inv_h = 2.0 / (hi - lo);
+  auto positive = [](float v) { return v >= std::numeric_limits<float>::min() && std::isfinite(v); };
+  double* t = memo.fit_t[i].data();
+  double* k = memo.fit_c[i].data();
+  memo.fit[i] = SpectrumNodesMemo::Fit::unusable;
+  for (int j = 0; j < kFitPoints; ++j) {
+    if (!positive(a[j])) return;
+    t[j] = (logs[j] - c) * inv_h;
+    k[j] = logs[kFitPoints + j];
+  }
+  for (int m = 1; m < kFitPoints; ++m) {
+    for (int j = kFitPoints - 1; j >= m; --j) k[j] = (k[j] - k[j - 1]) / (t[j] - t[j - m]);
+  }
+  const std::size_t at = SpectrumNodesMemo::kNodesPerPanel * static_cast<std::size_t>(i);
+  const double* own = logs + 2 * kFitPoints;
+  for (int j = 0; j < SpectrumNodesMemo::kNodesPerPanel; ++j) {
+    if (!positive(memo.a[at + static_cast<std::size_t>(j)])) return;
+    const double x = (own[j] - c) * inv_h;
+    const double miss = newton_value(t, k, x) - own[SpectrumNodesMemo::kNodesPerPanel + j];
+    if (!(std::fabs(miss) <= kFitTolerance)) return;
+  }
+  memo.fit[i] = SpectrumNodesMemo::Fit::made;
 }
 
 // The spectrum of the prepared case at the n frequencies f: the instruments one frequency at a
@@ -232,9 +286,26 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     const auto& site = model.site_amp_params;
     for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
     std::sort(breaks.begin(), breaks.begin() + nb);
+    // The six Gauss-Legendre nodes of each panel, in pairs c -+ h x from its centre c outwards,
+    // as the nearest float frequencies (Hz).
     std::size_t n = 0;
-    for (int i = 0; i + 1 < nb; ++i, n += 6) panel_nodes(breaks[i], breaks[i + 1], &memo.f[n]);
+    for (int i = 0; i + 1 < nb; ++i) {
+      const double c = 0.5 * (breaks[i] + breaks[i + 1]), h = 0.5 * (breaks[i + 1] - breaks[i]);
+      for (double x : kGaussNodes) memo.f_node[n++] = c - h * x, memo.f_node[n++] = c + h * x;
+    }
+    elem::exp_n(memo.f_node.data(), memo.f_node.data(), n);
+    for (std::size_t j = 0; j < n; ++j) {
+      memo.f[j] = static_cast<float>(memo.f_node[j]);
+      memo.f_node[j] = memo.f[j];
+    }
     spectrum_at(model, ground, memo.f.data(), memo.a.data(), n, scratch);
+    for (int i = 0; i + 1 < nb; ++i) {
+      const double h = 0.5 * (breaks[i + 1] - breaks[i]);
+      gauss_weighted(h, &memo.a[6 * static_cast<std::size_t>(i)],
+                     &memo.weighted[6 * static_cast<std::size_t>(i)]);
+    }
+    std::fill(memo.fit.begin(), memo.fit.begin() + std::max(nb - 1, 0),
+              SpectrumNodesMemo::Fit::not_made);
     memo.nb = nb;
     memo.key = key;
     memo.valid = true;
@@ -242,67 +313,161 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
 
   // An oscillator's resonance, where the weight changes by orders of magnitude over a few
   // damping widths: the panels it falls in are cut at fn e^(k asin zeta), k = 0, +-1, 2, 4, 8,
-  // 16, and the spectrum is evaluated anew at the nodes of their pieces.
+  // 16, into pieces of their own nodes.
   std::array<double, 11> res{};
   int nr = 0;
   if (response.is_oscillator()) {
     const double un = std::log(response.frequency_hz), th = std::asin(response.damping);
     for (double k : {-16.0, -8.0, -4.0, -2.0, -1.0, 0.0, 1.0, 2.0, 4.0, 8.0, 16.0}) {
-      const double u = std::log(std::exp(un + k * th));
+      const double u = un + k * th;
       if (u > ua && u < ub) res[nr++] = u;
     }
   }
-  static_assert(kAccurateMaxBreaks * 2 * kGaussNodes.size() <=
+  // The panels the resonance cuts (each cut lies inside one panel or on a panel end), in order,
+  // with their cuts.
+  struct CutPanel {
+    int panel = 0, first = 0, count = 0;  // the panel and its cuts res[first, first + count)
+    std::size_t end = 0;                  // the end of its pieces' nodes
+  };
+  std::array<CutPanel, std::tuple_size_v<decltype(res)>> cut{};
+  int nc = 0;
+  for (int k = 0, i = 0; k < nr; ++k) {
+    while (i + 2 < memo.nb && memo.breaks[i + 1] <= res[k]) ++i;
+    if (!(res[k] > memo.breaks[i] && res[k] < memo.breaks[i + 1])) continue;
+    if (nc > 0 && cut[nc - 1].panel == i) {
+      ++cut[nc - 1].count;
+    } else {
+      cut[nc++] = {i, k, 1, 0};
+    }
+  }
+  // The pieces of a cut panel between its cuts: calls piece(lo, hi) for each in order.
+  auto pieces = [&](const CutPanel& c, auto&& piece) {
+    double from = memo.breaks[c.panel];
+    for (int k = c.first; k < c.first + c.count; ++k) piece(from, res[k]), from = res[k];
+    piece(from, memo.breaks[c.panel + 1]);
+  };
+  auto fitted = [&](int i) {
+    return memo.fit_panels && memo.fit[static_cast<std::size_t>(i)] == SpectrumNodesMemo::Fit::made;
+  };
+  static_assert(kAccurateMaxBreaks * kFitPoints <=
                 std::tuple_size_v<decltype(scratch.pf_abscissae)>);
   float* f = scratch.pf_abscissae.data();
   float* a = scratch.pf_densities.data();
-  // The pieces of a panel [lo, hi] between the resonance's cuts: calls piece(lo', hi') in order.
-  auto pieces = [&](double lo, double hi, auto&& piece) {
-    double from = lo;
-    for (int k = 0; k < nr; ++k) {
-      if (res[k] > lo && res[k] < hi) piece(from, res[k]), from = res[k];
+  // The fits of the cut panels that have none yet, from the spectrum at their Chebyshev points,
+  // evaluated together.
+  if (memo.fit_panels) {
+    std::array<int, std::tuple_size_v<decltype(res)>> todo{};
+    int nt = 0;
+    for (int m = 0; m < nc; ++m) {
+      if (memo.fit[cut[m].panel] == SpectrumNodesMemo::Fit::not_made) todo[nt++] = cut[m].panel;
     }
-    piece(from, hi);
-  };
-  auto is_cut = [&](double lo, double hi) {
-    for (int k = 0; k < nr; ++k) {
-      if (res[k] > lo && res[k] < hi) return true;
+    if (nt > 0) {
+      std::array<double, kFitLogs * std::tuple_size_v<decltype(res)>> logs;
+      std::size_t n = 0;
+      for (int q = 0; q < nt; ++q) {
+        const double lo = memo.breaks[todo[q]], hi = memo.breaks[todo[q] + 1];
+        const double c = 0.5 * (lo + hi), h = 0.5 * (hi - lo);
+        for (double t : kFitAbscissae) logs[n++] = c + h * t;
+      }
+      elem::exp_n(logs.data(), logs.data(), n);
+      for (std::size_t j = 0; j < n; ++j) f[j] = static_cast<float>(logs[j]);
+      spectrum_at(model, ground, f, a, n, scratch);
+      double* l = logs.data();
+      for (int q = 0; q < nt; ++q, l += kFitLogs) {
+        const std::size_t at = SpectrumNodesMemo::kNodesPerPanel * static_cast<std::size_t>(todo[q]);
+        for (int j = 0; j < kFitPoints; ++j) {
+          l[j] = f[kFitPoints * q + j], l[kFitPoints + j] = a[kFitPoints * q + j];
+        }
+        for (int j = 0; j < SpectrumNodesMemo::kNodesPerPanel; ++j) {
+          l[2 * kFitPoints + j] = memo.f[at + static_cast<std::size_t>(j)];
+          l[2 * kFitPoints + SpectrumNodesMemo::kNodesPerPanel + j] =
+              memo.a[at + static_cast<std::size_t>(j)];
+        }
+      }
+      elem::log_n(logs.data(), logs.data(), static_cast<std::size_t>(kFitLogs * nt));
+      for (int q = 0; q < nt; ++q) {
+        fit_panel(memo, todo[q], a + kFitPoints * q, logs.data() + kFitLogs * q);
+      }
     }
-    return false;
-  };
-  std::size_t n = 0;
-  for (int i = 0; i + 1 < memo.nb; ++i) {
+  }
+  // The nodes of the pieces, at their places in ln f (their frequencies exponentiated
+  // together), with the spectrum from the panel's fit (2 ln A exponentiated together) or, for a
+  // panel without one, evaluated anew at the nearest float frequencies.
+  AccuratePieces& work = scratch.accurate_pieces;
+  double* a2 = work.e.data();
+  double* fr = work.e.data() + AccuratePieces::kMaxNodes;
+  std::size_t ns = 0;
+  for (int m = 0; m < nc; ++m) {
+    const int i = cut[m].panel;
     const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
-    if (!is_cut(lo, hi)) continue;
-    pieces(lo, hi, [&](double l, double h) { panel_nodes(l, h, f + n), n += 6; });
+    const double c = 0.5 * (lo + hi), inv_h = 2.0 / (hi - lo);
+    const bool fit = fitted(i);
+    const double* ft = memo.fit_t[i].data();
+    const double* fc = memo.fit_c[i].data();
+    pieces(cut[m], [&](double l, double r) {
+      const double pc = 0.5 * (l + r), ph = 0.5 * (r - l);
+      for (std::size_t k = 0; k < kGaussNodes.size(); ++k) {
+        for (double side : {-1.0, 1.0}) {
+          const double u = pc + side * ph * kGaussNodes[k];
+          fr[ns] = u;
+          a2[ns] = fit ? 2.0 * newton_value(ft, fc, (u - c) * inv_h) : 0.0;
+          work.w[ns++] = kGaussWeights[k] * ph;
+        }
+      }
+    });
+    cut[m].end = ns;
+  }
+  if (ns > 0) elem::exp_n(fr, fr, ns), elem::exp_n(a2, a2, ns);
+  std::size_t n = 0, from = 0;
+  for (int m = 0; m < nc; ++m) {
+    if (!fitted(cut[m].panel)) {
+      for (std::size_t j = from; j < cut[m].end; ++j) f[n++] = static_cast<float>(fr[j]);
+    }
+    from = cut[m].end;
   }
   if (n > 0) spectrum_at(model, ground, f, a, n, scratch);
+  n = 0, from = 0;
+  for (int m = 0; m < nc; ++m) {
+    if (!fitted(cut[m].panel)) {
+      for (std::size_t j = from; j < cut[m].end; ++j, ++n) {
+        const double aj = a[n];
+        a2[j] = aj * aj;
+      }
+    }
+    from = cut[m].end;
+  }
+  for (std::size_t j = 0; j < ns; ++j) a2[j] *= work.w[j];
 
   // 2 sum over the panels of the weights times W A^2 (2 pi f)^k f (the integral in ln f).
   std::array<double, 4> sum{};
-  auto add_panel = [&](double lo, double hi, const float* pf, const float* pa) {
-    const double h = 0.5 * (hi - lo);
-    std::size_t j = 0;
-    for (double w : kGaussWeights) {
-      for (int side = 0; side < 2; ++side, ++j) {
-        const double fj = pf[j], aj = pa[j];
-        const double base = w * h * aj * aj * rvt::response_weight(response, fj) * fj;
-        const double om = kTwoPiDouble * fj;
-        sum[0] += base;
-        sum[1] += base * om;
-        sum[2] += base * om * om;
-        sum[3] += base * om * om * om * om;
+  const bool osc = response.is_oscillator();
+  const double fn = response.frequency_hz, fn4 = (fn * fn) * (fn * fn);
+  // g: the Gauss weight times the half-width times A^2, at the frequencies fq.
+  auto accumulate = [&](const double* g, const double* fq, std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const double fj = fq[j];
+      double weight = 1.0;
+      if (osc) {
+        const double d = fn * fn - fj * fj, e = 2.0 * response.damping * fj * fn;
+        weight = fn4 / (d * d + e * e);
       }
+      const double base = g[j] * weight * fj;
+      const double om = kTwoPiDouble * fj;
+      sum[0] += base;
+      sum[1] += base * om;
+      sum[2] += base * om * om;
+      sum[3] += base * om * om * om * om;
     }
   };
-  std::size_t fresh = 0;
-  for (int i = 0; i + 1 < memo.nb; ++i) {
-    const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
-    if (!is_cut(lo, hi)) {
-      add_panel(lo, hi, memo.f.data() + 6 * i, memo.a.data() + 6 * i);
+  from = 0;
+  for (int i = 0, m = 0; i + 1 < memo.nb; ++i) {
+    if (m < nc && cut[m].panel == i) {
+      accumulate(a2 + from, fr + from, cut[m].end - from);
+      from = cut[m].end, ++m;
       continue;
     }
-    pieces(lo, hi, [&](double l, double h) { add_panel(l, h, f + fresh, a + fresh), fresh += 6; });
+    const std::size_t at = 6 * static_cast<std::size_t>(i);
+    accumulate(&memo.weighted[at], &memo.f_node[at], 6);
   }
   const double s = 2.0 * scale;
   return rvt::Moments{s * sum[0], s * sum[1], s * sum[2], s * sum[3]};
