@@ -80,6 +80,68 @@ TEST(RvtInverse, RoundTripsUnseenSmoothAndResonantTargets) {
   }
 }
 
+// The curve between control points: through every point, between the two points of each
+// interval (no overshoot, so no spike), the power laws beyond the ends, zero a decade out; and on
+// a kappa roll-off sampled 0.18 decade apart, as a ground-motion model's periods are, far closer
+// to exp(-pi kappa f) than straight lines in log-log (whose midpoint error is the curvature
+// pi kappa f times (0.18 ln 10)^2 / 8: 2.7 % at 10 Hz for kappa 0.04 s).
+TEST(RvtInverse, ControlCurveKeepsTheShapeOfItsPoints) {
+  struct Points {
+    const char* name;
+    std::vector<double> f, a;
+  };
+  const double kappa = 0.04;
+  Points roll{"kappa roll-off", {}, {}};
+  for (double u = std::log10(2.0); u < std::log10(40.0); u += 0.18) {
+    roll.f.push_back(std::pow(10.0, u));
+    roll.a.push_back(std::exp(-kPi * kappa * roll.f.back()));
+  }
+  const Points cases[] = {
+      {"a narrow peak", {0.5, 0.7, 1.0, 1.4, 2.0, 2.8}, {10, 12, 80, 12, 11, 9}},
+      {"a trough and a rise", {1, 2, 3, 5, 8}, {5, 1, 0.2, 3, 2.5}},
+      {"steep rise, plateau", {0.1, 0.2, 0.4, 0.8, 1.6}, {0.01, 1, 1.02, 1.0, 1.01}},
+      roll,
+  };
+  for (const Points& c : cases) {
+    const std::size_t n = c.f.size();
+    std::vector<double> probe;
+    for (std::size_t k = 0; k + 1 < n; ++k)
+      for (int j = 0; j <= 16; ++j) probe.push_back(c.f[k] * std::pow(c.f[k + 1] / c.f[k], j / 16.0));
+    const std::vector<double> a = spectrum_from_control(c.f, c.a, probe);
+    for (std::size_t k = 0; k + 1 < n; ++k) {
+      const double lo = std::min(c.a[k], c.a[k + 1]), hi = std::max(c.a[k], c.a[k + 1]);
+      EXPECT_NEAR(a[17 * k] / c.a[k], 1, 1e-12) << c.name;
+      EXPECT_NEAR(a[17 * k + 16] / c.a[k + 1], 1, 1e-12) << c.name;
+      for (int j = 1; j < 16; ++j) {
+        EXPECT_GE(a[17 * k + j], lo * (1 - 1e-12)) << c.name << " at " << probe[17 * k + j];
+        EXPECT_LE(a[17 * k + j], hi * (1 + 1e-12)) << c.name << " at " << probe[17 * k + j];
+        // monotone within the interval
+        const double step = (a[17 * k + j] - a[17 * k + j - 1]) * (c.a[k + 1] - c.a[k]);
+        EXPECT_GE(step, -1e-12 * hi * hi) << c.name << " at " << probe[17 * k + j];
+      }
+    }
+    // beyond the ends: the outermost secants' power laws (held to [0, 2] below, <= 0 above)
+    const double s_lo = std::clamp(std::log(c.a[1] / c.a[0]) / std::log(c.f[1] / c.f[0]), 0.0, 2.0);
+    const double s_hi =
+        std::min(std::log(c.a[n - 1] / c.a[n - 2]) / std::log(c.f[n - 1] / c.f[n - 2]), 0.0);
+    const std::vector<double> out = {c.f[0] / 3, c.f[0] / 9.99, c.f[0] / 10.5,
+                                     c.f[n - 1] * 3, c.f[n - 1] * 9.99, c.f[n - 1] * 10.5};
+    const std::vector<double> e = spectrum_from_control(c.f, c.a, out);
+    EXPECT_NEAR(e[0] / (c.a[0] * std::pow(3.0, -s_lo)), 1, 1e-12) << c.name;
+    EXPECT_NEAR(e[1] / (c.a[0] * std::pow(9.99, -s_lo)), 1, 1e-12) << c.name;
+    EXPECT_EQ(e[2], 0.0) << c.name;
+    EXPECT_NEAR(e[3] / (c.a[n - 1] * std::pow(3.0, s_hi)), 1, 1e-12) << c.name;
+    EXPECT_NEAR(e[4] / (c.a[n - 1] * std::pow(9.99, s_hi)), 1, 1e-12) << c.name;
+    EXPECT_EQ(e[5], 0.0) << c.name;
+  }
+  // the roll-off at the inner intervals' midpoints (the outer two have one-sided slopes)
+  std::vector<double> mids;
+  for (std::size_t k = 1; k + 2 < roll.f.size(); ++k) mids.push_back(std::sqrt(roll.f[k] * roll.f[k + 1]));
+  const std::vector<double> got = spectrum_from_control(roll.f, roll.a, mids);
+  for (std::size_t i = 0; i < mids.size(); ++i)
+    EXPECT_NEAR(got[i] / std::exp(-kPi * kappa * mids[i]), 1, 2e-3) << mids[i] << " Hz";
+}
+
 // A target no spectrum can meet: a spike at one period twenty times its neighbours, which a
 // 5 %-damped oscillator cannot separate from them. The fit is the best there is, the periods it
 // misses are named, and nothing is NaN.
