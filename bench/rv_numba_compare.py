@@ -125,12 +125,14 @@ if numba is not None:
         return s
 
     @njit
-    def sweep(f, a, mags, rjbs, famp, amp, periods, zeta, step, out):
+    def sweep(f, a, mags, rjbs, famp, amp, periods, zeta, step, out, every_value):
         n = 0
         for m in mags:
             for rjb in rjbs:
                 dur = spectrum(f, m, rjb, famp, amp, a)
                 for k in range(periods.size):
+                    if every_value:  # as if the case were new: the spectrum anew
+                        dur = spectrum(f, m, rjb, famp, amp, a)
                     t = periods[k]
                     fosc = 1.0 / t if t > 0.0 else 0.0
                     m0, m1, m2, m4 = moments(f, a, fosc, zeta, t < 0.0)
@@ -151,14 +153,14 @@ def numba_rows():
     rjbs = np.array([1.0, 10.0, 30.0, 100.0, 200.0])
     values = mags.size * rjbs.size * periods.size
 
-    def run(f, step, reps):
+    def run(f, step, reps, every_value=False):
         a, out = np.empty(f.size), np.empty(values)
-        sweep(f, a, mags, rjbs, famp, amp, periods, 0.05, step, out)  # compile, warm
+        sweep(f, a, mags, rjbs, famp, amp, periods, 0.05, step, out, every_value)  # compile
         best = []
         for _ in range(REPEATS):
             t0 = time.process_time()
             for _ in range(reps):
-                sweep(f, a, mags, rjbs, famp, amp, periods, 0.05, step, out)
+                sweep(f, a, mags, rjbs, famp, amp, periods, 0.05, step, out, every_value)
             best.append((time.process_time() - t0) / reps / values)
         return float(np.median(best)), out
 
@@ -168,6 +170,9 @@ def numba_rows():
         us, got = run(np.geomspace(lo, 100.0, n), 0.02, 20)
         rows.append((f"{n} points {lo:g}-100 Hz", us * 1e6,
                      float(np.max(np.abs(got / converged - 1)))))
+    us, got = run(np.geomspace(1e-3, 100.0, 2048), 0.02, 5, every_value=True)
+    rows.append(("  numba, 2048 points, a new case every value", us * 1e6,
+                 float(np.max(np.abs(got / converged - 1)))))
     return rows
 
 
@@ -196,10 +201,11 @@ def main():
     if numba is None:
         print("  (no numba rows: python3-numba is not installed)")
     for label, us, dev in nb:
-        print(f"  {'plain numba RVT, ' + label:44s} {us:10.2f} {us / acc:11.1f}x {dev:18.1e}")
+        label = label if label.startswith(" ") else "plain numba RVT, " + label
+        print(f"  {label:44s} {us:10.2f} {us / acc:11.1f}x {dev:18.1e}")
     print("\n'accurate is' is each row's time over the accurate Vanmarcke row's. 'A new case "
           "every value': the periods\noutermost, so that no value shares its case's spectrum with "
-          "the one before (the numba rows share it,\nas the rows above do). The numba rows' "
+          "the one before (the numba rows share it,\nas the rows above do, but the last). The numba rows' "
           "deviation is from the same code converged; the accurate\nmode's from independent "
           "converged references is at most 2e-6.")
 
