@@ -41,7 +41,7 @@ struct InverseSettings {
   const PeakFactorMethod* peak_factor = &peak_factor_method("vanmarcke");
   OscillatorCorrection correction{};
   double tolerance = 1e-3;  // the largest relative misfit |achieved/target - 1| sought
-  int max_iterations = 40;
+  int max_iterations = 40;  // Levenberg-Marquardt steps, for each of the two stages (see above)
   // Frequencies (Hz, strictly increasing, > 0) of the spectrum returned; empty: 50 a decade over
   // the spectrum's extent (a tenth of the lowest to ten times the highest control frequency) and
   // the control frequencies, so that the samples, interpolated log-log, are the spectrum itself.
