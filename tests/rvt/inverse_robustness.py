@@ -17,10 +17,11 @@ never through the engine, and must
   the band the inverse has no more peaks or troughs of more than 5 % prominence than the true
   spectrum has of more than 1 %.
 
-    inverse_robustness.py BUILD_DIR WORK_DIR [--sweep N SEED]
+    inverse_robustness.py BUILD_DIR WORK_DIR [--sweep N SEED [--starts]]
 
 With --sweep, N cases are drawn at random from the same families (seeded by SEED) in place of the
-table, and every case's figures are printed. Exit status 0 when all agree, 1 otherwise, 77
+table, and every case's figures are printed; with --starts on period sets beginning at 0.01, 0.02,
+0.03 or 0.05 s (the model's, or 15-100 regular periods). Exit status 0 when all agree, 1 otherwise, 77
 (skipped) without numpy and scipy.
 """
 import csv
@@ -46,9 +47,12 @@ FREQS = np.geomspace(0.005, 200.0, 1841)  # 400 a decade: fine for a Q 6 peak an
 
 
 def period_set(name):
+    """"gmm21", "regN" (N periods of 0.01-10 s), or either with "@T": the ground-motion model's
+    periods from T s on ("gmm@0.02": its 20 without 0.01 s), N periods of T-10 s."""
+    name, _, start = name.partition("@")
     if name == "gmm21":
-        return GMM
-    return np.geomspace(0.01, 10.0, int(name[3:]))  # "regN"
+        return GMM if not start else GMM[GMM >= float(start) * (1 - 1e-9)]
+    return np.geomspace(float(start or 0.01), 10.0, int(name[3:]))  # "regN"
 
 
 def source(f, m, r, stress, kappa):
@@ -136,10 +140,15 @@ def table():
 RESOLUTION = {"layer-gmm-low": 0.10}
 
 
-def sweep(count, seed):
-    """Cases drawn at random from the same families."""
+def sweep(count, seed, starts=False):
+    """Cases drawn at random from the same families; with `starts`, on period sets whose shortest
+    period is 0.01, 0.02, 0.03 or 0.05 s (the ground-motion model's from there on, or 15-100
+    regular ones up to 10 s)."""
     rng = np.random.default_rng(seed)
     sets = ["gmm21", "reg20", "reg30", "reg50", "reg100"]
+    if starts:
+        sets = [f"{kind}@{t:g}" for kind in ("gmm21", "reg15", "reg21", "reg30", "reg50", "reg100")
+                for t in (0.01, 0.02, 0.03, 0.05)]
     methods = ["vanmarcke", "clh", "davenport", "dk85", "toro-mcguire"]
     out = []
     for i in range(count):
@@ -235,7 +244,7 @@ def main():
     cases = table()
     if "--sweep" in sys.argv:
         i = sys.argv.index("--sweep")
-        cases = sweep(int(sys.argv[i + 1]), int(sys.argv[i + 2]))
+        cases = sweep(int(sys.argv[i + 1]), int(sys.argv[i + 2]), "--starts" in sys.argv)
     with ThreadPoolExecutor(max_workers=4) as pool:
         results = list(pool.map(lambda c: evaluate(c, exe, work), cases))
     bad = 0
