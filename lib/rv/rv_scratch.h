@@ -3,7 +3,10 @@
 // with nothing in it that carries from one case to another but a memo that changes no result.
 // A caller owns one per thread.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "model/spectrum_batch.h"
 #include "run/message_sink.h"
@@ -11,9 +14,10 @@
 
 namespace tremo {
 
-// The spectrum of the last case at the nodes of its panels, kept by a caller that integrates
-// the same spectrum for several responses (the periods of one case): a memo keyed by everything
-// the spectrum depends on, so that using it changes no result.
+// The spectrum of one case at the nodes of its panels, kept by a caller that integrates the
+// same spectrum for several responses (the periods of a case): keyed by everything the spectrum
+// depends on, so that using it changes no result. Its tables are on the heap, sized once for
+// kMaxBreaks panel ends by `allocate` (about 119 KB).
 //
 // An oscillator's resonance cuts a few panels into pieces whose nodes lie between the panel's
 // own; there the spectrum is taken from a fit of ln A to the spectrum at kFitPoints Chebyshev
@@ -21,28 +25,106 @@ namespace tremo {
 // coefficients in t = (u - centre)/half-width), where the fit meets the spectrum at the panel's
 // own nodes to kFitTolerance; where it does not (a steep filter within the panel, a spectrum at
 // or below the float range) the spectrum is evaluated at the pieces' nodes.
-struct SpectrumNodesMemo {
+struct SpectrumNodes {
   static constexpr int kMaxBreaks = 400;
   static constexpr int kNodesPerPanel = 6;
   static constexpr int kFitPoints = 9;
+  using Key = std::array<std::uint32_t, 56>;
   enum class Fit : unsigned char { not_made, made, unusable };
   bool valid = false;
-  std::array<std::uint32_t, 56> key{};
+  Key key{};
+  std::uint64_t key_hash = 0;                 // of key, to pass over other cases quickly
   int nb = 0;                                 // panel ends in breaks
-  std::array<double, kMaxBreaks> breaks{};    // in ln f
-  std::array<float, kMaxBreaks * kNodesPerPanel> f{}, a{};  // the nodes and the spectrum there
+  std::vector<double> breaks;                 // in ln f
+  std::vector<float> f, a;                    // the nodes and the spectrum there
   // the Gauss weight times the half-width times A^2 f at each node, and its frequency
-  std::array<double, kMaxBreaks * kNodesPerPanel> weighted{}, f_node{};
-  std::array<Fit, kMaxBreaks> fit{};          // per panel
-  std::array<std::array<double, kFitPoints>, kMaxBreaks> fit_t{}, fit_c{};  // abscissae, coefficients
+  std::vector<double> weighted, f_node;
+  std::vector<Fit> fit;                       // per panel
+  std::vector<std::array<double, kFitPoints>> fit_t, fit_c;  // abscissae, coefficients
+
+  bool allocated() const { return !breaks.empty(); }
+  void allocate() {
+    constexpr std::size_t nodes = std::size_t{kMaxBreaks} * kNodesPerPanel;
+    breaks.assign(kMaxBreaks, 0.0);
+    f.assign(nodes, 0.0f), a.assign(nodes, 0.0f);
+    weighted.assign(nodes, 0.0), f_node.assign(nodes, 0.0);
+    fit.assign(kMaxBreaks, Fit::not_made);
+    fit_t.assign(kMaxBreaks, {}), fit_c.assign(kMaxBreaks, {});
+  }
+};
+
+// The spectra of the cases a caller used last: the one in use (the memo's own SpectrumNodes)
+// and up to kOtherCases before it, so that a sweep whose periods lie outside its magnitudes,
+// distances, stresses and kappas evaluates each case's spectrum once rather than once per
+// value, as long as it cycles through at most kOtherCases + 1 cases. The least recently used
+// gives way to a new one. Bounded: at most (kOtherCases + 1) x 119 KB (3.8 MB), each case's
+// tables allocated the first time it is needed and then reused, never per value.
+struct SpectrumNodesMemo : SpectrumNodes {
+  static constexpr int kOtherCases = 31;
   bool fit_panels = true;                     // false: every piece's nodes evaluated (tests)
+
+  // Makes the case of `k` the one in use: true when it was kept (here or among the others,
+  // then swapped in), false when its spectrum must be made anew into the (then invalid) tables
+  // in use, the case they held kept among the others in place of the least recently used.
+  bool use(const Key& k) {
+    const std::uint64_t h = hash(k);
+    if (valid && key_hash == h && key == k) return true;
+    if (!allocated()) {
+      allocate();
+      others_.reserve(kOtherCases);
+      used_.reserve(kOtherCases);
+    }
+    ++clock_;
+    std::size_t slot = others_.size();
+    for (std::size_t i = 0; i < others_.size(); ++i) {
+      if (others_[i].valid && others_[i].key_hash == h && others_[i].key == k) {
+        slot = i;
+        break;
+      }
+    }
+    const bool kept = slot < others_.size();
+    if (!kept && valid) {
+      if (others_.size() < static_cast<std::size_t>(kOtherCases)) {
+        others_.emplace_back().allocate();
+        used_.push_back(0);
+        slot = others_.size() - 1;
+      } else {
+        slot = 0;
+        for (std::size_t i = 1; i < used_.size() && others_[slot].valid; ++i) {
+          if (!others_[i].valid || used_[i] < used_[slot]) slot = i;
+        }
+      }
+    }
+    if (slot < others_.size()) {
+      std::swap(static_cast<SpectrumNodes&>(*this), others_[slot]);
+      used_[slot] = clock_;
+    }
+    if (!kept) valid = false, key_hash = h;
+    return kept;
+  }
+  // How many cases the memo keeps, the one in use included.
+  std::size_t cases_kept() const {
+    std::size_t n = valid ? 1 : 0;
+    for (const SpectrumNodes& o : others_) n += o.valid ? 1 : 0;
+    return n;
+  }
+
+ private:
+  static std::uint64_t hash(const Key& k) {
+    std::uint64_t h = 1469598103934665603ull;  // FNV-1a over the words
+    for (std::uint32_t w : k) h = (h ^ w) * 1099511628211ull;
+    return h;
+  }
+  std::vector<SpectrumNodes> others_;
+  std::vector<std::uint64_t> used_;           // when each of the others was last in use
+  std::uint64_t clock_ = 0;
 };
 
 // The work space of the accurate moments' pieces of the panels a resonance cuts: nothing in it
 // outlives one evaluation.
 struct AccuratePieces {
   // at most 11 cuts, in as many panels: 22 pieces
-  static constexpr int kMaxNodes = 22 * SpectrumNodesMemo::kNodesPerPanel;
+  static constexpr int kMaxNodes = 22 * SpectrumNodes::kNodesPerPanel;
   std::array<double, 2 * kMaxNodes> e{};  // 2 ln A, then ln f, of the fitted nodes; then e^ those
   std::array<double, kMaxNodes> w{};      // the Gauss weight times the piece's half-width
 };
@@ -55,7 +137,7 @@ struct RvScratch {
   std::array<float, 10000> pf_abscissae{};
   std::array<float, 10000> pf_densities{};
   SpectrumBatchScratch spectrum;             // the tables of the batch evaluation of the spectrum
-  SpectrumNodesMemo spectrum_memo;           // the accurate moments' spectrum of the last case
+  SpectrumNodesMemo spectrum_memo;           // the accurate moments' spectra of the last cases
   AccuratePieces accurate_pieces;            // the accurate moments' work on the resonance
 };
 
