@@ -16,8 +16,10 @@ namespace tremo {
 
 // The spectrum of one case at the nodes of its panels, kept by a caller that integrates the
 // same spectrum for several responses (the periods of a case): keyed by everything the spectrum
-// depends on, so that using it changes no result. Its tables are on the heap, sized once for
-// kMaxBreaks panel ends by `allocate` (about 119 KB).
+// depends on, so that using it changes no result. Its tables are on the heap: the panel ends
+// sized once for kMaxBreaks (3.2 KB), the tables per panel (289 bytes a panel) sized by `hold`
+// for the panels of the first case held and grown only for a case of more panels (the panels
+// depend on the model and the upper frequency alone, so a run's cases mostly have as many).
 //
 // An oscillator's resonance cuts a few panels into pieces whose nodes lie between the panel's
 // own; there the spectrum is taken from a fit of ln A to the spectrum at kFitPoints Chebyshev
@@ -43,24 +45,27 @@ struct SpectrumNodes {
   std::vector<std::array<double, kFitPoints>> fit_t, fit_c;  // abscissae, coefficients
 
   bool allocated() const { return !breaks.empty(); }
-  void allocate() {
-    constexpr std::size_t nodes = std::size_t{kMaxBreaks} * kNodesPerPanel;
-    breaks.assign(kMaxBreaks, 0.0);
-    f.assign(nodes, 0.0f), a.assign(nodes, 0.0f);
-    weighted.assign(nodes, 0.0), f_node.assign(nodes, 0.0);
-    fit.assign(kMaxBreaks, Fit::not_made);
-    fit_t.assign(kMaxBreaks, {}), fit_c.assign(kMaxBreaks, {});
+  void allocate() { breaks.assign(kMaxBreaks, 0.0); }
+  // Room for the tables of `panels` panels.
+  void hold(int panels) {
+    const auto np = static_cast<std::size_t>(panels);
+    if (fit.size() >= np) return;
+    const std::size_t nodes = np * kNodesPerPanel;
+    f.resize(nodes), a.resize(nodes), weighted.resize(nodes), f_node.resize(nodes);
+    fit.resize(np), fit_t.resize(np), fit_c.resize(np);
   }
 };
 
 // The spectra of the cases a caller used last: the one in use (the memo's own SpectrumNodes)
-// and up to kOtherCases before it, so that a sweep whose periods lie outside its magnitudes,
+// and up to `held - 1` before it, so that a sweep whose periods lie outside its magnitudes,
 // distances, stresses and kappas evaluates each case's spectrum once rather than once per
-// value, as long as it cycles through at most kOtherCases + 1 cases. The least recently used
-// gives way to a new one. Bounded: at most (kOtherCases + 1) x 119 KB (3.8 MB), each case's
-// tables allocated the first time it is needed and then reused, never per value.
+// value, as long as it cycles through at most `held` cases (a sweep through more gains
+// nothing). The least recently used gives way to a new one. Bounded: `held` cases' tables, each
+// allocated the first time it is needed and then reused, never per value (kHeld of the example
+// model's: 1.1 MB).
 struct SpectrumNodesMemo : SpectrumNodes {
-  static constexpr int kOtherCases = 31;
+  static constexpr int kHeld = 128;
+  int held = kHeld;                           // the cases kept, >= 1; set before the first use
   bool fit_panels = true;                     // false: every piece's nodes evaluated (tests)
 
   // Makes the case of `k` the one in use: true when it was kept (here or among the others,
@@ -69,10 +74,11 @@ struct SpectrumNodesMemo : SpectrumNodes {
   bool use(const Key& k) {
     const std::uint64_t h = hash(k);
     if (valid && key_hash == h && key == k) return true;
+    const std::size_t others = static_cast<std::size_t>(held > 1 ? held - 1 : 0);
     if (!allocated()) {
       allocate();
-      others_.reserve(kOtherCases);
-      used_.reserve(kOtherCases);
+      others_.reserve(others);
+      used_.reserve(others);
     }
     ++clock_;
     std::size_t slot = others_.size();
@@ -83,8 +89,8 @@ struct SpectrumNodesMemo : SpectrumNodes {
       }
     }
     const bool kept = slot < others_.size();
-    if (!kept && valid) {
-      if (others_.size() < static_cast<std::size_t>(kOtherCases)) {
+    if (!kept && valid && others > 0) {
+      if (others_.size() < others) {
         others_.emplace_back().allocate();
         used_.push_back(0);
         slot = others_.size() - 1;

@@ -287,6 +287,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     const auto& site = model.site_amp_params;
     for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
     std::sort(breaks.begin(), breaks.begin() + nb);
+    memo.hold(std::max(nb - 1, 0));
     // The six Gauss-Legendre nodes of each panel, in pairs c -+ h x from its centre c outwards,
     // as the nearest float frequencies (Hz).
     std::size_t n = 0;

@@ -5,6 +5,8 @@
 // changes between ground motion, oscillators and instruments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -149,22 +151,26 @@ TEST_F(MemoCases, AlternatingCasesGiveTheValuesOfAFreshScratch) {
       spectra.insert({which, v.t < 0.0f ? static_cast<int>(v.t) : 0});
     }
   }
-  RvScratch kept{MessageSink(sink, sink)};
-  expect_as_fresh(values, kept);
-  ASSERT_LE(spectra.size(), SpectrumNodesMemo::kOtherCases + 1u);
-  EXPECT_EQ(kept.spectrum_memo.cases_kept(), spectra.size());
+  // the memo's own size, and sizes that make the cases give way to one another all the time
+  for (int held : {SpectrumNodesMemo::kHeld, 1, 2, 3}) {
+    RvScratch kept{MessageSink(sink, sink)};
+    kept.spectrum_memo.held = held;
+    expect_as_fresh(values, kept);
+    EXPECT_EQ(kept.spectrum_memo.cases_kept(),
+              std::min(spectra.size(), static_cast<std::size_t>(held)));
+  }
 }
 
 // More cases cycle, a period at a time, than the memo holds: the least recently used give way,
 // and the cases that come back are evaluated anew, as a fresh scratch would.
 TEST_F(MemoCases, MoreCasesThanItHoldsGiveTheValuesOfAFreshScratch) {
-  const std::size_t holds = SpectrumNodesMemo::kOtherCases + 1;
+  const auto holds = static_cast<std::size_t>(SpectrumNodesMemo::kHeld);
   std::vector<Value> cases;
-  for (float amag : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}) {
-    for (float rjb : {2.0f, 20.0f, 100.0f}) {
-      for (float kappa : {0.03f, 0.031f}) cases.push_back({amag, rjb, kappa, 0.0f, 0});
-      cases.push_back({amag, rjb, 0.03f, 120.0f, 0});
-    }
+  for (std::size_t i = 0; cases.size() <= holds + 10; ++i) {
+    const float amag = 4.0f + static_cast<float>(i % 5);
+    const float rjb = 2.0f * std::pow(1.06f, static_cast<float>(i));
+    for (float kappa : {0.03f, 0.031f}) cases.push_back({amag, rjb, kappa, 0.0f, 0});
+    cases.push_back({amag, rjb, 0.03f, 120.0f, 0});
   }
   ASSERT_GT(cases.size(), holds);
   std::vector<Value> values;
@@ -181,6 +187,10 @@ TEST_F(MemoCases, MoreCasesThanItHoldsGiveTheValuesOfAFreshScratch) {
   RvScratch kept{MessageSink(sink, sink)};
   expect_as_fresh(values, kept);
   EXPECT_EQ(kept.spectrum_memo.cases_kept(), holds);
+  RvScratch small{MessageSink(sink, sink)};
+  small.spectrum_memo.held = 20;
+  expect_as_fresh(values, small);
+  EXPECT_EQ(small.spectrum_memo.cases_kept(), 20u);
 }
 
 }  // namespace
