@@ -2,6 +2,7 @@
 // The scratch space of the RV engine: what one evaluation works in and the next one reuses,
 // with nothing in it that carries from one case to another but a memo that changes no result.
 // A caller owns one per thread.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -77,13 +78,12 @@ struct SpectrumNodesMemo : SpectrumNodes {
     const std::size_t others = static_cast<std::size_t>(held > 1 ? held - 1 : 0);
     if (!allocated()) {
       allocate();
-      others_.reserve(others);
-      used_.reserve(others);
+      others_.reserve(others), hashes_.reserve(others), used_.reserve(others);
     }
     ++clock_;
     std::size_t slot = others_.size();
-    for (std::size_t i = 0; i < others_.size(); ++i) {
-      if (others_[i].valid && others_[i].key_hash == h && others_[i].key == k) {
+    for (std::size_t i = 0; i < hashes_.size(); ++i) {
+      if (hashes_[i] == h && others_[i].valid && others_[i].key == k) {
         slot = i;
         break;
       }
@@ -92,18 +92,17 @@ struct SpectrumNodesMemo : SpectrumNodes {
     if (!kept && valid && others > 0) {
       if (others_.size() < others) {
         others_.emplace_back().allocate();
-        used_.push_back(0);
+        hashes_.push_back(0), used_.push_back(0);
         slot = others_.size() - 1;
       } else {
-        slot = 0;
-        for (std::size_t i = 1; i < used_.size() && others_[slot].valid; ++i) {
-          if (!others_[i].valid || used_[i] < used_[slot]) slot = i;
-        }
+        slot = static_cast<std::size_t>(std::min_element(used_.begin(), used_.end()) -
+                                        used_.begin());
       }
     }
     if (slot < others_.size()) {
       std::swap(static_cast<SpectrumNodes&>(*this), others_[slot]);
-      used_[slot] = clock_;
+      hashes_[slot] = others_[slot].key_hash;
+      used_[slot] = others_[slot].valid ? clock_ : 0;  // an invalid one gives way first
     }
     if (!kept) valid = false, key_hash = h;
     return kept;
@@ -122,6 +121,7 @@ struct SpectrumNodesMemo : SpectrumNodes {
     return h;
   }
   std::vector<SpectrumNodes> others_;
+  std::vector<std::uint64_t> hashes_;         // the others' key_hash, together for the search
   std::vector<std::uint64_t> used_;           // when each of the others was last in use
   std::uint64_t clock_ = 0;
 };
