@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/params_reader.h"
@@ -31,7 +32,9 @@ struct Grid {
   tremo::Model m;
   std::vector<tremo::Case> cases;
   float fup = 0;
-  explicit Grid(float eps_int) {
+  explicit Grid(float eps_int,
+                const std::vector<float>& magnitudes = {4.0f, 5.0f, 6.0f, 7.0f, 8.0f},
+                const std::vector<float>& distances = {1.0f, 10.0f, 30.0f, 100.0f, 200.0f}) {
     std::ostringstream sink;
     tremo::get_params(m, example_params_file(), false, sink);
     m.rv.eps_int = eps_int;
@@ -41,8 +44,8 @@ struct Grid {
     fup = tremo::get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
     std::vector<float> periods = {-1.0f, 0.0f};
     for (int i = 0; i < 21; ++i) periods.push_back(0.01f * std::pow(10.0f, 3.0f * i / 20.0f));
-    for (float amag : {4.0f, 5.0f, 6.0f, 7.0f, 8.0f}) {
-      for (float rjb : {1.0f, 10.0f, 30.0f, 100.0f, 200.0f}) {
+    for (float amag : magnitudes) {
+      for (float rjb : distances) {
         for (float t : periods) {
           tremo::set_magnitude(c, amag);
           c.magdist.rjb = rjb;
@@ -60,8 +63,9 @@ struct Grid {
 // than the one before it (as in a sweep over pairs of magnitude and distance a period at a time),
 // so that nothing of a case's spectrum is kept from one value to the next.
 void run(benchmark::State& state, float eps_int, const char* peak_factor, const char* integration,
-         bool interleaved = false) {
-  Grid grid(eps_int);
+         bool interleaved = false, Grid grid_of_cases = Grid(1e-5f), int held = 0) {
+  Grid grid = std::move(grid_of_cases);
+  grid.m.rv.eps_int = eps_int;
   if (interleaved) {
     const std::size_t per_case = 23, n_cases = grid.cases.size() / per_case;
     std::vector<tremo::Case> order;
@@ -72,9 +76,12 @@ void run(benchmark::State& state, float eps_int, const char* peak_factor, const 
   }
   const tremo::RvMethod method = tremo::rv_method(peak_factor, integration);
   std::ostringstream sink;
-  tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
   std::size_t values = 0;
+  int panels = 0;
   for (auto _ : state) {
+    // a scratch of its own for each pass, as a run has: no spectrum kept from the pass before
+    tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
+    if (held > 0) scratch.spectrum_memo.held = held;
     tremo::RvRunState run = tremo::start_rv_run(grid.m);
     run.fup = grid.fup;
     for (const tremo::Case& c : grid.cases) {
@@ -82,9 +89,12 @@ void run(benchmark::State& state, float eps_int, const char* peak_factor, const 
           grid.m, c, run, scratch, tremo::StressShown::with_model_13, method);
       benchmark::DoNotOptimize(e.v.gmim_cgs);
     }
+    panels = scratch.spectrum_memo.nb - 1;
     values += grid.cases.size();
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(values));
+  state.counters["cases"] = static_cast<double>(grid.cases.size() / 23);
+  state.counters["panels"] = panels;
 }
 
 void BM_SpecifiedVanmarcke_eps1e5(benchmark::State& s) { run(s, 1e-5f, "", ""); }
@@ -99,6 +109,19 @@ void BM_AccurateVanmarcke_eps1e5_interleaved(benchmark::State& s) {
 }
 void BM_AccurateClh_eps1e5_interleaved(benchmark::State& s) { run(s, 1e-5f, "clh", "accurate", true); }
 
+// The accurate memo's size (the cases it keeps: range 0) against the cases a sweep with the
+// periods outermost cycles through (range 1: M 4-8 by as many steps times 5 distances), with
+// Vanmarcke's peak factor.
+void BM_AccurateMemoSize(benchmark::State& s) {
+  std::vector<float> magnitudes;
+  const auto n = static_cast<int>(s.range(1) / 5);
+  for (int i = 0; i < n; ++i) magnitudes.push_back(4.0f + 4.0f * static_cast<float>(i) / static_cast<float>(n - 1));
+  run(s, 1e-5f, "", "accurate", true, Grid(1e-5f, magnitudes), static_cast<int>(s.range(0)));
+}
+
+BENCHMARK(BM_AccurateMemoSize)
+    ->ArgsProduct({{1, 32, 64, 128, 256}, {25, 60, 120, 240}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpecifiedVanmarcke_eps1e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccurateVanmarcke_eps1e5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpecifiedClh_eps1e5)->Unit(benchmark::kMillisecond);

@@ -12,9 +12,9 @@ The plain numba RVT is the form a user writes in an afternoon: the same model's 
 fixed log-spaced frequency grid (evaluated once a case and used for its 23 values, as the
 accurate mode does), the four moments by the trapezoidal rule on that grid, the cubic
 oscillator correction, and Vanmarcke's peak factor by the trapezoidal rule in the normalised
-peak (step 0.02 up to 8). It is timed at three grid sizes, and each is set beside a converged
-run of itself (200,000 points from 1e-4 Hz, step 0.001) so that speed is read with the accuracy
-it buys: the accurate mode is within 2e-6 of independent converged references (its tests).
+peak (step 0.02 up to 8). It is timed at three grid sizes (two lower ends at 2,048 points, and
+once more with the spectrum evaluated anew for every value), each set beside a converged run of
+itself (200,000 points from 1e-4 Hz, step 0.001) so that speed is read with the accuracy it buys: the accurate mode is within 2e-6 of independent converged references (its tests).
 
     bench/rv_numba_compare.py [BUILD]      (default: build; CPU=N pins to core N, default 0)
 

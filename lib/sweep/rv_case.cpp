@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <tuple>
+#include <vector>
 
 #include "model/spectrum.h"
 #include "model/spectrum_batch.h"
@@ -110,7 +111,7 @@ constexpr double kAccurateLowestFrequency = 1e-4;
 constexpr double kAccuratePanelWidth = 0.35;
 constexpr double kAccurateLowPanelWidth = 0.7;
 constexpr double kAccurateSteepFraction = 0.125;
-constexpr int kAccurateMaxBreaks = SpectrumNodesMemo::kMaxBreaks;
+constexpr int kAccurateMaxBreaks = SpectrumNodes::kMaxBreaks;
 // Six-point Gauss-Legendre rule on [-1, 1]: the positive nodes and their weights.
 constexpr std::array<double, 3> kGaussNodes = {0.2386191860831969086305017,
                                                0.6612093864662645136613996,
@@ -138,7 +139,7 @@ void gauss_weighted(double h, const float* a, double* g) {
 
 // The abscissae of a panel's fit of ln A on [-1, 1]: the Chebyshev points of the first kind,
 // inside the panel (its ends may be kinks).
-constexpr int kFitPoints = SpectrumNodesMemo::kFitPoints;
+constexpr int kFitPoints = SpectrumNodes::kFitPoints;
 constexpr std::array<double, kFitPoints> kFitAbscissae = {
     0.98480775301220806,  0.86602540378443865,  0.64278760968653933,
     0.34202014332566873,  0.0,                  -0.34202014332566873,
@@ -156,19 +157,19 @@ double newton_value(const double* t, const double* c, double x) {
 
 // The logarithms a panel's fit is made from: of the frequencies of its Chebyshev points and of
 // the spectrum there, then of the frequencies of the panel's own nodes and of the spectrum there.
-constexpr int kFitLogs = 2 * kFitPoints + 2 * SpectrumNodesMemo::kNodesPerPanel;
+constexpr int kFitLogs = 2 * kFitPoints + 2 * SpectrumNodes::kNodesPerPanel;
 
 // The fit of ln A over panel i of the memo from the spectrum a at its Chebyshev points and the
 // logarithms `logs` (kFitLogs of them); unusable where the spectrum is not a positive normal
 // float at those points or the panel's own nodes, or the fit misses ln A at the panel's nodes
 // by more than kFitTolerance.
-void fit_panel(SpectrumNodesMemo& memo, int i, const float* a, const double* logs) {
+void fit_panel(SpectrumNodes& memo, int i, const float* a, const double* logs) {
   const double lo = memo.breaks[i], hi = memo.breaks[i + 1];
   const double c = 0.5 * (lo + hi), inv_h = 2.0 / (hi - lo);
   auto positive = [](float v) { return v >= std::numeric_limits<float>::min() && std::isfinite(v); };
   double* t = memo.fit_t[i].data();
   double* k = memo.fit_c[i].data();
-  memo.fit[i] = SpectrumNodesMemo::Fit::unusable;
+  memo.fit[i] = SpectrumNodes::Fit::unusable;
   for (int j = 0; j < kFitPoints; ++j) {
     if (!positive(a[j])) return;
     t[j] = (logs[j] - c) * inv_h;
@@ -177,15 +178,15 @@ void fit_panel(SpectrumNodesMemo& memo, int i, const float* a, const double* log
   for (int m = 1; m < kFitPoints; ++m) {
     for (int j = kFitPoints - 1; j >= m; --j) k[j] = (k[j] - k[j - 1]) / (t[j] - t[j - m]);
   }
-  const std::size_t at = SpectrumNodesMemo::kNodesPerPanel * static_cast<std::size_t>(i);
+  const std::size_t at = SpectrumNodes::kNodesPerPanel * static_cast<std::size_t>(i);
   const double* own = logs + 2 * kFitPoints;
-  for (int j = 0; j < SpectrumNodesMemo::kNodesPerPanel; ++j) {
+  for (int j = 0; j < SpectrumNodes::kNodesPerPanel; ++j) {
     if (!positive(memo.a[at + static_cast<std::size_t>(j)])) return;
     const double x = (own[j] - c) * inv_h;
-    const double miss = newton_value(t, k, x) - own[SpectrumNodesMemo::kNodesPerPanel + j];
+    const double miss = newton_value(t, k, x) - own[SpectrumNodes::kNodesPerPanel + j];
     if (!(std::fabs(miss) <= kFitTolerance)) return;
   }
-  memo.fit[i] = SpectrumNodesMemo::Fit::made;
+  memo.fit[i] = SpectrumNodes::Fit::made;
 }
 
 // The spectrum of the prepared case at the n frequencies f: the instruments one frequency at a
@@ -206,10 +207,10 @@ void spectrum_at(const Model& model, const PreparedCase& ground, const float* f,
 // besides the model's parameters: the case's fields but the oscillator's period, damping and
 // frequency, the model (by its address: one model for a scratch's life) and the upper
 // frequency, as bit patterns.
-std::array<std::uint32_t, 56> spectrum_key(const Model& model, const PreparedCase& p, float fup) {
+SpectrumNodes::Key spectrum_key(const Model& model, const PreparedCase& p, float fup) {
   // A field added to a case must join the key.
   static_assert(sizeof(PreparedCase) == 200, "a new field of PreparedCase must join the key");
-  std::array<std::uint32_t, 56> k{};
+  SpectrumNodes::Key k{};
   std::size_t n = 0;
   auto put = [&](float v) { k[n++] = std::bit_cast<std::uint32_t>(v); };
   auto put_int = [&](int v) { k[n++] = static_cast<std::uint32_t>(v); };
@@ -260,12 +261,12 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
   // steep part and kAccuratePanelWidth apart in it, and where the model's spectrum has a kink:
   // the frequencies of the amplification table, the Q transitions, the ends of the high-cut
   // taper and the transitions of the frequency-dependent spreading. The spectrum at their nodes
-  // is the same for every period of a case: it is evaluated once and kept in the scratch's memo.
+  // is the same for every period of a case: it is evaluated once and kept in the scratch's memo
+  // (with those of the cases before it).
   SpectrumNodesMemo& memo = scratch.spectrum_memo;
-  const std::array<std::uint32_t, 56> key = spectrum_key(model, ground, fup);
-  if (!memo.valid || memo.key != key) {
-    memo.valid = false;
-    std::array<double, kAccurateMaxBreaks>& breaks = memo.breaks;
+  const SpectrumNodes::Key key = spectrum_key(model, ground, fup);
+  if (!memo.use(key)) {
+    std::vector<double>& breaks = memo.breaks;
     int nb = 0;
     auto add = [&](double f_hz) {
       if (!(f_hz > 0.0) || nb == kAccurateMaxBreaks) return;
@@ -286,6 +287,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     const auto& site = model.site_amp_params;
     for (int i = 0; i < site.namps; ++i) add(site.famp[static_cast<std::size_t>(i)]);
     std::sort(breaks.begin(), breaks.begin() + nb);
+    memo.hold(std::max(nb - 1, 0));
     // The six Gauss-Legendre nodes of each panel, in pairs c -+ h x from its centre c outwards,
     // as the nearest float frequencies (Hz).
     std::size_t n = 0;
@@ -305,7 +307,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
                      &memo.weighted[6 * static_cast<std::size_t>(i)]);
     }
     std::fill(memo.fit.begin(), memo.fit.begin() + std::max(nb - 1, 0),
-              SpectrumNodesMemo::Fit::not_made);
+              SpectrumNodes::Fit::not_made);
     memo.nb = nb;
     memo.key = key;
     memo.valid = true;
@@ -347,7 +349,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     piece(from, memo.breaks[c.panel + 1]);
   };
   auto fitted = [&](int i) {
-    return memo.fit_panels && memo.fit[static_cast<std::size_t>(i)] == SpectrumNodesMemo::Fit::made;
+    return memo.fit_panels && memo.fit[static_cast<std::size_t>(i)] == SpectrumNodes::Fit::made;
   };
   static_assert(kAccurateMaxBreaks * kFitPoints <=
                 std::tuple_size_v<decltype(scratch.pf_abscissae)>);
@@ -359,7 +361,7 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
     std::array<int, std::tuple_size_v<decltype(res)>> todo{};
     int nt = 0;
     for (int m = 0; m < nc; ++m) {
-      if (memo.fit[cut[m].panel] == SpectrumNodesMemo::Fit::not_made) todo[nt++] = cut[m].panel;
+      if (memo.fit[cut[m].panel] == SpectrumNodes::Fit::not_made) todo[nt++] = cut[m].panel;
     }
     if (nt > 0) {
       std::array<double, kFitLogs * std::tuple_size_v<decltype(res)>> logs;
@@ -374,13 +376,13 @@ rvt::Moments accurate_moments(const Model& model, const PreparedCase& p, float f
       spectrum_at(model, ground, f, a, n, scratch);
       double* l = logs.data();
       for (int q = 0; q < nt; ++q, l += kFitLogs) {
-        const std::size_t at = SpectrumNodesMemo::kNodesPerPanel * static_cast<std::size_t>(todo[q]);
+        const std::size_t at = SpectrumNodes::kNodesPerPanel * static_cast<std::size_t>(todo[q]);
         for (int j = 0; j < kFitPoints; ++j) {
           l[j] = f[kFitPoints * q + j], l[kFitPoints + j] = a[kFitPoints * q + j];
         }
-        for (int j = 0; j < SpectrumNodesMemo::kNodesPerPanel; ++j) {
+        for (int j = 0; j < SpectrumNodes::kNodesPerPanel; ++j) {
           l[2 * kFitPoints + j] = memo.f[at + static_cast<std::size_t>(j)];
-          l[2 * kFitPoints + SpectrumNodesMemo::kNodesPerPanel + j] =
+          l[2 * kFitPoints + SpectrumNodes::kNodesPerPanel + j] =
               memo.a[at + static_cast<std::size_t>(j)];
         }
       }

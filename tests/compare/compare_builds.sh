@@ -32,6 +32,9 @@
 #                        same folder: one build at several thread counts
 #       --base-threads N TREMO_THREADS of the base build's runs (with -T: 1 by default;
 #                        without -T both builds inherit the environment's)
+#   -a, --args ARGS      give ARGS (split at blanks) to every run's program, before the prompt's
+#                        reply, with both builds (e.g. "--rv-integration accurate" with
+#                        -f ' (peaksweep|peakpairs|peaksweep_qdraw)$'); by default none
 #   -l, --list           list the configurations and stop
 #   -h, --help           this text
 set -u
@@ -44,6 +47,7 @@ usage() { sed -n '2,/^set -u/p' "${BASH_SOURCE[0]}" | sed '$d; s/^# \{0,1\}//'; 
 
 keep=0 work="" jobs=4 filter="" limit=120 list=0 base_examples="" thread_list="" base_threads=""
 args=()
+export COMPARE_PROGRAM_ARGS=""
 while [ $# -gt 0 ]; do
   case $1 in
     -k|--keep) keep=1 ;;
@@ -54,6 +58,7 @@ while [ $# -gt 0 ]; do
     -e|--base-examples) base_examples=$(cd "$2" && pwd) || exit 2; shift ;;
     -T|--threads) thread_list=$2; shift ;;
     --base-threads) base_threads=$2; shift ;;
+    -a|--args) export COMPARE_PROGRAM_ARGS=$2; shift ;;
     -l|--list) list=1 ;;
     -h|--help) usage; exit 0 ;;
     -*) echo "compare_builds.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
@@ -108,6 +113,7 @@ start=$(date +%s.%N)
 mkdir -p "$work/base" "$work/new"
 n=$(wc -l <"$work/cases.list")
 echo "compare: $n configurations; base $base; new $new; $jobs in parallel; work folder $work"
+[ -n "${COMPARE_PROGRAM_ARGS:-}" ] && echo "compare: every program runs with the arguments $COMPARE_PROGRAM_ARGS"
 [ -n "$base_examples" ] && echo "compare: the base build runs on the examples of $base_examples"
 # TREMO_THREADS of one side's runs: unchanged from the environment when empty.
 run_side() {  # SIDE BUILD CASES THREADS
