@@ -5,8 +5,9 @@
 // from 0.01 to 10 s, at M 4, 5, 6, 7, 8 and Rjb 1, 10, 30, 100, 200 km, on the example model
 // (WNA generic rock, kappa 0.04 s, quadratic oscillator correction) at eps_int 1e-5 and 2e-5.
 // The accurate ones also with the values in an order that changes the case at every value
-// (_interleaved). One thread; report the per-value time (the inverse of items_per_second) with
-// `uptime`.
+// (_interleaved), and (BM_AccurateMemoSize) the size of the memo of the cases' spectra against the
+// cases such an order cycles through. One thread; report the per-value time (the inverse of
+// items_per_second) with `uptime`.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -61,7 +62,8 @@ struct Grid {
 
 // With `interleaved`, the same values with the periods outermost: every value is of another case
 // than the one before it (as in a sweep over pairs of magnitude and distance a period at a time),
-// so that nothing of a case's spectrum is kept from one value to the next.
+// so that each case's spectrum is found again among those the scratch's memo keeps (of the last
+// `held` cases, by default SpectrumNodesMemo::kHeld).
 void run(benchmark::State& state, float eps_int, const char* peak_factor, const char* integration,
          bool interleaved = false, Grid grid_of_cases = Grid(1e-5f), int held = 0) {
   Grid grid = std::move(grid_of_cases);
@@ -78,10 +80,11 @@ void run(benchmark::State& state, float eps_int, const char* peak_factor, const 
   std::ostringstream sink;
   std::size_t values = 0;
   int panels = 0;
+  tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
+  if (held > 0) scratch.spectrum_memo.held = held;
   for (auto _ : state) {
-    // a scratch of its own for each pass, as a run has: no spectrum kept from the pass before
-    tremo::RvScratch scratch{tremo::MessageSink(sink, sink)};
-    if (held > 0) scratch.spectrum_memo.held = held;
+    // every pass evaluates each case's spectrum as a run does: none is kept from the pass before
+    scratch.spectrum_memo.forget();
     tremo::RvRunState run = tremo::start_rv_run(grid.m);
     run.fup = grid.fup;
     for (const tremo::Case& c : grid.cases) {

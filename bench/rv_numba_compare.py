@@ -205,9 +205,10 @@ def main():
         print(f"  {label:44s} {us:10.2f} {us / acc:11.1f}x {dev:18.1e}")
     print("\n'accurate is' is each row's time over the accurate Vanmarcke row's. 'A new case "
           "every value': the periods\noutermost, so that no value shares its case's spectrum with "
-          "the one before (the numba rows share it,\nas the rows above do, but the last). The numba rows' "
-          "deviation is from the same code converged; the accurate\nmode's from independent "
-          "converged references is at most 2e-6.")
+          "the one before (the numba rows share it,\nas the rows above do, but the last; the "
+          "accurate mode keeps the spectra of the last 128 cases\nand evaluates each case's once "
+          "also then). The numba rows' deviation is from the same code converged; the\naccurate "
+          "mode's from independent converged references is at most 2e-6.")
 
 
 if __name__ == "__main__":

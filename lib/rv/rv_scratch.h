@@ -107,6 +107,12 @@ struct SpectrumNodesMemo : SpectrumNodes {
     if (!kept) valid = false, key_hash = h;
     return kept;
   }
+  // Keeps no case (their tables stay allocated): for a caller that changes the model in place.
+  void forget() {
+    valid = false;
+    for (SpectrumNodes& o : others_) o.valid = false;
+    std::fill(used_.begin(), used_.end(), 0);
+  }
   // How many cases the memo keeps, the one in use included.
   std::size_t cases_kept() const {
     std::size_t n = valid ? 1 : 0;

@@ -158,6 +158,10 @@ TEST_F(MemoCases, AlternatingCasesGiveTheValuesOfAFreshScratch) {
     expect_as_fresh(values, kept);
     EXPECT_EQ(kept.spectrum_memo.cases_kept(),
               std::min(spectra.size(), static_cast<std::size_t>(held)));
+    // forgotten, the memo keeps no case and makes each anew in the tables it has
+    kept.spectrum_memo.forget();
+    EXPECT_EQ(kept.spectrum_memo.cases_kept(), 0u);
+    expect_as_fresh(values, kept);
   }
 }
 
