@@ -246,6 +246,8 @@ int fit(Problem& p, std::span<const double> knots, std::span<const double> lt, d
   };
 
   std::vector<double> y_try, la_try(m), jac(n * m), mat(m * m), rhs(m), dtdx, dtd, yj, history;
+  std::vector<double> normal(m * m), grad(m), step(m);
+  std::vector<std::size_t> group(m);
   double mu = 1e-3;
   int it = 0;
   bool fresh = false;     // the Jacobian was just computed by differences
@@ -279,26 +281,53 @@ int fit(Problem& p, std::span<const double> knots, std::span<const double> lt, d
     const double c0 = cost(y, la);
     bool accepted = false;
     double c1 = c0;
-    for (int attempt = 0; attempt < 12 && !accepted; ++attempt) {
-      double diag_max = 0;
-      for (std::size_t a = 0; a < m; ++a) {
-        for (std::size_t b = 0; b < m; ++b) {
-          double v = 0;
-          for (std::size_t i = 0; i < n; ++i) v += jac[i * m + a] * jac[i * m + b];
-          mat[a * m + b] = v + weight * dtd[a * m + b];
-        }
-        diag_max = std::max(diag_max, mat[a * m + a]);
-        double g = 0;
-        for (std::size_t i = 0; i < n; ++i) g += jac[i * m + a] * (lt[i] - y[i]);
-        rhs[a] = g - weight * dtdx[a];
+    // the normal equations (without the damping)
+    for (std::size_t a = 0; a < m; ++a) {
+      for (std::size_t b = 0; b < m; ++b) {
+        double v = 0;
+        for (std::size_t i = 0; i < n; ++i) v += jac[i * m + a] * jac[i * m + b];
+        normal[a * m + b] = v + weight * dtd[a * m + b];
       }
-      for (std::size_t a = 0; a < m; ++a)
-        mat[a * m + a] += mu * (mat[a * m + a] + 1e-6 * diag_max);
-      if (!cholesky_solve(mat, rhs, m)) {
+      double g = 0;
+      for (std::size_t i = 0; i < n; ++i) g += jac[i * m + a] * (lt[i] - y[i]);
+      grad[a] = g - weight * dtdx[a];
+    }
+    for (int attempt = 0; attempt < 12 && !accepted; ++attempt) {
+      // The damped step. A held point level with the point below that the step would raise
+      // above it moves with that point instead (the step is solved again with the two tied):
+      // cutting such a step back after the solve would leave it no longer a descent direction,
+      // and the fit would stall short of the tolerance.
+      std::iota(group.begin(), group.end(), std::size_t{0});
+      bool solved = true;
+      for (int pass = 0; pass < 2; ++pass) {
+        const std::size_t r = group.back() + 1;
+        mat.assign(r * r, 0.0);
+        rhs.assign(r, 0.0);
+        for (std::size_t a = 0; a < m; ++a) {
+          for (std::size_t b = 0; b < m; ++b) mat[group[a] * r + group[b]] += normal[a * m + b];
+          rhs[group[a]] += grad[a];
+        }
+        double diag_max = 0;
+        for (std::size_t a = 0; a < r; ++a) diag_max = std::max(diag_max, mat[a * r + a]);
+        for (std::size_t a = 0; a < r; ++a)
+          mat[a * r + a] += mu * (mat[a * r + a] + 1e-6 * diag_max);
+        solved = cholesky_solve(mat, rhs, r);
+        if (!solved) break;
+        for (std::size_t a = 0; a < m; ++a) step[a] = rhs[group[a]];
+        if (pass == 1) break;
+        bool tied = false;
+        for (std::size_t a = 1; a < m; ++a) {
+          const bool tie = a >= top && la[a] >= la[a - 1] && step[a] > step[a - 1];
+          group[a] = group[a - 1] + (tie ? 0 : 1);
+          tied = tied || tie;
+        }
+        if (!tied) break;
+      }
+      if (!solved) {
         mu *= 4;
         continue;
       }
-      for (std::size_t a = 0; a < m; ++a) la_try[a] = la[a] + std::clamp(rhs[a], -3.0, 3.0);
+      for (std::size_t a = 0; a < m; ++a) la_try[a] = la[a] + std::clamp(step[a], -3.0, 3.0);
       for (std::size_t a = std::max<std::size_t>(top, 1); a < m; ++a)
         la_try[a] = std::min(la_try[a], la_try[a - 1]);
       p.forward(la_try, y_try);

@@ -24,7 +24,8 @@
 // Where that stalls short of the tolerance (the shape between the targets, a site peak narrower
 // than their spacing, sets the short-period PSA), a control point is added halfway between each
 // pair, on the curve so far, and the fit goes on with all of them. Control points at the top that
-// the targets barely see are held not to rise above the point below them.
+// the targets barely see are held not to rise above the point below them (one level with it that
+// a step would raise moves with it in that step).
 // Every iteration's PSA is the engine's forward value, so the achieved PSA reported is exactly
 // what the returned spectrum gives.
 #include <cstddef>
