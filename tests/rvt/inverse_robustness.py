@@ -126,6 +126,10 @@ def table():
         case("layer-reg50-clh", "reg50", 6.0, 15, 100, 0.04, method="clh", layer=soft_layer()),
         case("layer-reg100", "reg100", 7.0, 30, 40, 0.02, layer=soft_layer()),
         case("peak2-reg20-2pct", "reg20", 6.0, 20, 80, 0.03, zeta=0.02, peaks=site_peaks(2)),
+        # a model's set without 0.01 s: its shortest periods, on the plateau above the kappa
+        # fall-off, stalled 0.18 % off when a held top point's step was cut back
+        case("layer-gmm-from0.02", "gmm21@0.02", 7.41, 5.34, 127, 0.037, zeta=0.1, method="clh",
+             layer=(2.30, 0.28, 0.028)),
         # beyond the targets' resolution (see RESOLUTION)
         case("layer-gmm-low", "gmm21", 6.0, 30, 60, 0.03, layer=(0.8, 0.3, 0.03)),
     ]
@@ -137,7 +141,9 @@ def table():
 # inverse meets its targets within the tolerance (0.1 %) 7.6 % (median) from the true spectrum,
 # which the targets therefore cannot tell from it; the bound guards against a worse inverse, and
 # the round trip and the edges are held as for every case.
-RESOLUTION = {"layer-gmm-low": 0.10}
+# A soft layer (fundamental 2.3 Hz) on the model's 20 periods from 0.02 s is likewise resolved to
+# 1.45 % (median), as most layers on 20 or 21 periods are.
+RESOLUTION = {"layer-gmm-low": 0.10, "layer-gmm-from0.02": 0.03}
 
 
 def sweep(count, seed, starts=False):
