@@ -362,7 +362,8 @@ void run_inverse(const RvtOptions& o, std::ostream& out, std::ostream& err) {
         << " % at " << r.unmet.size() << " of the periods (the best fit is written):";
     for (std::size_t i : r.unmet)
       err << " T = " << fmt(periods[i]) << " s (achieved " << short_fmt(r.achieved[i]) << ", target "
-          << short_fmt(r.target[i]) << " cm/s^2)" << (i == r.unmet.back() ? "" : ";");
+          << short_fmt(r.target[i]) << " cm/s^2: misfit " << short_fmt(100 * r.misfit[i]) << " %)"
+          << (i == r.unmet.back() ? "" : ";");
     err << '\n';
   }
 }

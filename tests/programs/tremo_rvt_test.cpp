@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -206,7 +207,17 @@ TEST(TremoRvtInverse, UnmetTargetsAndBadInput) {
   EXPECT_NE(r.err.find("warning: no spectrum found meets the target within 0.1 %"),
             std::string::npos)
       << r.err;
-  EXPECT_NE(r.err.find("T = 0.2 s (achieved"), std::string::npos) << r.err;
+  // The unmet period with its achieved and target PSA and the misfit between them, in per cent.
+  double achieved = 0, target = 0, misfit = 0;
+  const std::size_t at = r.err.find("T = 0.2 s (achieved");
+  ASSERT_NE(at, std::string::npos) << r.err;
+  ASSERT_EQ(std::sscanf(r.err.c_str() + at, "T = 0.2 s (achieved %lf, target %lf cm/s^2: misfit %lf %%)",
+                        &achieved, &target, &misfit),
+            3)
+      << r.err;
+  EXPECT_NEAR(target, 3000, 1e-9);
+  EXPECT_NEAR(misfit, 100 * (achieved / target - 1), 0.01 * std::abs(misfit) + 0.1) << r.err;
+  EXPECT_LT(misfit, -1) << r.err;  // a spike no oscillator can separate is met from below
   EXPECT_EQ(r.err.find("nan"), std::string::npos) << r.err;
   struct Case {
     std::string file, args, message;
