@@ -14,6 +14,7 @@
 #include "rv/peak_factors.h"
 #include "sweep/case_setters.h"
 #include "sweep/rv_case.h"
+#include "support/sweep_case.h"
 
 namespace tremo {
 namespace {
@@ -29,10 +30,8 @@ double clh_to(double ne, double xi, double top) {
 }
 
 TEST(AccurateColumns, ClhColumnIsTheIntegralToZupOfTheAccurateCounts) {
-  Model m;
+  Model m = testing::read_model(testing::example_file("wna.params"));
   std::ostringstream sink;
-  get_params(m, (std::filesystem::path(TREMO_SOURCE_DIR) / "examples" / "wna.params").string(),
-             false, sink);
   Case c = make_case(m);
   c.damp = 0.05f;
   const float fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
@@ -43,10 +42,7 @@ TEST(AccurateColumns, ClhColumnIsTheIntegralToZupOfTheAccurateCounts) {
     for (const char* method : {"", "clh"}) {
       for (float amag : {4.5f, 7.0f}) {
         for (float t : {0.0f, 0.1f, 1.0f, 5.0f}) {
-          set_magnitude(c, amag);
-          c.magdist.rjb = 10.0f;
-          set_rrup(c.magdist, DepthTerm{});
-          set_finite_fault(m, c);
+          testing::place_case(m, c, amag, 10.0f);
           c.perosc = t;
           RvScratch scratch{MessageSink(sink, sink)};
           RvRunState run = start_rv_run(m);

@@ -17,26 +17,20 @@
 #include "rv/moments.h"
 #include "sweep/case_setters.h"
 #include "sweep/rv_case.h"
+#include "support/sweep_case.h"
 
 namespace tremo {
 namespace {
 
 TEST(AccurateFit, MomentsFromTheFitMeetTheEvaluatedOnes) {
-  const std::string params =
-      (std::filesystem::path(TREMO_SOURCE_DIR) / "examples" / "ofr.params").string();
+  const std::string params = testing::example_file("ofr.params");
   double worst = 0;
   std::vector<double> diffs;
   int values = 0, fitted = 0, cut = 0;
   for (bool filters : {false, true}) {
-    Model m;
+    Model m = testing::read_model(params);
     std::ostringstream sink;
-    get_params(m, params, false, sink);
-    if (filters) {
-      m.lowcut_filter__params.fcut = 0.15f, m.lowcut_filter__params.norder = 4;
-      auto& hc = m.highcut_filter__params;
-      hc.itype_hcfilt = 1, hc.fhc1 = 12.0f, hc.fhc2 = 25.0f, hc.eta_hcfilt = 2.0f;
-      m.q_params = {1.0f, 150.0f, 0.6f, 1.5f, 4.0f, 8.0f, 500.0f, 0.3f, 3.6f};
-    }
+    if (filters) testing::add_filters_and_q_segments(m);
     for (float damp : {0.01f, 0.05f, 0.3f}) {
       Case c = make_case(m);
       c.dkappadmag = c.amagkref = 0.0f;
@@ -48,10 +42,7 @@ TEST(AccurateFit, MomentsFromTheFitMeetTheEvaluatedOnes) {
           evaluated.spectrum_memo.fit_panels = false;
           for (int i = 0; i <= 40; ++i) {
             const float t = 0.01f * std::pow(2000.0f, i / 40.0f);  // 0.01 to 20 s
-            set_magnitude(c, amag);
-            c.magdist.rjb = rjb;
-            set_rrup(c.magdist, DepthTerm{});
-            set_finite_fault(m, c);
+            testing::place_case(m, c, amag, rjb);
             c.perosc = t;
             Case cm = c;
             set_motion(cm, motion_of_period(t));

@@ -19,15 +19,14 @@
 #include "rv/moments.h"
 #include "sweep/case_setters.h"
 #include "sweep/rv_case.h"
+#include "support/sweep_case.h"
 
 namespace tremo {
 namespace {
 
 TEST(AccurateMemo, ASweepThroughOneScratchGivesEveryValueAsAFreshOne) {
-  Model m;
+  Model m = testing::read_model(testing::example_file("wna.params"));
   std::ostringstream sink;
-  get_params(m, (std::filesystem::path(TREMO_SOURCE_DIR) / "examples" / "wna.params").string(),
-             false, sink);
   Case c = make_case(m);
   c.damp = 0.05f;
   const float fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
@@ -46,10 +45,7 @@ TEST(AccurateMemo, ASweepThroughOneScratchGivesEveryValueAsAFreshOne) {
   for (const Step& s : steps) {
     for (float t : periods) {
       c.akappa = s.kappa;
-      set_magnitude(c, s.amag);
-      c.magdist.rjb = s.rjb;
-      set_rrup(c.magdist, DepthTerm{});
-      set_finite_fault(m, c);
+      testing::place_case(m, c, s.amag, s.rjb);
       if (s.stress > 0.0f) run.stress.stressc = s.stress;
       c.perosc = t;
       Case cm = c;
@@ -83,8 +79,7 @@ struct Value {
 class MemoCases : public ::testing::Test {
  protected:
   void SetUp() override {
-    get_params(m, (std::filesystem::path(TREMO_SOURCE_DIR) / "examples" / "wna.params").string(),
-               false, sink);
+    m = testing::read_model(testing::example_file("wna.params"));
     c = make_case(m);
     c.damp = 0.05f;
     fup = get_fup(m.site_dimin_params.fm, c.akappa, m.rv.amp_cutoff);
@@ -92,10 +87,7 @@ class MemoCases : public ::testing::Test {
   PreparedCase prepared(const Value& v) {
     Case k = c;
     k.akappa = v.kappa;
-    set_magnitude(k, v.amag);
-    k.magdist.rjb = v.rjb;
-    set_rrup(k.magdist, DepthTerm{});
-    set_finite_fault(m, k);
+    testing::place_case(m, k, v.amag, v.rjb);
     k.perosc = v.t;
     set_motion(k, motion_of_period(v.t));
     RvRunState run = start_rv_run(m);

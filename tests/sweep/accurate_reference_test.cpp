@@ -18,6 +18,7 @@
 #include "rv/moments.h"
 #include "sweep/case_setters.h"
 #include "sweep/rv_case.h"
+#include "support/sweep_case.h"
 
 namespace tremo {
 namespace {
@@ -96,8 +97,7 @@ struct Variant {
 };
 
 TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
-  const std::string params =
-      (std::filesystem::path(TREMO_SOURCE_DIR) / "examples" / "ofr.params").string();
+  const std::string params = testing::example_file("ofr.params");
   const Variant variants[] = {
       {"no correction, 2 % damped, eps 5e-5", 0, 5e-5f, 0.02f, false},
       {"cubic correction, 1 % damped, eps 2e-5, filters", 1, 2e-5f, 0.01f, true},
@@ -113,17 +113,11 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
   int rows = 0;
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.what);
-    Model m;
+    Model m = testing::read_model(params);
     std::ostringstream sink;
-    get_params(m, params, false, sink);
     m.rv.osc_crrctn = v.osc_crrctn;
     m.rv.eps_int = v.eps_int;
-    if (v.filters) {
-      m.lowcut_filter__params.fcut = 0.15f, m.lowcut_filter__params.norder = 4;
-      auto& hc = m.highcut_filter__params;
-      hc.itype_hcfilt = 1, hc.fhc1 = 12.0f, hc.fhc2 = 25.0f, hc.eta_hcfilt = 2.0f;
-      m.q_params = {1.0f, 150.0f, 0.6f, 1.5f, 4.0f, 8.0f, 500.0f, 0.3f, 3.6f};
-    }
+    if (v.filters) testing::add_filters_and_q_segments(m);
     Case c = make_case(m);
     c.dkappadmag = c.amagkref = 0.0f;
     c.damp = v.damp;
@@ -132,10 +126,7 @@ TEST(AccurateReference, EveryRowWithinTheColumnsResolution) {
     for (float amag : mags) {
       for (float rjb : dists) {
         for (float t : periods) {
-          set_magnitude(c, amag);
-          c.magdist.rjb = rjb;
-          set_rrup(c.magdist, DepthTerm{});
-          set_finite_fault(m, c);
+          testing::place_case(m, c, amag, rjb);
           c.perosc = t;
           RvScratch scratch{MessageSink(sink, sink)};
           RvRunState run = start_rv_run(m);
